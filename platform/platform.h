@@ -1,0 +1,144 @@
+// The one seam to the operating system. Everything outside platform/,
+// ui/<backend>/ and devices/ reaches the system only through this header.
+// Implementations: platform/posix (Linux) and platform/win32 (Windows),
+// chosen at build time. All functions may be called from any thread unless
+// noted.
+#ifndef ZARVELON_PLATFORM_PLATFORM_H_
+#define ZARVELON_PLATFORM_PLATFORM_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "zarvelon/platform_types.h"
+
+namespace zv::plat {
+
+// ---- Threads -------------------------------------------------------------
+// A thread handle is the HANDLE kept in the records (hThread). It is created
+// suspended; ResumeThread lets it run. The thread (or its creator) releases
+// the handle exactly once with ReleaseThreadHandle; the thread goes on.
+using ThreadProc = unsigned (*)(void* arg);
+HANDLE CreateSuspendedThread(ThreadProc proc, void* arg);  // null on failure
+bool ResumeThread(HANDLE thread);
+void ReleaseThreadHandle(HANDLE thread);
+// Win32 priority values: 0 normal, 2 highest, -15 idle, 15 time-critical.
+inline constexpr int kPriorityNormal = 0;
+inline constexpr int kPriorityHighest = 2;
+inline constexpr int kPriorityIdle = -15;
+inline constexpr int kPriorityTimeCritical = 15;
+bool SetThreadPriority(HANDLE thread, int priority);
+
+void Sleep(unsigned milliseconds);
+// Monotonic milliseconds, for pacing and timeouts of our own (never of the
+// waits the contract fixes, which have no time limit).
+uint64_t MonotonicMs();
+
+// ---- Debug-string channel -----------------------------------------------
+// OutputDebugStringA on Windows; stderr on Linux unless a sink is set.
+using DebugSink = void (*)(const char* line, void* user);
+void DebugString(const char* line);
+void DebugPrintf(const char* format, ...)
+#if defined(__GNUC__)
+    __attribute__((format(printf, 1, 2)))
+#endif
+    ;
+// Replaces the sink for the whole process (null restores the default).
+void SetDebugSink(DebugSink sink, void* user);
+
+// ---- Anonymous pipe -------------------------------------------------------
+// Suggested capacity in bytes; on Linux raised toward it with F_SETPIPE_SZ
+// as far as the system allows.
+bool CreatePipe(HANDLE* read_end, HANDLE* write_end, size_t suggested_capacity);
+// Blocks until at least one byte is available; returns bytes read, 0 at end
+// of stream (write end closed and pipe empty) or on failure.
+int PipeRead(HANDLE read_end, void* buffer, int size);
+// Blocks while the pipe is full; returns bytes written (all of them unless
+// the read end is gone), 0 on failure.
+int PipeWrite(HANDLE write_end, const void* data, int size);
+void ClosePipe(HANDLE end);
+
+// ---- Modules --------------------------------------------------------------
+HMODULE LoadModule(const char* path);  // null on failure
+void FreeModule(HMODULE module);
+void* FindExport(HMODULE module, const char* name);  // null when missing
+std::string LastLoadError();
+// The module that contains the given address (our own: pass a function).
+HMODULE ModuleOfAddress(const void* address);
+// Full file name of a module; null means the main executable. Returns the
+// length copied (bounded and terminated), 0 on failure.
+int ModuleFileName(HMODULE module, char* buffer, int size);
+inline constexpr char kPathSeparator =
+#ifdef _WIN32
+    '\\';
+#else
+    '/';
+#endif
+
+// ---- Files ----------------------------------------------------------------
+// File handles are HANDLEs (SourceHelper_ReadLine takes one).
+HANDLE OpenFileForRead(const char* path);   // null when it cannot be opened
+HANDLE CreateFileForWrite(const char* path);  // truncates; null on failure
+int ReadFile(HANDLE file, void* buffer, int size);  // bytes read, 0 at end/failure
+bool WriteFile(HANDLE file, const void* data, int size);  // all or false
+void CloseFile(HANDLE file);
+bool ReadWholeFile(const char* path, std::string* contents);
+// Writes a temporary file beside the target and renames it over the target,
+// so a crash never leaves a truncated file.
+bool ReplaceFileAtomically(const char* path, std::string_view contents);
+bool DeleteFile(const char* path);
+bool FileExists(const char* path);
+bool CreateDirectory(const char* path);  // true if it exists afterwards
+// Names (not paths) of the regular files in a folder matching a pattern with
+// '*' and '?' (case-insensitive, as on Windows), in the system's order.
+std::vector<std::string> ListFolder(const char* folder, const char* pattern);
+
+// ---- Serial port -----------------------------------------------------------
+HANDLE OpenSerialPort(const char* name);  // exclusive; null on failure
+// 8 data bits, no parity, one stop bit.
+bool ConfigureSerialPort(HANDLE port, int baud);
+int SerialRead(HANDLE port, void* buffer, int size, unsigned timeout_ms);
+int SerialWrite(HANDLE port, const void* data, int size);
+void CloseSerialPort(HANDLE port);
+
+// ---- Network ----------------------------------------------------------------
+// The host's own IPv4 addresses in dotted form, loopback excluded.
+std::vector<std::string> LocalIPv4Addresses();
+
+// ---- Message boxes ---------------------------------------------------------
+// Win32 MB_* values, used on every target.
+inline constexpr unsigned kMbOk = 0x0;
+inline constexpr unsigned kMbYesNo = 0x4;
+inline constexpr unsigned kMbIconError = 0x10;
+inline constexpr unsigned kMbIconQuestion = 0x20;
+inline constexpr unsigned kMbIconWarning = 0x30;
+inline constexpr unsigned kMbIconInformation = 0x40;
+inline constexpr unsigned kMbDefButton2 = 0x100;
+inline constexpr int kIdOk = 1;
+inline constexpr int kIdYes = 6;
+inline constexpr int kIdNo = 7;
+// Plug-ins show their messages with this. On Windows MessageBoxA; on Linux
+// the message goes to the debug channel and stderr and the default button is
+// the answer. A hook (tests) sees every message instead and answers it.
+using MessageBoxHook = int (*)(HWND owner, const char* text, const char* caption,
+                               unsigned flags, void* user);
+int MessageBox(HWND owner, const char* text, const char* caption, unsigned flags);
+void SetMessageBoxHook(MessageBoxHook hook, void* user);
+
+// Sleeps that tests may record instead of waiting (plug-in pacing of
+// device commands goes through here; the stream threads' polling does not).
+using SleepHook = void (*)(unsigned milliseconds, void* user);
+void DeviceSleep(unsigned milliseconds);
+void SetSleepHook(SleepHook hook, void* user);
+
+// ---- Fault injection (tests) ------------------------------------------------
+// Makes the nth next call of an operation fail (1 = the next one). 0 clears.
+enum class Fault { kFileWrite, kRename, kPipeRead, kPipeWrite, kFileRead };
+void InjectFault(Fault fault, int nth_call);
+void ClearFaults();
+
+}  // namespace zv::plat
+
+#endif  // ZARVELON_PLATFORM_PLATFORM_H_
