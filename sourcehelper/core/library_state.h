@@ -1,0 +1,38 @@
+// Library-wide state of Zarvelon_SourceHelper, one instance per process:
+// the attached HostContext, the library's own module handle and the
+// first-time flag shared by every tune dialog.
+//
+// Written from the host's user-interface thread only (SourceHelper_Init,
+// SourceHelper_ResetFirstTimeFlag, dialogs); no lock.
+#ifndef ZARVELON_SOURCEHELPER_CORE_LIBRARY_STATE_H_
+#define ZARVELON_SOURCEHELPER_CORE_LIBRARY_STATE_H_
+
+#include <string>
+
+#include "zarvelon/records.h"
+
+namespace zv::sh {
+
+// Null until SourceHelper_Init.
+HostContext* Host();
+
+// The library's module handle, recorded when it was loaded.
+HMODULE OwnModule();
+
+// True when the first-time flag was set; clears it. The first tune dialog
+// that opens after load or after SourceHelper_ResetFirstTimeFlag calls this
+// and loads its list from disk when it returns true.
+bool TakeFirstTimeFlag();
+bool FirstTimeFlag();
+
+// The host executable's directory (from hExeModule), without a trailing
+// separator; "" when it cannot be found.
+std::string HostDirectory();
+
+// Library-wide "DVB" or "DSS": the section the main mux lines come from.
+const char* TuneMode();
+void SetTuneMode(const char* mode);
+
+}  // namespace zv::sh
+
+#endif  // ZARVELON_SOURCEHELPER_CORE_LIBRARY_STATE_H_
