@@ -1,0 +1,87 @@
+#!/usr/bin/env bash
+# Builds every target and runs every test suite:
+#   linux (native), linux-asan (address + undefined), linux-tsan (thread),
+#   win32 and win64 (mingw-w64, tests under Wine).
+# Usage: scripts/test-all.sh [target ...]   (default: all five)
+# Build trees land in build/<target>; the summary line at the end counts the
+# suites (CTest tests) that passed and failed over all targets.
+set -uo pipefail
+here=$(cd "$(dirname "$0")/.." && pwd)
+cd "$here"
+
+bash scripts/install-deps.sh || { echo "installing dependencies failed" >&2; exit 1; }
+
+targets=("$@")
+[ ${#targets[@]} -eq 0 ] && targets=(linux linux-asan linux-tsan win32 win64)
+jobs=$(nproc)
+
+# Dialog smoke tests need a display: the Qt ones run offscreen, the Win32
+# ones in Wine on a private Xvfb.
+xvfb_pid=""
+if [ -z "${DISPLAY:-}" ]; then
+  for n in $(seq 90 120); do
+    [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] && continue
+    Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+    xvfb_pid=$!
+    export DISPLAY=":$n"
+    break
+  done
+  for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X${DISPLAY#:}" ] && break; sleep 0.1; done
+fi
+cleanup() {
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
+  for p in "${ZV_WINE_ROOT:-$HOME/.cache/zarvelon-wine}"/win32 "${ZV_WINE_ROOT:-$HOME/.cache/zarvelon-wine}"/win64; do
+    [ -d "$p" ] && WINEPREFIX=$p wineserver -k 2>/dev/null
+  done
+  return 0
+}
+trap cleanup EXIT
+export QT_QPA_PLATFORM=offscreen
+
+configure_args() {
+  case "$1" in
+    linux) echo "-DCMAKE_BUILD_TYPE=RelWithDebInfo" ;;
+    linux-asan) echo "-DCMAKE_BUILD_TYPE=Debug -DZV_SANITIZE=address,undefined -DZV_BUILD_BENCHMARKS=OFF" ;;
+    linux-tsan) echo "-DCMAKE_BUILD_TYPE=RelWithDebInfo -DZV_SANITIZE=thread -DZV_BUILD_BENCHMARKS=OFF" ;;
+    win32) echo "-DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_TOOLCHAIN_FILE=$here/cmake/toolchain-win32.cmake" ;;
+    win64) echo "-DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_TOOLCHAIN_FILE=$here/cmake/toolchain-win64.cmake" ;;
+    *) return 1 ;;
+  esac
+}
+
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
+export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
+export TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1}
+
+passed=0
+failed=0
+broken=()
+for t in "${targets[@]}"; do
+  args=$(configure_args "$t") || { echo "unknown target $t" >&2; exit 2; }
+  dir="build/$t"
+  echo "=== $t: configure and build"
+  # shellcheck disable=SC2086
+  mkdir -p "$dir"
+  if ! cmake -S . -B "$dir" -G Ninja $args >"$dir.configure.log" 2>&1; then
+    cat "$dir.configure.log"; broken+=("$t (configure)"); failed=$((failed + 1)); continue
+  fi
+  if ! cmake --build "$dir" -j "$jobs" >"$dir.build.log" 2>&1; then
+    tail -n 60 "$dir.build.log"; broken+=("$t (build)"); failed=$((failed + 1)); continue
+  fi
+  echo "=== $t: tests"
+  ctest --test-dir "$dir" -j "$jobs" --output-on-failure --timeout 900 | tee "$dir.ctest.log"
+  # CTest closes with "N% tests passed, F tests failed out of T".
+  line=$(grep -Eo '[0-9]+ tests failed out of [0-9]+' "$dir.ctest.log" | tail -1)
+  f=$(echo "$line" | sed -nE 's/^([0-9]+) tests failed out of ([0-9]+)$/\1/p')
+  tot=$(echo "$line" | sed -nE 's/^([0-9]+) tests failed out of ([0-9]+)$/\2/p')
+  [ -z "$f" ] && f=0
+  [ -z "$tot" ] && tot=0
+  passed=$((passed + tot - f))
+  failed=$((failed + f))
+  [ "$f" -ne 0 ] && broken+=("$t ($f suites)")
+  [ "$tot" -eq 0 ] && { broken+=("$t (no tests)"); failed=$((failed + 1)); }
+done
+
+[ ${#broken[@]} -gt 0 ] && printf 'failed: %s\n' "${broken[@]}"
+echo "$passed passed, $failed failed"
+[ "$failed" -eq 0 ]
