@@ -1,0 +1,48 @@
+// Builds the PSI/SI sections of the generated stream (PAT, PMT, SDT) with
+// their CRC, and cuts a section into transport packets.
+#ifndef ZARVELON_DEVICES_TSGEN_PSI_SECTIONS_H_
+#define ZARVELON_DEVICES_TSGEN_PSI_SECTIONS_H_
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "devices/tsgen/ts_packet.h"
+
+namespace zv::ts {
+
+using Section = std::vector<uint8_t>;
+using Packet = std::array<uint8_t, kPacketSize>;
+
+struct ProgramEntry {
+  uint16_t program_number;
+  uint16_t pmt_pid;
+};
+
+struct ServiceEntry {
+  uint16_t service_id;
+  std::string provider_name;
+  std::string service_name;
+};
+
+Section BuildPat(uint16_t transport_stream_id, uint8_t version,
+                 const std::vector<ProgramEntry>& programs);
+
+// One elementary stream per program, which also carries the PCR.
+Section BuildPmt(uint16_t program_number, uint8_t version, uint8_t stream_type, uint16_t es_pid);
+
+// SDT actual with a service descriptor per service (digital television). The
+// services are spread over as many sections as they need; names longer than a
+// descriptor can hold are cut.
+std::vector<Section> BuildSdt(uint16_t transport_stream_id, uint16_t original_network_id,
+                              uint8_t version, const std::vector<ServiceEntry>& services);
+
+// Appends the packets that carry one section on a PID: the first starts the
+// unit with pointer_field 0, the last is stuffed with 0xFF. *cc is the PID's
+// continuity counter, advanced per packet.
+void PacketiseSection(const Section& section, uint16_t pid, uint8_t* cc, std::vector<Packet>* out);
+
+}  // namespace zv::ts
+
+#endif  // ZARVELON_DEVICES_TSGEN_PSI_SECTIONS_H_
