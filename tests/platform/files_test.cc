@@ -1,0 +1,172 @@
+#include <algorithm>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "platform/name_pattern.h"
+#include "platform/platform.h"
+#include "tests/platform/temp_folder.h"
+
+namespace zv::plat {
+namespace {
+
+class FilesTest : public ::testing::Test {
+ protected:
+  void TearDown() override { ClearFaults(); }
+  void Put(const std::string& name, const std::string& contents) {
+    HANDLE file = CreateFileForWrite(folder_.Path(name).c_str());
+    ASSERT_NE(file, nullptr);
+    ASSERT_TRUE(WriteFile(file, contents.data(), static_cast<int>(contents.size())));
+    CloseFile(file);
+  }
+  std::string Get(const std::string& name) {
+    std::string contents;
+    EXPECT_TRUE(ReadWholeFile(folder_.Path(name).c_str(), &contents));
+    return contents;
+  }
+  TempFolder folder_;
+};
+
+TEST_F(FilesTest, WriteThenReadBackByteForByte) {
+  std::string bytes;
+  for (int i = 0; i < 200000; ++i) bytes += static_cast<char>(i * 7 + (i >> 8));
+  Put("data.bin", bytes);
+  EXPECT_EQ(Get("data.bin"), bytes);
+
+  HANDLE file = OpenFileForRead(folder_.Path("data.bin").c_str());
+  ASSERT_NE(file, nullptr);
+  std::string again;
+  char block[1000];
+  while (int n = ReadFile(file, block, sizeof block)) again.append(block, static_cast<size_t>(n));
+  CloseFile(file);
+  EXPECT_EQ(again, bytes);
+}
+
+TEST_F(FilesTest, MissingFilesAndFolders) {
+  std::string contents = "stale";
+  EXPECT_EQ(OpenFileForRead(folder_.Path("none.txt").c_str()), nullptr);
+  EXPECT_EQ(OpenFileForRead(folder_.Folder().c_str()), nullptr);  // a folder is no file
+  EXPECT_FALSE(ReadWholeFile(folder_.Path("none.txt").c_str(), &contents));
+  EXPECT_EQ(contents, "");
+  EXPECT_FALSE(FileExists(folder_.Path("none.txt").c_str()));
+  EXPECT_FALSE(DeleteFile(folder_.Path("none.txt").c_str()));
+  EXPECT_EQ(CreateFileForWrite(folder_.Path("no/such/folder.txt").c_str()), nullptr);
+  EXPECT_FALSE(ReplaceFileAtomically(folder_.Path("no/such/folder.txt").c_str(), "x"));
+}
+
+TEST_F(FilesTest, CreateExistsDelete) {
+  Put("a.txt", "");
+  EXPECT_TRUE(FileExists(folder_.Path("a.txt").c_str()));
+  EXPECT_EQ(Get("a.txt"), "");
+  EXPECT_TRUE(DeleteFile(folder_.Path("a.txt").c_str()));
+  EXPECT_FALSE(FileExists(folder_.Path("a.txt").c_str()));
+  EXPECT_TRUE(CreateDirectory(folder_.Path("sub").c_str()));
+  EXPECT_TRUE(CreateDirectory(folder_.Path("sub").c_str()));  // already there is fine
+  EXPECT_FALSE(FileExists(folder_.Path("sub").c_str()));
+  Put("sub/inner.txt", "in");
+  EXPECT_EQ(Get("sub/inner.txt"), "in");
+}
+
+TEST_F(FilesTest, ReplaceAtomicallyCreatesAndReplaces) {
+  const std::string path = folder_.Path("s.ini");
+  ASSERT_TRUE(ReplaceFileAtomically(path.c_str(), "first\r\n"));
+  EXPECT_EQ(Get("s.ini"), "first\r\n");
+  ASSERT_TRUE(ReplaceFileAtomically(path.c_str(), "second, longer\r\n"));
+  EXPECT_EQ(Get("s.ini"), "second, longer\r\n");
+  ASSERT_TRUE(ReplaceFileAtomically(path.c_str(), ""));
+  EXPECT_EQ(Get("s.ini"), "");
+  EXPECT_EQ(folder_.Names(), std::vector<std::string>{"s.ini"});
+}
+
+TEST_F(FilesTest, ReplaceAtomicallyKeepsOldFileOnFailure) {
+  const Fault faults[] = {Fault::kFileWrite, Fault::kRename};
+  for (Fault fault : faults) {
+    SCOPED_TRACE(static_cast<int>(fault));
+    const std::string path = folder_.Path("keep.ini");
+    ASSERT_TRUE(ReplaceFileAtomically(path.c_str(), "old contents\r\n"));
+    InjectFault(fault, 1);
+    EXPECT_FALSE(ReplaceFileAtomically(path.c_str(), "new contents\r\n"));
+    EXPECT_EQ(Get("keep.ini"), "old contents\r\n");
+    EXPECT_EQ(folder_.Names(), std::vector<std::string>{"keep.ini"});  // no temp file left
+    // The fault was used up: the next replace goes through.
+    EXPECT_TRUE(ReplaceFileAtomically(path.c_str(), "new contents\r\n"));
+    EXPECT_EQ(Get("keep.ini"), "new contents\r\n");
+  }
+}
+
+TEST_F(FilesTest, InjectedReadAndWriteFaults) {
+  Put("f.txt", "abc");
+  InjectFault(Fault::kFileRead, 1);
+  std::string contents;
+  EXPECT_FALSE(ReadWholeFile(folder_.Path("f.txt").c_str(), &contents));
+  EXPECT_EQ(Get("f.txt"), "abc");
+
+  HANDLE file = CreateFileForWrite(folder_.Path("g.txt").c_str());
+  ASSERT_NE(file, nullptr);
+  InjectFault(Fault::kFileWrite, 2);
+  EXPECT_TRUE(WriteFile(file, "12", 2));
+  EXPECT_FALSE(WriteFile(file, "34", 2));
+  EXPECT_TRUE(WriteFile(file, "56", 2));
+  CloseFile(file);
+  EXPECT_EQ(Get("g.txt"), "1256");
+}
+
+TEST_F(FilesTest, ListFolderMatchesPatternsWithoutCase) {
+  for (const char* name : {"0192.ini", "3300.INI", "notes.txt", "a.ini.bak", "x.ini1"}) {
+    Put(name, "x");
+  }
+  ASSERT_TRUE(CreateDirectory(folder_.Path("dir.ini").c_str()));  // folders are never listed
+  struct Case {
+    const char* pattern;
+    std::vector<std::string> names;
+  } cases[] = {
+      {"*.ini", {"0192.ini", "3300.INI"}},
+      {"*.INI", {"0192.ini", "3300.INI"}},
+      {"????.ini", {"0192.ini", "3300.INI"}},
+      {"*.*", {"0192.ini", "3300.INI", "a.ini.bak", "notes.txt", "x.ini1"}},
+      {"*", {"0192.ini", "3300.INI", "a.ini.bak", "notes.txt", "x.ini1"}},
+      {"notes.txt", {"notes.txt"}},
+      {"*.lst", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.pattern);
+    std::vector<std::string> got = ListFolder(folder_.Folder().c_str(), c.pattern);
+    std::sort(got.begin(), got.end());
+    EXPECT_EQ(got, c.names);
+  }
+  EXPECT_TRUE(ListFolder(folder_.Path("missing").c_str(), "*").empty());
+}
+
+TEST(NamePatternTest, Table) {
+  struct Case {
+    const char* name;
+    const char* pattern;
+    bool match;
+  } cases[] = {
+      {"abc", "abc", true},
+      {"ABC", "abc", true},
+      {"abc", "ab", false},
+      {"ab", "abc", false},
+      {"abc", "a?c", true},
+      {"ac", "a?c", false},
+      {"abc", "*", true},
+      {"", "*", true},
+      {"", "?", false},
+      {"abc", "a*", true},
+      {"abc", "*c", true},
+      {"abc", "*b*", true},
+      {"abc", "*d*", false},
+      {"aXbXc", "a*b*c", true},
+      {"aXbX", "a*b*c", false},
+      {"mississippi", "*sip*", true},
+      {"noext", "*.*", true},
+      {"x.ini1", "*.ini", false},
+      {"aaaaaaaaaaaaaaaaaaaaaaaaaaaaab", "*a*a*a*a*a*a*a*a*c", false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(MatchesNamePattern(c.name, c.pattern), c.match) << c.name << " ~ " << c.pattern;
+  }
+}
+
+}  // namespace
+}  // namespace zv::plat
