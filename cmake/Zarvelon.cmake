@@ -68,3 +68,5 @@ function(zv_add_gtest name)
   endif()
   set_tests_properties(${name} PROPERTIES TIMEOUT ${ARG_TIMEOUT})
 endfunction()
+
+include(${CMAKE_CURRENT_LIST_DIR}/Plugins.cmake)

@@ -19,6 +19,10 @@ HostContext* Host();
 // The library's module handle, recorded when it was loaded.
 HMODULE OwnModule();
 
+// Called by the shared library's load-time entry (DllMain, or a constructor
+// on Linux): records the module and sets the first-time flag.
+void RecordModuleAtLoad(HMODULE module);
+
 // True when the first-time flag was set; clears it. The first tune dialog
 // that opens after load or after SourceHelper_ResetFirstTimeFlag calls this
 // and loads its list from disk when it returns true.

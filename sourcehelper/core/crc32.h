@@ -1,0 +1,19 @@
+// CRC-32/MPEG-2 (generator 0x04C11DB7, most significant bit first, initial
+// value 0xFFFFFFFF, no reflection, no final inversion).
+#ifndef ZARVELON_SOURCEHELPER_CORE_CRC32_H_
+#define ZARVELON_SOURCEHELPER_CORE_CRC32_H_
+
+#include <cstddef>
+#include <cstdint>
+
+namespace zv::sh {
+
+inline constexpr uint32_t kCrcInitial = 0xFFFFFFFFu;
+
+// Continues crc over size bytes. Equal to the byte-wise table method
+// crc = (crc << 8) ^ table[(crc >> 24) ^ b], sixteen bytes per step.
+uint32_t Crc32Mpeg2(const uint8_t* data, size_t size, uint32_t crc = kCrcInitial);
+
+}  // namespace zv::sh
+
+#endif  // ZARVELON_SOURCEHELPER_CORE_CRC32_H_

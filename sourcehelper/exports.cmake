@@ -1,0 +1,30 @@
+# The export table of Zarvelon_SourceHelper: ordinal, name, owning target.
+# A row is exported only when its owning target exists in this build; each
+# owner defines its functions (declared in include/zarvelon/sourcehelper.h).
+# Plug-ins import the rows marked in ZV_PLUGIN_IMPORTS by ordinal.
+set(ZV_HELPER_EXPORTS
+  "1 DllMain Zarvelon_SourceHelper"
+  "3 SourceHelper_SetWorkerThreadPriorities zv_sh_core"
+  "4 SourceHelper_ConvertPolarity zv_sh_core"
+  "5 SourceHelper_DVBSTuneDialog zv_sh_satellite"
+  "6 SourceHelper_Init zv_sh_core"
+  "7 SourceHelper_myGetOpenFileName zv_sh_positioner"
+  "8 SourceHelper_CheckContinuity zv_sh_core"
+  "9 SourceHelper_ReadLine zv_sh_core"
+  "11 SourceHelper_DSSTuneDialog zv_sh_satellite"
+  "15 SourceHelper_ADVTuneDialog zv_sh_satellite"
+  "25 SourceHelper_ResetFirstTimeFlag zv_sh_core"
+  "26 SourceHelper_DiSEqCPositionerDialog zv_sh_positioner"
+  "30 SourceHelper_GetZarvelonVersion zv_sh_core"
+  "32 SourceHelper_StartSyncThread zv_sh_core"
+  "33 SourceHelper_StopSyncThread zv_sh_core"
+  "34 SourceHelper_SyncData zv_sh_core"
+  "35 SourceHelper_GetSyncLossCount zv_sh_core"
+  "36 SourceHelper_CRC_Calc zv_sh_core"
+  "37 SourceHelper_CRC_Check zv_sh_core"
+  "38 SourceHelper_CRC_Init zv_sh_core"
+  "39 SourceHelper_CalculateSwitchParameters zv_sh_satellite"
+  "40 SourceHelper_GetZarvelonEXEDirectory zv_sh_core"
+  "42 SourceHelper_GetProfileName zv_sh_core")
+
+set(ZV_PLUGIN_IMPORTS 3 4 5 32 33 34)
