@@ -14,6 +14,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace zv::profile {
@@ -33,27 +34,48 @@ class ProfileFile {
   std::string Get(std::string_view section, std::string_view key,
                   size_t max_chars = 65535) const;
   // Sets a key in memory (creating the section at the end of the file and
-  // the key at the end of its section). Save() writes it.
-  void Set(std::string_view section, std::string_view key, std::string_view value);
+  // the key at the end of its section). Save() writes it. A value is cut at
+  // its first line break; false (nothing changed) for a section or key name
+  // that could not be read back: empty, or holding a line break, '=' in a
+  // key, ']' in a section, or a leading '[' or ';' in a key.
+  bool Set(std::string_view section, std::string_view key, std::string_view value);
   // Removes a key (all of its lines in the first matching section).
   void Remove(std::string_view section, std::string_view key);
   // Key names of a section in file order (the first matching section).
   std::vector<std::string> Keys(std::string_view section) const;
 
-  // Writes the whole file atomically; false when it could not be written.
+  // Writes the whole file atomically; false when it could not be written,
+  // or when the file exists but could not be read (it is never replaced
+  // by what little we know of it).
   bool Save();
+  // Whether Set or Remove changed anything since Load or Save.
+  bool Changed() const { return changed_; }
   // The bytes Save() would write.
   std::string Serialize() const;
 
  private:
   struct Line {
     std::string text;  // the line as it stands in the file, without its end
+    enum Kind : unsigned char { kOther, kSection, kKey } kind = kOther;
+    std::string name;  // section or key name, trimmed and lower-cased
+    size_t value_begin = 0, value_end = 0;  // the trimmed value within text
   };
+  // First section and first key of each lower-cased name, for Get.
+  struct SectionIndex {
+    std::unordered_map<std::string, size_t> keys;  // key name -> line
+  };
+  static Line ParseLine(std::string text);
+  void BuildIndex() const;
   int FindSection(std::string_view section) const;  // index into lines_, -1
+  size_t SectionEnd(size_t header) const;            // the next header or the end
   std::string path_;
   bool exists_ = false;
-  bool final_newline_ = true;
+  bool unreadable_ = false;  // the file is there but could not be read: never overwrite it
+  bool changed_ = false;
+  std::string bom_;          // a UTF-8 byte order mark, kept in front
   std::vector<Line> lines_;
+  mutable bool indexed_ = false;
+  mutable std::unordered_map<std::string, SectionIndex> index_;
 };
 
 // Single-key conveniences with the Win32 signatures' meaning: the value

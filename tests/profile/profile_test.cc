@@ -1,0 +1,270 @@
+#include "sourcehelper/profile/profile.h"
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "platform/platform.h"
+#include "tests/platform/temp_folder.h"
+
+namespace zv::profile {
+namespace {
+
+class ProfileTest : public ::testing::Test {
+ protected:
+  void TearDown() override { plat::ClearFaults(); }
+  std::string Put(const std::string& contents, const std::string& name = "t.ini") {
+    std::string path = folder_.Path(name);
+    EXPECT_TRUE(plat::ReplaceFileAtomically(path.c_str(), contents));
+    return path;
+  }
+  std::string Bytes(const std::string& path) {
+    std::string contents;
+    EXPECT_TRUE(plat::ReadWholeFile(path.c_str(), &contents));
+    return contents;
+  }
+  plat::TempFolder folder_;
+};
+
+// Every kind of line a hand-edited or foreign file may hold.
+const char kAwkward[] =
+    "; leading comment\r\n"
+    "orphan=outside any section\r\n"
+    "[SATTYPE]\r\n"
+    "1=0192\r\n"
+    "  2 =   Example Sat   \r\n"
+    "[ Dvb ]\n"
+    "0 = 2\n"
+    "1=10744,H,22000,56,First mux\r\n"
+    "1=duplicate loses\r\n"
+    "dq=\"  quoted  \"\r\n"
+    "sq='single'\r\n"
+    "mixed=\"mismatch'\r\n"
+    "lonequote=\"\r\n"
+    "emptyq=\"\"\r\n"
+    "inner=a \"b\" c\r\n"
+    "empty=\r\n"
+    "noequals\r\n"
+    "=no name\r\n"
+    ";1=commented\r\n"
+    "eq=a=b\r\n"
+    "[sattype]\r\n"
+    "1=9999\r\n"
+    "3=in duplicate section\r\n"
+    "[Tabs]\r\n"
+    "\tkey\t=\tvalue\t\r\n"
+    "last=no final line end";
+
+TEST_F(ProfileTest, ReadsAwkwardFile) {
+  ProfileFile file = ProfileFile::Load(Put(kAwkward));
+  ASSERT_TRUE(file.Exists());
+  struct Case {
+    const char* section;
+    const char* key;
+    const char* value;
+  } cases[] = {
+      {"SATTYPE", "1", "0192"},
+      {"sattype", "1", "0192"},  // the first of two sections wins
+      {" SATTYPE ", " 1 ", "0192"},
+      {"SATTYPE", "2", "Example Sat"},
+      {"SATTYPE", "3", ""},  // only in the repeated section
+      {"DVB", "0", "2"},
+      {"dvb", "1", "10744,H,22000,56,First mux"},  // the first of two keys wins
+      {"DVB", "dq", "  quoted  "},
+      {"DVB", "SQ", "single"},
+      {"DVB", "mixed", "\"mismatch'"},
+      {"DVB", "lonequote", "\""},
+      {"DVB", "emptyq", ""},
+      {"DVB", "inner", "a \"b\" c"},
+      {"DVB", "empty", ""},
+      {"DVB", "noequals", ""},
+      {"DVB", ";1", ""},
+      {"DVB", "eq", "a=b"},
+      {"Tabs", "key", "value"},
+      {"TABS", "last", "no final line end"},
+      {"", "orphan", ""},
+      {"Missing", "1", ""},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(file.Get(c.section, c.key), c.value) << "[" << c.section << "] " << c.key;
+  }
+  EXPECT_EQ(file.Keys("dvb"), (std::vector<std::string>{"0", "1", "dq", "sq", "mixed", "lonequote",
+                                                        "emptyq", "inner", "empty", "eq"}));
+  EXPECT_TRUE(file.Keys("Missing").empty());
+}
+
+TEST_F(ProfileTest, UntouchedFileSerializesToItsOwnLinesWithCrLf) {
+  const std::string crlf = "; c\r\n\r\n[A]\r\n  a  =  1  \r\njunk line\t\r\n\r\n[B]\r\nb=\"x\"\r\n";
+  EXPECT_EQ(ProfileFile::Load(Put(crlf)).Serialize(), crlf);
+  // LF-only and a missing final line end come back as CR LF lines.
+  EXPECT_EQ(ProfileFile::Load(Put("[A]\na=1\n\n;x")).Serialize(), "[A]\r\na=1\r\n\r\n;x\r\n");
+  // A byte order mark stays in front and does not hide the first section.
+  ProfileFile bom = ProfileFile::Load(Put("\xEF\xBB\xBF[A]\r\na=1\r\n"));
+  EXPECT_EQ(bom.Get("A", "a"), "1");
+  EXPECT_EQ(bom.Serialize(), "\xEF\xBB\xBF[A]\r\na=1\r\n");
+}
+
+TEST_F(ProfileTest, ReadStringCutsToBufferSize) {
+  std::string path = Put("[S]\r\nv=abcdef\r\nq=\"abcdef\"\r\n");
+  struct Case {
+    const char* key;
+    int size;
+    const char* expected;
+  } cases[] = {
+      {"v", 64, "abcdef"}, {"v", 7, "abcdef"}, {"v", 6, "abcde"},  {"v", 2, "a"},   {"v", 1, ""},
+      {"q", 7, "abcdef"},  {"q", 6, "abcde"},  {"q", 8, "abcdef"}, {"none", 8, ""},
+  };
+  for (const Case& c : cases) {
+    char out[72];
+    std::memset(out, 'X', sizeof out);
+    int n = ReadString(path.c_str(), "s", c.key, out, c.size);
+    EXPECT_EQ(n, static_cast<int>(std::strlen(c.expected))) << c.key << " " << c.size;
+    EXPECT_STREQ(out, c.expected) << c.key << " " << c.size;
+    EXPECT_EQ(out[c.size], 'X') << "wrote past the buffer";
+  }
+  char untouched = 'X';
+  EXPECT_EQ(ReadString(path.c_str(), "s", "v", &untouched, 0), 0);
+  EXPECT_EQ(untouched, 'X');
+  char out[8];
+  EXPECT_EQ(ReadString(folder_.Path("missing.ini").c_str(), "s", "v", out, 8), 0);
+  EXPECT_STREQ(out, "");
+}
+
+TEST_F(ProfileTest, WritesPlaceKeysAndSections) {
+  struct Case {
+    const char* name;
+    const char* before;  // null: no file yet
+    const char* section;
+    const char* key;
+    const char* value;
+    const char* after;
+  } cases[] = {
+      {"new file", nullptr, "SATTYPE", "1", "0192", "[SATTYPE]\r\n1=0192\r\n"},
+      {"replace in place", "[A]\r\nKey = old\r\nb=2\r\n", "a", "KEY", "new",
+       "[A]\r\nKEY=new\r\nb=2\r\n"},
+      {"new key before trailing blank lines", "[A]\r\na=1\r\n\r\n\r\n[B]\r\nb=1\r\n", "A", "c", "3",
+       "[A]\r\na=1\r\nc=3\r\n\r\n\r\n[B]\r\nb=1\r\n"},
+      {"new key after a closing comment", "[A]\r\na=1\r\n; note\r\n[B]\r\n", "A", "c", "3",
+       "[A]\r\na=1\r\n; note\r\nc=3\r\n[B]\r\n"},
+      {"new key under a bare header", "[A]\r\n[B]\r\n", "a", "k", "v", "[A]\r\nk=v\r\n[B]\r\n"},
+      {"new key in the last section", "[A]\r\na=1\r\n", "A", "b", "2", "[A]\r\na=1\r\nb=2\r\n"},
+      {"new section at the end", "[A]\r\na=1\r\n", "B", "b", "2", "[A]\r\na=1\r\n[B]\r\nb=2\r\n"},
+      {"missing final line end", "[A]\r\na=1", "A", "b", "2", "[A]\r\na=1\r\nb=2\r\n"},
+      {"LF-only file", "[A]\na=1\n; c\n", "A", "a", "5", "[A]\r\na=5\r\n; c\r\n"},
+      {"first duplicate key", "[A]\r\nk=1\r\nk=2\r\n", "A", "k", "9", "[A]\r\nk=9\r\nk=2\r\n"},
+      {"first duplicate section", "[A]\r\na=1\r\n[B]\r\n[a]\r\nz=0\r\n", "A", "n", "1",
+       "[A]\r\na=1\r\nn=1\r\n[B]\r\n[a]\r\nz=0\r\n"},
+      {"names trimmed, value's leading blanks", "[A]\r\n", " A ", " k ", "  v w ",
+       "[A]\r\nk=v w \r\n"},
+      {"value cut at a line break", "[A]\r\n", "A", "k", "one\r\n[B]\r\nx=1", "[A]\r\nk=one\r\n"},
+      {"other lines byte for byte", "  weird \t\r\n[A]\r\n  a  =  1  \r\n;;\r\n", "A", "b", "2",
+       "  weird \t\r\n[A]\r\n  a  =  1  \r\n;;\r\nb=2\r\n"},
+      {"key line without = is no key", "[A]\r\nk\r\n", "A", "k", "v", "[A]\r\nk\r\nk=v\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string path = folder_.Path("w.ini");
+    plat::DeleteFile(path.c_str());
+    if (c.before != nullptr) Put(c.before, "w.ini");
+    ASSERT_TRUE(WriteString(path.c_str(), c.section, c.key, c.value));
+    EXPECT_EQ(Bytes(path), c.after);
+  }
+}
+
+TEST_F(ProfileTest, RefusesNamesThatCannotBeReadBack) {
+  const std::string before = "[A]\r\na=1\r\n";
+  struct Case {
+    const char* section;
+    const char* key;
+  } cases[] = {{"", "k"},    {"A", ""},      {"  ", "k"},  {"A", " "},  {"A]", "k"},
+               {"A", "k=v"}, {"A\r\n", "k"}, {"A", "k\n"}, {"A", "[k"}, {"A", ";k"}};
+  for (const Case& c : cases) {
+    ProfileFile file = ProfileFile::Load(Put(before));
+    EXPECT_FALSE(file.Set(c.section, c.key, "v")) << c.section << "/" << c.key;
+    EXPECT_FALSE(file.Changed());
+    EXPECT_EQ(file.Serialize(), before);
+  }
+  std::string path = Put(before);
+  EXPECT_FALSE(WriteString(path.c_str(), "A", "k=v", "1"));
+  EXPECT_FALSE(WriteString(path.c_str(), nullptr, "k", "1"));
+  EXPECT_EQ(Bytes(path), before);
+}
+
+TEST_F(ProfileTest, SetGetRemoveInMemoryThenSaveOnce) {
+  std::string path = folder_.Path("m.ini");
+  ProfileFile file = ProfileFile::Load(path);
+  EXPECT_FALSE(file.Exists());
+  for (int k = 1; k <= 300; ++k) {
+    ASSERT_TRUE(file.Set("DVB", std::to_string(k), "10744,H,22000,56,Mux " + std::to_string(k)));
+  }
+  ASSERT_TRUE(file.Set("DVB", "0", "300"));
+  EXPECT_EQ(file.Get("dvb", "150"), "10744,H,22000,56,Mux 150");
+  file.Set("DVB", "150", "changed");
+  EXPECT_EQ(file.Get("DVB", "150"), "changed");
+  ASSERT_TRUE(file.Save());
+  EXPECT_FALSE(file.Changed());
+
+  ProfileFile again = ProfileFile::Load(path);
+  EXPECT_EQ(again.Serialize(), file.Serialize());
+  EXPECT_EQ(again.Get("DVB", "0"), "300");
+  EXPECT_EQ(again.Keys("DVB").size(), 301u);
+  again.Remove("dvb", "150");
+  again.Remove("dvb", "no such key");
+  again.Remove("no such section", "1");
+  EXPECT_EQ(again.Get("DVB", "150"), "");
+  EXPECT_EQ(again.Get("DVB", "151"), "10744,H,22000,56,Mux 151");
+}
+
+TEST_F(ProfileTest, RemoveTakesEveryDuplicateOfTheFirstSection) {
+  std::string path = Put("[A]\r\nk=1\r\nx=0\r\nK=2\r\n[A]\r\nk=3\r\n");
+  ASSERT_TRUE(WriteString(path.c_str(), "a", "k", nullptr));
+  EXPECT_EQ(Bytes(path), "[A]\r\nx=0\r\n[A]\r\nk=3\r\n");
+}
+
+TEST_F(ProfileTest, LongValuesRoundTrip) {
+  std::string path = folder_.Path("long.ini");
+  std::string value(70000, 'v');
+  value[0] = 'a';
+  value.back() = 'z';
+  ASSERT_TRUE(WriteString(path.c_str(), "S", "k", value.c_str()));
+  ProfileFile file = ProfileFile::Load(path);
+  EXPECT_EQ(file.Get("S", "k", value.size()), value);
+  EXPECT_EQ(file.Get("S", "k"), value.substr(0, 65535));
+  std::vector<char> out(value.size() + 1);
+  EXPECT_EQ(ReadString(path.c_str(), "S", "k", out.data(), static_cast<int>(out.size())),
+            static_cast<int>(value.size()));
+  EXPECT_EQ(std::string(out.data()), value);
+}
+
+TEST_F(ProfileTest, FailedWritesKeepTheOldFile) {
+  const std::string before = "[A]\r\na=1\r\n";
+  for (plat::Fault fault : {plat::Fault::kFileWrite, plat::Fault::kRename}) {
+    std::string path = Put(before);
+    plat::InjectFault(fault, 1);
+    EXPECT_FALSE(WriteString(path.c_str(), "A", "a", "2"));
+    EXPECT_EQ(Bytes(path), before);
+    EXPECT_EQ(folder_.Names(), std::vector<std::string>{"t.ini"});
+  }
+  // A file that is there but cannot be read is never replaced.
+  std::string path = Put(before);
+  plat::InjectFault(plat::Fault::kFileRead, 1);
+  ProfileFile file = ProfileFile::Load(path);
+  EXPECT_FALSE(file.Exists());
+  EXPECT_TRUE(file.Set("A", "b", "2"));
+  EXPECT_FALSE(file.Save());
+  EXPECT_EQ(Bytes(path), before);
+}
+
+TEST_F(ProfileTest, UnchangedValueDoesNotRewriteTheFile) {
+  std::string path = Put("[A]\na=1\n");  // would come back as CR LF if rewritten
+  plat::InjectFault(plat::Fault::kFileWrite, 1);
+  EXPECT_TRUE(WriteString(path.c_str(), "a", "a", "1"));
+  EXPECT_TRUE(WriteString(path.c_str(), "a", "gone", nullptr));
+  EXPECT_EQ(Bytes(path), "[A]\na=1\n");
+  EXPECT_FALSE(WriteString(path.c_str(), "a", "a", "2"));  // the armed fault was never used
+}
+
+}  // namespace
+}  // namespace zv::profile
