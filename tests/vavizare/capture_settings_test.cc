@@ -1,0 +1,60 @@
+#include "devices/avc/capture_settings.h"
+
+#include <gtest/gtest.h>
+
+namespace zv::avc {
+namespace {
+
+TEST(CaptureSettingsTest, DefaultsAreThePlatformsRealPath) {
+  SettingsResult r = ParseCaptureSettings("");
+  EXPECT_TRUE(r.error.empty());
+#ifdef _WIN32
+  EXPECT_EQ(r.settings.source, CaptureSource::kDirectShow);
+#else
+  EXPECT_EQ(r.settings.source, CaptureSource::kFirewire);
+#endif
+  EXPECT_EQ(r.settings.sample_packets, 64);
+  EXPECT_TRUE(r.settings.realtime);
+  EXPECT_TRUE(r.settings.file.empty());
+  SettingsResult missing = LoadCaptureSettings("no-such-dir/Zarvelon_VaviZARE.ini");
+  EXPECT_TRUE(missing.error.empty());
+  EXPECT_EQ(missing.settings.source, r.settings.source);
+}
+
+TEST(CaptureSettingsTest, ReadsTheCaptureSection) {
+  SettingsResult r = ParseCaptureSettings(
+      "; deck settings\r\n[other]\r\nsource=directshow\r\n"
+      "[ Capture ]\r\n Source = Simulated ; the deck\r\nfile = \"C:\\tapes\\a;b.ts\"\r\n"
+      "sample_packets=7\r\nrealtime=0\r\nbitrate=8000\r\ngenerated_packets=123\r\nunknown=1\r\n"
+      "[later]\r\nsample_packets=9\r\n");
+  EXPECT_TRUE(r.error.empty()) << r.error;
+  EXPECT_EQ(r.settings.source, CaptureSource::kSimulated);
+  EXPECT_EQ(r.settings.file, "C:\\tapes\\a;b.ts");
+  EXPECT_EQ(r.settings.sample_packets, 7);
+  EXPECT_FALSE(r.settings.realtime);
+  EXPECT_EQ(r.settings.bitrate_kbps, 8000);
+  EXPECT_EQ(r.settings.generated_packets, 123u);
+}
+
+TEST(CaptureSettingsTest, BadValuesAreErrorsNamingTheKey) {
+  struct Case {
+    const char* line;
+    const char* key;
+  } cases[] = {
+      {"source=usb", "source"},
+      {"sample_packets=0", "sample_packets"},
+      {"sample_packets=1025", "sample_packets"},
+      {"sample_packets=12x", "sample_packets"},
+      {"realtime=2", "realtime"},
+      {"bitrate=", "bitrate"},
+      {"bitrate=-5", "bitrate"},
+      {"generated_packets=lots", "generated_packets"},
+  };
+  for (const Case& c : cases) {
+    SettingsResult r = ParseCaptureSettings(std::string("[capture]\n") + c.line + "\n");
+    EXPECT_NE(r.error.find(c.key), std::string::npos) << c.line << ": " << r.error;
+  }
+}
+
+}  // namespace
+}  // namespace zv::avc
