@@ -1,0 +1,180 @@
+#include "host/host_libraries.h"
+
+#include "platform/platform.h"
+
+namespace zv::host {
+namespace {
+
+#ifdef _WIN32
+constexpr const char* kLibrarySuffix = ".dll";
+constexpr const char* kLibraryPrefix = "";
+#else
+constexpr const char* kLibrarySuffix = ".so";
+constexpr const char* kLibraryPrefix = "lib";
+#endif
+
+bool HasSeparator(const std::string& s) {
+  return s.find('/') != std::string::npos || s.find('\\') != std::string::npos;
+}
+
+bool EndsWith(const std::string& s, const char* suffix) {
+  std::string t(suffix);
+  return s.size() >= t.size() && s.compare(s.size() - t.size(), t.size(), t) == 0;
+}
+
+template <typename F>
+bool Bind(HMODULE module, const char* name, F* out, std::vector<std::string>* missing) {
+  *out = reinterpret_cast<F>(plat::FindExport(module, name));
+  if (*out == nullptr) missing->push_back(name);
+  return *out != nullptr;
+}
+
+std::string Join(const std::vector<std::string>& names) {
+  std::string out;
+  for (const std::string& n : names) out += (out.empty() ? "" : ", ") + n;
+  return out;
+}
+
+HMODULE Open(const std::string& path, std::string* error) {
+  HMODULE module = plat::LoadModule(path.c_str());
+  if (module == nullptr) *error = "cannot load " + path + ": " + plat::LastLoadError();
+  return module;
+}
+
+}  // namespace
+
+std::string ExecutableFolder() {
+  char path[1024];
+  int n = plat::ModuleFileName(nullptr, path, sizeof path);
+  std::string s(path, n > 0 ? static_cast<size_t>(n) : 0);
+  size_t cut = s.find_last_of("/\\");
+  return cut == std::string::npos ? std::string() : s.substr(0, cut + 1);
+}
+
+std::string ResolveLibrary(const std::string& name) {
+  if (HasSeparator(name)) return name;
+  std::string folder = ExecutableFolder();
+  if (EndsWith(name, kLibrarySuffix)) return folder + name;
+  std::string plain = folder + name + kLibrarySuffix;
+  std::string prefixed = folder + kLibraryPrefix + name + kLibrarySuffix;
+  if (!plat::FileExists(plain.c_str()) && plat::FileExists(prefixed.c_str())) return prefixed;
+  return plain;
+}
+
+std::string DefaultHelperPath() { return ResolveLibrary("Zarvelon_SourceHelper"); }
+
+LoadFailure LoadHelper(const std::string& path, HelperLibrary* helper, std::string* error) {
+  *helper = HelperLibrary();
+  helper->module = Open(path, error);
+  if (helper->module == nullptr) return LoadFailure::kLibrary;
+  std::vector<std::string> missing;
+  Bind(helper->module, "SourceHelper_Init", &helper->Init, &missing);
+  Bind(helper->module, "SourceHelper_GetSyncLossCount", &helper->GetSyncLossCount, &missing);
+  Bind(helper->module, "SourceHelper_ResetFirstTimeFlag", &helper->ResetFirstTimeFlag, &missing);
+  if (missing.empty()) return LoadFailure::kNone;
+  *error = path + " lacks " + Join(missing);
+  Unload(helper->module);
+  *helper = HelperLibrary();
+  return LoadFailure::kExport;
+}
+
+LoadFailure LoadPlugin(const std::string& path, SourcePlugin* plugin, std::string* error) {
+  *plugin = SourcePlugin();
+  plugin->module = Open(path, error);
+  if (plugin->module == nullptr) return LoadFailure::kLibrary;
+  HMODULE m = plugin->module;
+  std::vector<std::string> missing;
+  Bind(m, "Zarvelon_Init", &plugin->Init, &missing);
+  Bind(m, "Zarvelon_DeInit", &plugin->DeInit, &missing);
+  Bind(m, "Zarvelon_Start", &plugin->Start, &missing);
+  Bind(m, "Zarvelon_Stop", &plugin->Stop, &missing);
+  Bind(m, "Zarvelon_Tune", &plugin->Tune, &missing);
+  Bind(m, "Zarvelon_GetDescription", &plugin->GetDescription, &missing);
+  Bind(m, "Zarvelon_ParseCommandLine", &plugin->ParseCommandLine, &missing);
+  Bind(m, "Zarvelon_TuneDialog", &plugin->TuneDialog, &missing);
+  Bind(m, "Zarvelon_GetSignalString", &plugin->GetSignalString, &missing);
+  Bind(m, "Zarvelon_GetTunerString", &plugin->GetTunerString, &missing);
+  if (missing.empty()) return LoadFailure::kNone;
+  *error = path + " lacks " + Join(missing);
+  Unload(m);
+  *plugin = SourcePlugin();
+  return LoadFailure::kExport;
+}
+
+void Unload(HMODULE module) {
+  if (module != nullptr) plat::FreeModule(module);
+}
+
+DialogFunction FindDialog(const HelperLibrary& helper, const char* export_name) {
+  return reinterpret_cast<DialogFunction>(plat::FindExport(helper.module, export_name));
+}
+
+std::vector<std::string> HelperExportNames() {
+  return {"SourceHelper_SetWorkerThreadPriorities",
+          "SourceHelper_ConvertPolarity",
+          "SourceHelper_DVBSTuneDialog",
+          "SourceHelper_Init",
+          "SourceHelper_myGetOpenFileName",
+          "SourceHelper_CheckContinuity",
+          "SourceHelper_ReadLine",
+          "SourceHelper_DVBTTuneDialog",
+          "SourceHelper_DSSTuneDialog",
+          "SourceHelper_ATSCTuneDialog",
+          "SourceHelper_DVBCTuneDialog",
+          "SourceHelper_GetFrequencyFromATSCChannel",
+          "SourceHelper_ADVTuneDialog",
+          "SourceHelper_QAMTuneDialog",
+          "SourceHelper_GetFrequencyFromQAMChannel",
+          "SourceHelper_InitSerialControl",
+          "SourceHelper_DeInitSerialControl",
+          "SourceHelper_TuneSerialControl",
+          "SourceHelper_SetChannelSerialControl",
+          "SourceHelper_SendReceiverSerial",
+          "SourceHelper_GetQAMChannelFromFrequency",
+          "SourceHelper_GetATSCChannelFromFrequency",
+          "SourceHelper_ResetFirstTimeFlag",
+          "SourceHelper_DiSEqCPositionerDialog",
+          "SourceHelper_UDPMulticastTuneDialog",
+          "SourceHelper_ImportSatelliteList",
+          "SourceHelper_GetZarvelonVersion",
+          "SourceHelper_UDPUnicastTuneDialog",
+          "SourceHelper_StartSyncThread",
+          "SourceHelper_StopSyncThread",
+          "SourceHelper_SyncData",
+          "SourceHelper_GetSyncLossCount",
+          "SourceHelper_CRC_Calc",
+          "SourceHelper_CRC_Check",
+          "SourceHelper_CRC_Init",
+          "SourceHelper_CalculateSwitchParameters",
+          "SourceHelper_GetZarvelonEXEDirectory",
+          "SourceHelper_ReceiveReceiverSerial",
+          "SourceHelper_GetProfileName",
+          "SourceHelper_SerialControlStart",
+          "SourceHelper_SerialControlStop",
+          "SourceHelper_SerialControlGetSignal",
+          "SourceHelper_TCPTuneDialog",
+          "SourceHelper_ISDBTTuneDialog"};
+}
+
+std::vector<std::string> PluginExportNames() {
+  return {"Zarvelon_Init",
+          "Zarvelon_DeInit",
+          "Zarvelon_Start",
+          "Zarvelon_Stop",
+          "Zarvelon_Tune",
+          "Zarvelon_GetDescription",
+          "Zarvelon_ParseCommandLine",
+          "Zarvelon_TuneDialog",
+          "Zarvelon_PIDManagement",
+          "Zarvelon_IsPIDActive",
+          "Zarvelon_SetChannel",
+          "Zarvelon_GetSignalString",
+          "Zarvelon_GetTunerString",
+          "Zarvelon_SendDiSEqC"};
+}
+
+bool HasExport(HMODULE module, const std::string& name) {
+  return plat::FindExport(module, name.c_str()) != nullptr;
+}
+
+}  // namespace zv::host

@@ -1,0 +1,157 @@
+#include "host/host_options.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+namespace zv::host {
+namespace {
+
+struct DialogName {
+  const char* name;
+  const char* export_name;
+};
+
+constexpr DialogName kDialogs[] = {
+    {"tune", nullptr},
+    {"dvbs", "SourceHelper_DVBSTuneDialog"},
+    {"dss", "SourceHelper_DSSTuneDialog"},
+    {"adv", "SourceHelper_ADVTuneDialog"},
+    {"positioner", "SourceHelper_DiSEqCPositionerDialog"},
+};
+
+bool KnownDialog(const std::string& name) {
+  for (const DialogName& d : kDialogs) {
+    if (name == d.name) return true;
+  }
+  return false;
+}
+
+bool ParseUnsigned(const char* text, uint64_t* value) {
+  if (*text < '0' || *text > '9') return false;
+  errno = 0;
+  char* end = nullptr;
+  unsigned long long v = std::strtoull(text, &end, 10);
+  if (errno != 0 || *end != '\0') return false;
+  *value = v;
+  return true;
+}
+
+bool ParseSeconds(const char* text, double* value) {
+  if ((*text < '0' || *text > '9') && *text != '.') return false;
+  char* end = nullptr;
+  double v = std::strtod(text, &end);
+  if (*end != '\0' || !(v >= 0) || v > 1e9) return false;
+  *value = v;
+  return true;
+}
+
+}  // namespace
+
+const char* HostUsage() {
+  return "usage: zarvelon-host [options] [-- plug-in arguments]\n"
+         "  --plugin NAME|PATH   source plug-in (default Zarvelon_TTUSB20, beside the host)\n"
+         "  --helper PATH        helper library (default: Zarvelon_SourceHelper beside the host)\n"
+         "  --settings FILE      settings file (default: zarvelon-host.ini beside the host)\n"
+         "  --args \"TEXT\"        plug-in arguments (the same as after --)\n"
+         "  -o FILE | -o -       write the received packets to FILE or to stdout\n"
+         "  --seconds S          stop after S seconds of streaming\n"
+         "  --packets N          stop after N packets (the output holds exactly N)\n"
+         "  --dialog NAME        open a dialog first: tune (the plug-in's, also with\n"
+         "                       arguments), dvbs, dss, adv, positioner (the helper's)\n"
+         "  --no-stream          tune only, do not stream\n"
+         "  --skip N             pass over N eligible devices (nDeviceSkip)\n"
+         "  --quiet              no message boxes from the plug-in\n"
+         "  --status | --no-status  live status line on stderr (default: on a terminal)\n"
+         "  --list-exports       show which exports the two libraries have, then exit\n"
+         "  --help               this text\n";
+}
+
+const char* DialogExport(const std::string& name) {
+  for (const DialogName& d : kDialogs) {
+    if (name == d.name) return d.export_name;
+  }
+  return nullptr;
+}
+
+bool ParseHostOptions(int argc, const char* const* argv, HostOptions* options, std::string* error) {
+  *options = HostOptions();
+  for (int i = 1; i < argc; ++i) {
+    std::string arg = argv[i];
+    if (arg == "--") {
+      options->has_args = true;
+      options->args.clear();
+      for (int j = i + 1; j < argc; ++j) {
+        if (j > i + 1) options->args += ' ';
+        options->args += argv[j];
+      }
+      return true;
+    }
+    auto value = [&](const char** out) {
+      if (i + 1 >= argc) {
+        *error = arg + " needs a value";
+        return false;
+      }
+      *out = argv[++i];
+      return true;
+    };
+    const char* v = nullptr;
+    if (arg == "--plugin" || arg == "--helper" || arg == "--settings" || arg == "--args" ||
+        arg == "-o") {
+      if (!value(&v)) return false;
+      if (*v == '\0') {
+        *error = arg + " needs a value";
+        return false;
+      }
+      if (arg == "--plugin") options->plugin = v;
+      if (arg == "--helper") options->helper = v;
+      if (arg == "--settings") options->settings = v;
+      if (arg == "-o") options->output = v;
+      if (arg == "--args") {
+        options->has_args = true;
+        options->args = v;
+      }
+    } else if (arg == "--seconds") {
+      if (!value(&v)) return false;
+      if (!ParseSeconds(v, &options->seconds)) {
+        *error = std::string("--seconds: not a number of seconds: ") + v;
+        return false;
+      }
+    } else if (arg == "--packets" || arg == "--skip") {
+      if (!value(&v)) return false;
+      uint64_t n = 0;
+      if (!ParseUnsigned(v, &n) || (arg == "--skip" && n > 1000000)) {
+        *error = arg + ": not a count: " + v;
+        return false;
+      }
+      if (arg == "--packets") options->packets = n;
+      if (arg == "--skip") options->device_skip = static_cast<int>(n);
+    } else if (arg == "--dialog") {
+      if (!value(&v)) return false;
+      if (!KnownDialog(v)) {
+        *error =
+            std::string("--dialog: unknown dialog ") + v + " (tune, dvbs, dss, adv, positioner)";
+        return false;
+      }
+      options->dialogs.push_back(v);
+    } else if (arg == "--no-stream") {
+      options->no_stream = true;
+    } else if (arg == "--list-exports") {
+      options->list_exports = true;
+    } else if (arg == "--quiet") {
+      options->quiet = true;
+    } else if (arg == "--status") {
+      options->status = 1;
+    } else if (arg == "--no-status") {
+      options->status = 0;
+    } else if (arg == "--help" || arg == "-h") {
+      options->help = true;
+    } else {
+      *error = "unknown option " + arg;
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace zv::host

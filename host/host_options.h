@@ -1,0 +1,48 @@
+// The reference host's command line.
+//
+//   zarvelon-host [options] [-- plug-in arguments...]
+//
+// Everything after "--" (joined by spaces) or the text of --args goes to the
+// plug-in's Zarvelon_ParseCommandLine.
+#ifndef ZARVELON_HOST_HOST_OPTIONS_H_
+#define ZARVELON_HOST_HOST_OPTIONS_H_
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace zv::host {
+
+struct HostOptions {
+  std::string plugin = "Zarvelon_TTUSB20";  // name beside the executable, or a path
+  std::string helper;                       // empty: the helper beside the executable
+  std::string settings;                     // empty: zarvelon-host.ini beside the executable
+  bool has_args = false;                    // plug-in arguments were given
+  std::string args;
+  std::string output;    // empty: no output; "-": stdout
+  double seconds = 0;    // 0: no time limit
+  uint64_t packets = 0;  // 0: no packet limit
+  // Dialogs to open in order: "tune" (the plug-in's own tune dialog even
+  // with arguments), or a helper dialog: dvbs, dss, adv, positioner.
+  std::vector<std::string> dialogs;
+  bool no_stream = false;  // stop after tuning (dialogs only)
+  bool list_exports = false;
+  bool quiet = false;   // fQuiet: no message boxes from the plug-in
+  int device_skip = 0;  // nDeviceSkip
+  int status = -1;      // status line: -1 when stderr is a terminal, 0 never, 1 always
+  bool help = false;
+};
+
+// Parses argv[1..argc-1]. On a usage error returns false with a message.
+bool ParseHostOptions(int argc, const char* const* argv, HostOptions* options, std::string* error);
+
+// The usage text printed by --help and after a usage error.
+const char* HostUsage();
+
+// The helper export that opens a named dialog, or null for an unknown name
+// ("tune" is the plug-in's own and has no helper export).
+const char* DialogExport(const std::string& name);
+
+}  // namespace zv::host
+
+#endif  // ZARVELON_HOST_HOST_OPTIONS_H_

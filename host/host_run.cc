@@ -1,0 +1,334 @@
+#include "host/host_run.h"
+
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "devices/tsgen/ts_analyser.h"
+#include "devices/tsgen/ts_packet.h"
+#include "host/delivery_ring_reader.h"
+#include "host/host_libraries.h"
+#include "host/host_settings.h"
+#include "host/stream_report.h"
+#include "host/terminal.h"
+#include "platform/bounded_text.h"
+#include "platform/platform.h"
+
+namespace zv::host {
+namespace {
+
+// Each buffer holds a whole synchroniser fill (32806 bytes) and a whole
+// converted FireWire sample.
+constexpr size_t kBufferSize = 65536;
+constexpr unsigned kPollMs = 5;
+constexpr uint64_t kStatusIntervalMs = 250;
+constexpr size_t kTextSize = ZV_PLUGIN_TEXT_SIZE;
+
+void Say(const char* format, const std::string& text) {
+  std::fprintf(stderr, format, text.c_str());
+  std::fflush(stderr);
+}
+
+// The records and buffers the host owns, alive until after the last call
+// into either library.
+struct HostRecords {
+  std::unique_ptr<HostContext> ctx = std::make_unique<HostContext>();
+  std::vector<uint8_t> memory = std::vector<uint8_t>(kBufferSize * ZV_BUFFER_COUNT);
+
+  HostRecords() {
+    HostContext* c = ctx.get();
+    for (SatelliteEntry& s : c->aSatellites) s.nPosition = -1;
+    c->nCurrentSatellite = -1;
+    c->nCurrentMux = -1;
+    c->nHighlightedMux = -1;
+    c->nHighlightedSatellite = -1;
+    c->nSelectedATSCMux = -1;
+    c->nSelectedDVBTMux = -1;
+    c->nSelectedRecentStream = -1;
+    c->SourceContext.nQAMMode = -1;
+    for (int i = 0; i < ZV_BUFFER_COUNT; ++i) {
+      c->SourceContext.aBuffers[i].pData = memory.data() + static_cast<size_t>(i) * kBufferSize;
+    }
+    zv_lock_init(&c->SourceContext.csBufferCount);
+    zv_lock_init(&c->SourceContext.csByteCount);
+  }
+  ~HostRecords() {
+    zv_lock_delete(&ctx->SourceContext.csBufferCount);
+    zv_lock_delete(&ctx->SourceContext.csByteCount);
+  }
+};
+
+std::string SettingsPath(const HostOptions& options) {
+  return options.settings.empty() ? ExecutableFolder() + "zarvelon-host.ini" : options.settings;
+}
+
+void ListExports(const HelperLibrary& helper, const SourcePlugin& plugin) {
+  for (const std::string& name : HelperExportNames()) {
+    std::printf("%-44s %s\n", name.c_str(), HasExport(helper.module, name) ? "yes" : "missing");
+  }
+  for (const std::string& name : PluginExportNames()) {
+    std::printf("%-44s %s\n", name.c_str(), HasExport(plugin.module, name) ? "yes" : "missing");
+  }
+}
+
+// The output file, stdout or nothing.
+class Output {
+ public:
+  bool Open(const std::string& path) {
+    if (path.empty()) return true;
+    if (path == "-") {
+      SetStdoutBinary();
+      file_ = stdout;
+      return true;
+    }
+    file_ = std::fopen(path.c_str(), "wb");
+    owned_ = file_ != nullptr;
+    return file_ != nullptr;
+  }
+  bool Write(const uint8_t* data, size_t size) {
+    return file_ == nullptr || size == 0 || std::fwrite(data, 1, size, file_) == size;
+  }
+  bool Close() {
+    bool ok = file_ == nullptr || std::fflush(file_) == 0;
+    if (owned_ && std::fclose(file_) != 0) ok = false;
+    file_ = nullptr;
+    return ok;
+  }
+
+ private:
+  std::FILE* file_ = nullptr;
+  bool owned_ = false;
+};
+
+// Everything from Zarvelon_Init on; the libraries are loaded and attached.
+class Session {
+ public:
+  Session(const HostOptions& options, HostRecords* records, const HelperLibrary& helper,
+          const SourcePlugin& plugin)
+      : options_(options), ctx_(records->ctx.get()), helper_(helper), plugin_(plugin) {}
+
+  int Run() {
+    SourceContext* sc = &ctx_->SourceContext;
+    if (plugin_.Init(sc) == 0) {
+      Say("zarvelon-host: %s: Zarvelon_Init failed (no device)\n", options_.plugin);
+      return kExitInitFailed;
+    }
+    int code = Tune();
+    if (code == kExitOk && !options_.no_stream) code = Stream();
+    plugin_.DeInit();
+    return code;
+  }
+
+ private:
+  int Tune() {
+    SourceContext* sc = &ctx_->SourceContext;
+    bool tune_dialog = false;
+    if (options_.has_args) {
+      // The plug-in may rewrite the text in place: give it room.
+      std::vector<char> args(options_.args.size() + 1024, '\0');
+      std::memcpy(args.data(), options_.args.data(), options_.args.size());
+      if (plugin_.ParseCommandLine(sc, args.data(), options_.quiet ? 1 : 0) == 0) {
+        char usage[kTextSize] = "";
+        plugin_.GetDescription(nullptr, usage, nullptr, nullptr, nullptr);
+        Say("zarvelon-host: the plug-in refused its arguments; usage: %s\n", usage);
+        return kExitArguments;
+      }
+    }
+    for (const std::string& name : options_.dialogs) {
+      if (name == "tune") {
+        tune_dialog = true;
+        continue;
+      }
+      const char* export_name = DialogExport(name);
+      DialogFunction dialog = FindDialog(helper_, export_name);
+      if (dialog == nullptr) {
+        Say("zarvelon-host: the helper has no %s; dialog skipped\n", export_name);
+        continue;
+      }
+      std::fprintf(stderr, "zarvelon-host: %s returned %d\n", export_name, dialog(nullptr));
+    }
+    sc->fNoTuneDialog = options_.has_args && !tune_dialog ? 1 : 0;
+    if (plugin_.TuneDialog(sc->hParentWnd) == 0) {
+      Say("zarvelon-host: %s\n", "tuning cancelled");
+      return kExitCancelled;
+    }
+    int locked = plugin_.Tune();
+    if (locked != 1) {
+      Say("zarvelon-host: %s\n",
+          locked == -1 ? "only an analogue signal was found" : "not locked: no usable signal");
+      return kExitNotLocked;
+    }
+    return kExitOk;
+  }
+
+  std::string Text(Zarvelon_GetSignalString_t get) {
+    char text[kTextSize] = "";
+    get(text);
+    text[kTextSize - 1] = '\0';
+    return text;
+  }
+
+  int Stream() {
+    SourceContext* sc = &ctx_->SourceContext;
+    Output output;
+    if (!output.Open(options_.output)) {
+      Say("zarvelon-host: cannot write %s\n", options_.output);
+      return kExitOutput;
+    }
+    zv::ts::StreamAnalyser analyser;
+    const uint64_t limit = options_.packets * zv::ts::kPacketSize;
+    uint64_t written = 0;
+    bool write_failed = false;
+    auto sink = [&](const uint8_t* data, size_t size) {
+      size_t n = size;
+      if (limit != 0 && written + n > limit) n = static_cast<size_t>(limit - written);
+      analyser.Feed(data, n);
+      if (!output.Write(data, n)) write_failed = true;
+      written += n;
+      return !write_failed && (limit == 0 || written < limit);
+    };
+    DeliveryRingReader reader(sc, kBufferSize);
+    reader.Reset();
+    bool status = options_.status == 1 || (options_.status == -1 && StderrIsTerminal());
+    CatchInterrupt();
+    plugin_.Start();
+    uint64_t start = plat::MonotonicMs();
+    uint64_t last_status = start;
+    uint64_t last_bytes = 0;
+    bool limit_reached = false;
+    for (;;) {
+      bool more = reader.Poll(sink);
+      uint64_t now = plat::MonotonicMs();
+      if (!more) {
+        limit_reached = !reader.ended();
+        break;
+      }
+      if (options_.seconds > 0 && static_cast<double>(now - start) >= options_.seconds * 1000) {
+        break;
+      }
+      if (Interrupted()) break;
+      if (status && now - last_status >= kStatusIntervalMs) {
+        StatusInfo info;
+        info.bitrate = static_cast<double>(written - last_bytes) * 8000.0 /
+                       static_cast<double>(now - last_status);
+        info.buffers = reader.buffers_taken();
+        info.sync_losses = helper_.GetSyncLossCount(0);
+        info.signal = Text(plugin_.GetSignalString);
+        info.tuner = Text(plugin_.GetTunerString);
+        std::fprintf(stderr, "\r%-110.110s", FormatStatus(info).c_str());
+        std::fflush(stderr);
+        last_status = now;
+        last_bytes = written;
+      }
+      plat::Sleep(kPollMs);
+    }
+    double seconds = static_cast<double>(plat::MonotonicMs() - start) / 1000.0;
+    plugin_.Stop();
+    // What was delivered before the stop is the user's too.
+    if (!limit_reached) reader.Drain(sink);
+    if (status) std::fprintf(stderr, "\n");
+    bool closed = output.Close();
+
+    RunReport report;
+    char description[kTextSize] = "";
+    plugin_.GetDescription(description, nullptr, nullptr, nullptr, nullptr);
+    report.source = description;
+    report.tuner = Text(plugin_.GetTunerString);
+    report.seconds = seconds;
+    report.buffers = reader.buffers_taken();
+    report.buffers_lost = reader.buffers_lost();
+    report.overruns = reader.overruns();
+    report.tail_unknown = reader.tail_unknown();
+    report.sync_losses = helper_.GetSyncLossCount(0);
+    std::string summary = FormatSummary(report, analyser.summary());
+    std::fputs(summary.c_str(), options_.output == "-" ? stderr : stdout);
+    std::fflush(options_.output == "-" ? stderr : stdout);
+    if (write_failed || !closed) {
+      Say("zarvelon-host: writing %s failed\n", options_.output);
+      return kExitOutput;
+    }
+    if (reader.buffers_lost() > 0 || reader.tail_unknown()) {
+      Say("zarvelon-host: %s\n", "the host fell behind: buffers were overwritten");
+      return kExitDataLost;
+    }
+    return kExitOk;
+  }
+
+  const HostOptions& options_;
+  HostContext* ctx_;
+  const HelperLibrary& helper_;
+  const SourcePlugin& plugin_;
+};
+
+}  // namespace
+
+int RunHost(const HostOptions& options) {
+  if (options.help) {
+    std::fputs(HostUsage(), stdout);
+    return kExitOk;
+  }
+  HostRecords records;
+  HostContext* ctx = records.ctx.get();
+  ApplyDefaultSettings(ctx);
+  std::string settings_path = SettingsPath(options);
+  std::string settings_text;
+  bool had_settings = plat::ReadWholeFile(settings_path.c_str(), &settings_text);
+  if (had_settings) ApplySettings(settings_text, ctx);
+  std::string loaded = FormatSettings(*ctx);
+
+  std::string error;
+  HelperLibrary helper;
+  std::string helper_path = options.helper.empty() ? DefaultHelperPath() : options.helper;
+  LoadFailure failure = LoadHelper(helper_path, &helper, &error);
+  if (failure != LoadFailure::kNone) {
+    Say("zarvelon-host: %s\n", error);
+    return failure == LoadFailure::kLibrary ? kExitNoLibrary : kExitNoExport;
+  }
+  ctx->hExeModule = plat::ModuleOfAddress(reinterpret_cast<const void*>(&RunHost));
+  ctx->SourceContext.fQuiet = options.quiet ? 1 : 0;
+  ctx->SourceContext.nDeviceSkip = options.device_skip;
+  ctx->SourceContext.hParentWnd = nullptr;
+  if (helper.Init(ctx) == nullptr) {
+    Say("zarvelon-host: %s: SourceHelper_Init failed\n", helper_path);
+    Unload(helper.module);
+    return kExitInitFailed;
+  }
+  SourcePlugin plugin;
+  std::string plugin_path = ResolveLibrary(options.plugin);
+  failure = LoadPlugin(plugin_path, &plugin, &error);
+  if (failure != LoadFailure::kNone) {
+    Say("zarvelon-host: %s\n", error);
+    Unload(helper.module);
+    return failure == LoadFailure::kLibrary ? kExitNoLibrary : kExitNoExport;
+  }
+  ctx->hSourceModule = plugin.module;
+  int third = 0;
+  char description[kTextSize] = "";
+  plugin.GetDescription(description, nullptr, nullptr, nullptr, &third);
+  ctx->dwSourceCaps = static_cast<uint32_t>(third);
+  zv::CopyText(ctx->szSourceName, description);
+
+  int code = kExitOk;
+  if (options.list_exports) {
+    std::printf("source: %s\n", description);
+    ListExports(helper, plugin);
+  } else {
+    code = Session(options, &records, helper, plugin).Run();
+  }
+  // Releases the satellite table's mux arrays the helper allocated.
+  helper.ResetFirstTimeFlag();
+  Unload(plugin.module);
+  ctx->hSourceModule = nullptr;
+  Unload(helper.module);
+
+  std::string now = FormatSettings(*ctx);
+  if ((!had_settings || now != loaded) &&
+      !plat::ReplaceFileAtomically(settings_path.c_str(), now)) {
+    Say("zarvelon-host: cannot save the settings to %s\n", settings_path);
+  }
+  return code;
+}
+
+}  // namespace zv::host

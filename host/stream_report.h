@@ -1,0 +1,38 @@
+// The texts the host prints while and after streaming: the live status line
+// and the summary.
+#ifndef ZARVELON_HOST_STREAM_REPORT_H_
+#define ZARVELON_HOST_STREAM_REPORT_H_
+
+#include <cstdint>
+#include <string>
+
+#include "devices/tsgen/ts_analyser.h"
+
+namespace zv::host {
+
+struct StatusInfo {
+  double bitrate = 0;  // bits per second over the last interval
+  uint64_t buffers = 0;
+  int sync_losses = 0;
+  std::string signal;
+  std::string tuner;
+};
+
+struct RunReport {
+  std::string source;
+  std::string tuner;
+  double seconds = 0;
+  uint64_t buffers = 0;
+  uint64_t buffers_lost = 0;
+  uint64_t overruns = 0;
+  bool tail_unknown = false;
+  int sync_losses = 0;
+};
+
+std::string FormatStatus(const StatusInfo& status);
+// One "label: value" per line, so that scripts can pick values out.
+std::string FormatSummary(const RunReport& report, const zv::ts::StreamSummary& stream);
+
+}  // namespace zv::host
+
+#endif  // ZARVELON_HOST_STREAM_REPORT_H_
