@@ -1,0 +1,138 @@
+#include "plugins/testsource/test_source_options.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+
+namespace zv::testsource {
+namespace {
+
+std::vector<std::string> Words(const char* text) {
+  std::vector<std::string> words;
+  std::string word;
+  bool quoted = false, any = false;
+  for (const char* p = text; *p != '\0'; ++p) {
+    char c = *p;
+    if (c == '"') {
+      quoted = !quoted;
+      any = true;
+    } else if (!quoted && (c == ' ' || c == '\t' || c == '\r' || c == '\n')) {
+      if (any) words.push_back(word);
+      word.clear();
+      any = false;
+    } else {
+      word += c;
+      any = true;
+    }
+  }
+  if (any) words.push_back(word);
+  return words;
+}
+
+bool Unsigned(const std::string& text, uint64_t max, uint64_t* value) {
+  if (text.empty() || text[0] < '0' || text[0] > '9') return false;
+  errno = 0;
+  char* end = nullptr;
+  unsigned long long v = std::strtoull(text.c_str(), &end, 10);
+  if (errno != 0 || *end != '\0' || v > max) return false;
+  *value = v;
+  return true;
+}
+
+bool Chunk(const std::string& text, TestSourceOptions* o) {
+  size_t dash = text.find('-');
+  uint64_t lo = 0, hi = 0;
+  if (dash == std::string::npos) {
+    if (!Unsigned(text, kMaxChunk, &lo)) return false;
+    hi = lo;
+  } else if (!Unsigned(text.substr(0, dash), kMaxChunk, &lo) ||
+             !Unsigned(text.substr(dash + 1), kMaxChunk, &hi)) {
+    return false;
+  }
+  if (lo == 0 || hi < lo) return false;
+  o->chunk_min = static_cast<uint32_t>(lo);
+  o->chunk_max = static_cast<uint32_t>(hi);
+  return true;
+}
+
+bool Corrupt(const std::string& text, TestSourceOptions* o) {
+  size_t start = 0;
+  for (;;) {
+    size_t comma = text.find(',', start);
+    uint64_t n = 0;
+    if (!Unsigned(text.substr(start, comma - start), UINT64_MAX / 256, &n)) return false;
+    o->corrupt.push_back(n);
+    if (comma == std::string::npos) break;
+    start = comma + 1;
+  }
+  std::sort(o->corrupt.begin(), o->corrupt.end());
+  return true;
+}
+
+bool Word(const std::string& word, TestSourceOptions* o) {
+  if (word == "generate") {
+    o->file.clear();
+    return true;
+  }
+  size_t eq = word.find('=');
+  if (eq == std::string::npos) return false;
+  std::string key = word.substr(0, eq), value = word.substr(eq + 1);
+  uint64_t n = 0;
+  if (key == "file") {
+    o->file = value;
+    return !value.empty();
+  }
+  if (key == "packet") {
+    if (value != "188" && value != "192" && value != "204") return false;
+    o->packet_size = std::atoi(value.c_str());
+    return true;
+  }
+  if (key == "seed" && Unsigned(value, UINT32_MAX, &n)) {
+    o->seed = static_cast<uint32_t>(n);
+    return true;
+  }
+  if (key == "chunk") return Chunk(value, o);
+  if (key == "corrupt") return Corrupt(value, o);
+  if (key == "packets" && Unsigned(value, UINT64_MAX / 256, &n)) {
+    o->packets = n;
+    return true;
+  }
+  if (key == "seconds") {
+    char* end = nullptr;
+    double s = std::strtod(value.c_str(), &end);
+    if (value.empty() || *end != '\0' || !(s >= 0) || s > 1e7) return false;
+    o->seconds = s;
+    return true;
+  }
+  if (key == "end") {
+    if (value != "wait" && value != "exit") return false;
+    o->exit_at_end = value == "exit";
+    return true;
+  }
+  if (key == "rate" && Unsigned(value, 100000000000ull, &n)) {
+    o->rate = n;
+    return true;
+  }
+  if (key == "tune") {
+    if (value != "1" && value != "0" && value != "-1") return false;
+    o->tune_result = std::atoi(value.c_str());
+    return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+bool ParseTestSourceOptions(const char* text, TestSourceOptions* options, std::string* error) {
+  TestSourceOptions parsed;
+  for (const std::string& word : Words(text == nullptr ? "" : text)) {
+    if (!Word(word, &parsed)) {
+      *error = word;
+      return false;
+    }
+  }
+  *options = parsed;
+  return true;
+}
+
+}  // namespace zv::testsource

@@ -1,0 +1,48 @@
+// The test source's arguments, one text of blank-separated words (quotes
+// keep blanks in a value):
+//
+//   generate            a generated stream (the default)
+//   file=PATH           the bytes of a file instead
+//   packet=188|192|204  packet size of the generated stream; for a file the
+//                       size that corrupt= counts in
+//   seed=N              seed of the generated payload and of the chunk sizes
+//   chunk=MIN-MAX       bytes per SourceHelper_SyncData call, drawn at random
+//                       in [MIN, MAX] (chunk=N for a fixed size), 1..1048576
+//   corrupt=N[,M...]    spoil the sync byte of packet N (from 0)
+//   packets=N           end of the stream after N packets
+//   seconds=S           end of the stream after S seconds
+//   end=wait|exit       at the end, wait for Zarvelon_Stop (the default) or
+//                       end the stream thread at once
+//   rate=BITS           pace to BITS per second; 0 as fast as possible
+//   tune=1|0|-1         what Zarvelon_Tune reports (locked, nothing, analogue)
+#ifndef ZARVELON_PLUGINS_TESTSOURCE_TEST_SOURCE_OPTIONS_H_
+#define ZARVELON_PLUGINS_TESTSOURCE_TEST_SOURCE_OPTIONS_H_
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace zv::testsource {
+
+struct TestSourceOptions {
+  std::string file;  // empty: generated
+  int packet_size = 188;
+  uint32_t seed = 1;
+  uint32_t chunk_min = 1000;
+  uint32_t chunk_max = 9000;
+  std::vector<uint64_t> corrupt;  // packet numbers, ascending
+  uint64_t packets = 0;           // 0: no end by count
+  double seconds = 0;             // 0: no end by time
+  bool exit_at_end = false;
+  uint64_t rate = 8000000;  // bits per second, 0 unpaced
+  int tune_result = 1;
+};
+
+inline constexpr uint32_t kMaxChunk = 1048576;
+
+// Returns false and names the bad word in *error on a usage error.
+bool ParseTestSourceOptions(const char* text, TestSourceOptions* options, std::string* error);
+
+}  // namespace zv::testsource
+
+#endif  // ZARVELON_PLUGINS_TESTSOURCE_TEST_SOURCE_OPTIONS_H_

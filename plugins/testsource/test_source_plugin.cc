@@ -1,0 +1,235 @@
+// Zarvelon_TestSource: a source plug-in without hardware, for the reference
+// host and the end-to-end tests. It streams a generated transport stream or
+// a file through the helper's packet synchroniser, in chunks of random size,
+// optionally with spoilt sync bytes and an end. Arguments: see
+// test_source_options.h. It pretends there are two eligible devices, records
+// every DiSEqC message it is given, and reports the tune result it is told.
+#include <cstdio>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "platform/bounded_text.h"
+#include "platform/platform.h"
+#include "plugins/common/stream_thread.h"
+#include "plugins/testsource/test_source_options.h"
+#include "plugins/testsource/test_stream.h"
+#include "zarvelon/plugin.h"
+#include "zarvelon/sourcehelper.h"
+
+namespace {
+
+using zv::testsource::TestSourceOptions;
+
+constexpr const char* kCaption = "Zarvelon Test Source";
+constexpr char kUsage[] =
+    "generate|file=PATH packet=188|192|204 chunk=MIN-MAX corrupt=N packets=N seconds=S "
+    "end=wait|exit rate=BITS tune=1|0|-1";
+static_assert(sizeof(kUsage) <= ZV_PLUGIN_TEXT_SIZE, "the usage text fits the host's buffer");
+constexpr int kEligibleDevices = 2;
+constexpr size_t kDiSEqCKept = 64;
+constexpr uint32_t kCaps = ZV_CAP_TONE_BURST | ZV_CAP_POSITIONER;
+
+struct TestSource {
+  SourceContext* ctx = nullptr;
+  int device = -1;
+  TestSourceOptions options;
+  zv::StreamThread thread;
+  std::mutex lock;  // guards what follows: the stream thread and the host read them
+  uint64_t packets_sent = 0;
+  std::vector<std::string> diseqc;  // the last kDiSEqCKept messages, oldest first
+};
+
+TestSource g_source;
+
+uint32_t NextRandom(uint32_t* state) {
+  *state ^= *state << 13;
+  *state ^= *state >> 17;
+  *state ^= *state << 5;
+  return *state;
+}
+
+void StreamBody(zv::StreamThread& thread, void*) {
+  SourceContext* ctx = thread.context();
+  TestSourceOptions options;
+  {
+    std::lock_guard<std::mutex> guard(g_source.lock);
+    options = g_source.options;
+    g_source.packets_sent = 0;
+  }
+  zv::testsource::TestStream stream(options);
+  if (!stream.Open()) {
+    zv::plat::DebugPrintf("testsource: cannot open %s\n", options.file.c_str());
+    return;
+  }
+  SourceHelper_StartSyncThread(ctx, 0);
+  std::vector<uint8_t> chunk(options.chunk_max);
+  uint32_t random = options.seed * 2246822519u + 1;
+  if (random == 0) random = 1;
+  uint64_t start = zv::plat::MonotonicMs();
+  bool ended = false;
+  while (!thread.StopRequested()) {
+    uint64_t elapsed = zv::plat::MonotonicMs() - start;
+    if (!ended && options.seconds > 0 && static_cast<double>(elapsed) >= options.seconds * 1000) {
+      ended = true;
+    }
+    if (ended) {
+      if (options.exit_at_end) break;
+      zv::plat::Sleep(10);  // a finite stream idles until it is stopped
+      continue;
+    }
+    if (options.rate > 0 && stream.bytes() * 8000 > options.rate * elapsed) {
+      zv::plat::Sleep(1);
+      continue;
+    }
+    uint32_t span = options.chunk_max - options.chunk_min + 1;
+    size_t want = options.chunk_min + (span > 1 ? NextRandom(&random) % span : 0);
+    size_t n = stream.Read(chunk.data(), want);
+    if (n == 0) {
+      ended = true;
+      continue;
+    }
+    SourceHelper_SyncData(chunk.data(), static_cast<int>(n));
+    std::lock_guard<std::mutex> guard(g_source.lock);
+    g_source.packets_sent = stream.packets();
+  }
+  SourceHelper_StopSyncThread();
+}
+
+std::string Hex(const unsigned char* msg, int length) {
+  std::string text;
+  char byte[4];
+  for (int i = 0; i < length; ++i) {
+    zv::FormatText(byte, sizeof byte, "%02X", msg[i]);
+    if (i > 0) text += ' ';
+    text += byte;
+  }
+  return text;
+}
+
+}  // namespace
+
+extern "C" {
+
+ZV_EXPORT_C int Zarvelon_Init(SourceContext* ctx) {
+  g_source.ctx = ctx;
+  g_source.device = -1;
+  // Pass over nDeviceSkip of the eligible devices, as a real plug-in does.
+  for (int d = 0; d < kEligibleDevices; ++d) {
+    if (ctx->nDeviceSkip > 0) {
+      --ctx->nDeviceSkip;
+      continue;
+    }
+    g_source.device = d;
+    break;
+  }
+  if (g_source.device < 0) {
+    zv::plat::DebugString("testsource: no device left after the skip\n");
+    return 0;
+  }
+  return 1;
+}
+
+ZV_EXPORT_C int Zarvelon_DeInit(void) {
+  g_source.ctx = nullptr;
+  return 1;
+}
+
+ZV_EXPORT_C int Zarvelon_Start(void) {
+  if (g_source.ctx == nullptr) return 1;
+  g_source.thread.Start(g_source.ctx, &StreamBody, nullptr);
+  return 1;
+}
+
+ZV_EXPORT_C int Zarvelon_Stop(void) { return g_source.thread.Stop(); }
+
+ZV_EXPORT_C int Zarvelon_Tune(void) {
+  int result;
+  {
+    std::lock_guard<std::mutex> guard(g_source.lock);
+    result = g_source.options.tune_result;
+  }
+  if (result != 1 && g_source.ctx != nullptr && !g_source.ctx->fQuiet) {
+    zv::plat::MessageBox(g_source.ctx->hParentWnd,
+                         result == -1 ? "Only an analogue signal was found." : "No signal.",
+                         kCaption, zv::plat::kMbOk | zv::plat::kMbIconError);
+  }
+  return result;
+}
+
+ZV_EXPORT_C int Zarvelon_GetDescription(char* description, char* usage, int* first, int* second,
+                                        int* third) {
+  if (description != nullptr) zv::CopyText(description, ZV_PLUGIN_TEXT_SIZE, kCaption);
+  if (usage != nullptr) zv::CopyText(usage, ZV_PLUGIN_TEXT_SIZE, kUsage);
+  if (first != nullptr) *first = 0;
+  if (second != nullptr) *second = 8192;
+  if (third != nullptr) *third = static_cast<int>(kCaps);
+  return 1;
+}
+
+ZV_EXPORT_C int Zarvelon_ParseCommandLine(SourceContext*, char* args, int quiet) {
+  TestSourceOptions options;
+  std::string error;
+  if (!zv::testsource::ParseTestSourceOptions(args, &options, &error)) {
+    zv::plat::DebugPrintf("testsource: bad argument %s\n", error.c_str());
+    if (!quiet) {
+      char text[256];
+      zv::FormatText(text, sizeof text, "Bad argument \"%s\".\nUsage: %s", error.c_str(), kUsage);
+      zv::plat::MessageBox(nullptr, text, kCaption, zv::plat::kMbOk | zv::plat::kMbIconError);
+    }
+    return 0;
+  }
+  std::lock_guard<std::mutex> guard(g_source.lock);
+  g_source.options = options;
+  return 1;
+}
+
+// Nothing to choose: the stream is what the arguments said.
+ZV_EXPORT_C int Zarvelon_TuneDialog(HWND) { return 1; }
+
+ZV_EXPORT_C int Zarvelon_PIDManagement(void) { return 1; }
+ZV_EXPORT_C int Zarvelon_IsPIDActive(void) { return 1; }
+ZV_EXPORT_C int Zarvelon_SetChannel(void) { return 1; }
+
+ZV_EXPORT_C int Zarvelon_GetSignalString(char* out) {
+  if (out == nullptr) return 1;
+  std::lock_guard<std::mutex> guard(g_source.lock);
+  zv::FormatText(out, ZV_PLUGIN_TEXT_SIZE, "Test source %llu packets",
+                 static_cast<unsigned long long>(g_source.packets_sent));
+  return 1;
+}
+
+ZV_EXPORT_C int Zarvelon_GetTunerString(char* out) {
+  if (out == nullptr) return 1;
+  std::lock_guard<std::mutex> guard(g_source.lock);
+  const TestSourceOptions& o = g_source.options;
+  if (o.file.empty()) {
+    zv::FormatText(out, ZV_PLUGIN_TEXT_SIZE, "Device %d: generated %d-byte packets",
+                   g_source.device, o.packet_size);
+  } else {
+    zv::FormatText(out, ZV_PLUGIN_TEXT_SIZE, "Device %d: file %s", g_source.device, o.file.c_str());
+  }
+  return 1;
+}
+
+ZV_EXPORT_C int Zarvelon_SendDiSEqC(unsigned char* msg, int length) {
+  if (msg == nullptr || length <= 0) return 1;
+  std::string hex = Hex(msg, length);
+  zv::plat::DebugPrintf("testsource: DiSEqC %s\n", hex.c_str());
+  std::lock_guard<std::mutex> guard(g_source.lock);
+  if (g_source.diseqc.size() == kDiSEqCKept) g_source.diseqc.erase(g_source.diseqc.begin());
+  g_source.diseqc.push_back(hex);
+  return 1;
+}
+
+// For tests: the kept DiSEqC messages, oldest first, one hex line each
+// ("E0 31 6B 00\n"), cut to size. Returns how many are kept.
+ZV_EXPORT_C int TestSource_GetDiSEqCLog(char* out, int size) {
+  std::lock_guard<std::mutex> guard(g_source.lock);
+  std::string text;
+  for (const std::string& m : g_source.diseqc) text += m + "\n";
+  if (out != nullptr && size > 0) zv::CopyText(out, static_cast<size_t>(size), text);
+  return static_cast<int>(g_source.diseqc.size());
+}
+
+}  // extern "C"
