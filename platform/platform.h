@@ -14,6 +14,13 @@
 
 #include "zarvelon/platform_types.h"
 
+// <windows.h> makes FreeModule a function-like macro for FreeLibrary, which
+// would mangle our declaration. (DeleteFile, MessageBox and CreateDirectory
+// are plain renames to their A forms, the same in every file.)
+#ifdef FreeModule
+#undef FreeModule
+#endif
+
 namespace zv::plat {
 
 // ---- Threads -------------------------------------------------------------
@@ -122,6 +129,8 @@ inline constexpr int kIdNo = 7;
 // Plug-ins show their messages with this. On Windows MessageBoxA; on Linux
 // the message goes to the debug channel and stderr and the default button is
 // the answer. A hook (tests) sees every message instead and answers it.
+// Call it qualified (plat::MessageBox): on Windows an HWND argument also
+// finds the system's MessageBoxA, and an unqualified call is ambiguous.
 using MessageBoxHook = int (*)(HWND owner, const char* text, const char* caption,
                                unsigned flags, void* user);
 int MessageBox(HWND owner, const char* text, const char* caption, unsigned flags);

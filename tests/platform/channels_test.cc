@@ -50,9 +50,9 @@ TEST(MessageBoxTest, HookSeesAndAnswers) {
       },
       &calls);
   HWND owner = reinterpret_cast<HWND>(0x1234);
-  EXPECT_EQ(MessageBox(owner, "Delete?", "Zarvelon Source Helper", kMbYesNo | kMbIconQuestion),
+  EXPECT_EQ(plat::MessageBox(owner, "Delete?", "Zarvelon Source Helper", kMbYesNo | kMbIconQuestion),
             kIdNo);
-  EXPECT_EQ(MessageBox(nullptr, nullptr, nullptr, kMbOk), kIdOk);
+  EXPECT_EQ(plat::MessageBox(nullptr, nullptr, nullptr, kMbOk), kIdOk);
   SetMessageBoxHook(nullptr, nullptr);
   ASSERT_EQ(calls.size(), 2u);
   EXPECT_EQ(calls[0].owner, owner);
@@ -70,9 +70,9 @@ TEST(MessageBoxTest, DefaultButtonAnswersOnLinux) {
   SetDebugSink([](const char* line,
                   void* user) { static_cast<std::vector<std::string>*>(user)->push_back(line); },
                &lines);
-  EXPECT_EQ(MessageBox(nullptr, "Overwrite?", "Cap", kMbYesNo), kIdYes);
-  EXPECT_EQ(MessageBox(nullptr, "Overwrite?", "Cap", kMbYesNo | kMbDefButton2), kIdNo);
-  EXPECT_EQ(MessageBox(nullptr, "Done", "Cap", kMbOk | kMbIconInformation), kIdOk);
+  EXPECT_EQ(plat::MessageBox(nullptr, "Overwrite?", "Cap", kMbYesNo), kIdYes);
+  EXPECT_EQ(plat::MessageBox(nullptr, "Overwrite?", "Cap", kMbYesNo | kMbDefButton2), kIdNo);
+  EXPECT_EQ(plat::MessageBox(nullptr, "Done", "Cap", kMbOk | kMbIconInformation), kIdOk);
   SetDebugSink(nullptr, nullptr);
   ASSERT_EQ(lines.size(), 3u);
   EXPECT_EQ(lines[0], "Cap: Overwrite?\n");

@@ -1,0 +1,145 @@
+// Files on Win32. ReplaceFileAtomically writes a temporary file beside the
+// target, flushes it and moves it over the target; any failure leaves the
+// old file as it was and removes the temporary file.
+#include <windows.h>
+
+#include <atomic>
+#include <string>
+
+#include "platform/faults.h"
+#include "platform/name_pattern.h"
+#include "platform/platform.h"
+
+namespace zv::plat {
+namespace {
+
+std::atomic<unsigned> g_temp_serial{0};
+
+HANDLE Opened(HANDLE handle) { return handle == INVALID_HANDLE_VALUE ? nullptr : handle; }
+
+bool WriteAll(HANDLE file, const char* data, size_t size) {
+  while (size > 0) {
+    DWORD chunk = size > (1u << 30) ? (1u << 30) : static_cast<DWORD>(size);
+    DWORD put = 0;
+    if (!::WriteFile(file, data, chunk, &put, nullptr) || put == 0) return false;
+    data += put;
+    size -= put;
+  }
+  return true;
+}
+
+bool IsFolder(const char* path) {
+  DWORD attributes = ::GetFileAttributesA(path);
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+}  // namespace
+
+HANDLE OpenFileForRead(const char* path) {
+  if (path == nullptr) return nullptr;
+  return Opened(::CreateFileA(path, GENERIC_READ,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+}
+
+HANDLE CreateFileForWrite(const char* path) {
+  if (path == nullptr) return nullptr;
+  return Opened(::CreateFileA(path, GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
+                              FILE_ATTRIBUTE_NORMAL, nullptr));
+}
+
+int ReadFile(HANDLE file, void* buffer, int size) {
+  if (file == nullptr || buffer == nullptr || size <= 0) return 0;
+  if (ConsumeFault(Fault::kFileRead)) return 0;
+  DWORD got = 0;
+  if (!::ReadFile(file, buffer, static_cast<DWORD>(size), &got, nullptr)) return 0;
+  return static_cast<int>(got);
+}
+
+bool WriteFile(HANDLE file, const void* data, int size) {
+  if (file == nullptr || size < 0 || (data == nullptr && size > 0)) return false;
+  if (ConsumeFault(Fault::kFileWrite)) return false;
+  return WriteAll(file, static_cast<const char*>(data), static_cast<size_t>(size));
+}
+
+void CloseFile(HANDLE file) {
+  if (file != nullptr) ::CloseHandle(file);
+}
+
+bool ReadWholeFile(const char* path, std::string* contents) {
+  if (contents == nullptr) return false;
+  contents->clear();
+  HANDLE file = OpenFileForRead(path);
+  if (file == nullptr) return false;
+  bool ok = !ConsumeFault(Fault::kFileRead);
+  LARGE_INTEGER size;
+  if (ok && ::GetFileSizeEx(file, &size) && size.QuadPart > 0) {
+    contents->reserve(static_cast<size_t>(size.QuadPart));
+  }
+  char block[65536];
+  while (ok) {
+    DWORD got = 0;
+    if (!::ReadFile(file, block, sizeof block, &got, nullptr)) ok = false;
+    if (!ok || got == 0) break;
+    contents->append(block, got);
+  }
+  ::CloseHandle(file);
+  if (!ok) contents->clear();
+  return ok;
+}
+
+bool ReplaceFileAtomically(const char* path, std::string_view contents) {
+  if (path == nullptr || path[0] == '\0' || IsFolder(path)) return false;
+  std::string temp = std::string(path) + ".tmp" + std::to_string(::GetCurrentProcessId()) + "-" +
+                     std::to_string(g_temp_serial.fetch_add(1));
+  HANDLE file = Opened(::CreateFileA(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                     FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (file == nullptr) return false;
+  bool ok = !ConsumeFault(Fault::kFileWrite) && WriteAll(file, contents.data(), contents.size()) &&
+            ::FlushFileBuffers(file) != 0;
+  if (!::CloseHandle(file)) ok = false;
+  if (ok && (ConsumeFault(Fault::kRename) ||
+             !::MoveFileExA(temp.c_str(), path,
+                            MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))) {
+    ok = false;
+  }
+  if (!ok) ::DeleteFileA(temp.c_str());
+  return ok;
+}
+
+bool DeleteFile(const char* path) { return path != nullptr && ::DeleteFileA(path) != 0; }
+
+bool FileExists(const char* path) {
+  if (path == nullptr) return false;
+  DWORD attributes = ::GetFileAttributesA(path);
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+}
+
+bool CreateDirectory(const char* path) {
+  if (path == nullptr) return false;
+  ::CreateDirectoryA(path, nullptr);
+  return IsFolder(path);
+}
+
+std::vector<std::string> ListFolder(const char* folder, const char* pattern) {
+  std::vector<std::string> names;
+  if (folder == nullptr || pattern == nullptr) return names;
+  std::string query(folder);
+  if (!query.empty() && query.back() != '\\' && query.back() != '/') query += '\\';
+  query += '*';
+  // Our own matching, not the system's: Windows also matches short 8.3
+  // names, so "*.ini" would list "x.ini1".
+  WIN32_FIND_DATAA found;
+  HANDLE search = ::FindFirstFileA(query.c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) return names;
+  do {
+    if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0 &&
+        MatchesNamePattern(found.cFileName, pattern)) {
+      names.emplace_back(found.cFileName);
+    }
+  } while (::FindNextFileA(search, &found));
+  ::FindClose(search);
+  return names;
+}
+
+}  // namespace zv::plat
