@@ -144,9 +144,9 @@ bool ProfileFile::Set(std::string_view section, std::string_view key, std::strin
   }
   // A line break would split the line and plant lines of its own.
   value = value.substr(0, value.find_first_of("\r\n"));
-  size_t lead = 0;
-  while (lead < value.size() && IsBlank(value[lead])) ++lead;
-  value.remove_prefix(lead);
+  // Leading blanks go, as on Windows; trailing ones are stored and trimmed
+  // on reading.
+  while (!value.empty() && IsBlank(value.front())) value.remove_prefix(1);
   std::string text;
   text.reserve(key.size() + 1 + value.size());
   text.append(key).append("=").append(value);
@@ -163,6 +163,9 @@ bool ProfileFile::Set(std::string_view section, std::string_view key, std::strin
     for (size_t i = begin; i < end; ++i) {
       const Line& line = lines_[i];
       if (line.kind == Line::kKey && line.name == name) {
+        // The key keeps the spelling it has in the file, as on Windows.
+        std::string_view spelled = Trim(std::string_view(line.text).substr(0, line.text.find('=')));
+        text = std::string(spelled).append("=").append(value);
         if (line.text == text) return true;
         lines_[i] = ParseLine(std::move(text));
         changed_ = true;

@@ -34,8 +34,9 @@ class ProfileFile {
   std::string Get(std::string_view section, std::string_view key,
                   size_t max_chars = 65535) const;
   // Sets a key in memory (creating the section at the end of the file and
-  // the key at the end of its section). Save() writes it. A value is cut at
-  // its first line break; false (nothing changed) for a section or key name
+  // the key at the end of its section; an existing key keeps its spelling
+  // and its place). Save() writes it. A value loses its leading blanks and
+  // is cut at its first line break; false (nothing changed) for a section or key name
   // that could not be read back: empty, or holding a line break, '=' in a
   // key, ']' in a section, or a leading '[' or ';' in a key.
   bool Set(std::string_view section, std::string_view key, std::string_view value);

@@ -142,8 +142,8 @@ TEST_F(ProfileTest, WritesPlaceKeysAndSections) {
     const char* after;
   } cases[] = {
       {"new file", nullptr, "SATTYPE", "1", "0192", "[SATTYPE]\r\n1=0192\r\n"},
-      {"replace in place", "[A]\r\nKey = old\r\nb=2\r\n", "a", "KEY", "new",
-       "[A]\r\nKEY=new\r\nb=2\r\n"},
+      {"replace in place, spelling kept", "[A]\r\n Key = old\r\nb=2\r\n", "a", "KEY", "new",
+       "[A]\r\nKey=new\r\nb=2\r\n"},
       {"new key before trailing blank lines", "[A]\r\na=1\r\n\r\n\r\n[B]\r\nb=1\r\n", "A", "c", "3",
        "[A]\r\na=1\r\nc=3\r\n\r\n\r\n[B]\r\nb=1\r\n"},
       {"new key after a closing comment", "[A]\r\na=1\r\n; note\r\n[B]\r\n", "A", "c", "3",
@@ -156,8 +156,8 @@ TEST_F(ProfileTest, WritesPlaceKeysAndSections) {
       {"first duplicate key", "[A]\r\nk=1\r\nk=2\r\n", "A", "k", "9", "[A]\r\nk=9\r\nk=2\r\n"},
       {"first duplicate section", "[A]\r\na=1\r\n[B]\r\n[a]\r\nz=0\r\n", "A", "n", "1",
        "[A]\r\na=1\r\nn=1\r\n[B]\r\n[a]\r\nz=0\r\n"},
-      {"names trimmed, value's leading blanks", "[A]\r\n", " A ", " k ", "  v w ",
-       "[A]\r\nk=v w \r\n"},
+      {"names trimmed, value's leading blanks", "[A]\r\n", " A ", " k ", " \t v w \t",
+       "[A]\r\nk=v w \t\r\n"},
       {"value cut at a line break", "[A]\r\n", "A", "k", "one\r\n[B]\r\nx=1", "[A]\r\nk=one\r\n"},
       {"other lines byte for byte", "  weird \t\r\n[A]\r\n  a  =  1  \r\n;;\r\n", "A", "b", "2",
        "  weird \t\r\n[A]\r\n  a  =  1  \r\n;;\r\nb=2\r\n"},

@@ -1,0 +1,170 @@
+// The engine against the system's own GetPrivateProfileStringA and
+// WritePrivateProfileStringA: the same sequences of reads and writes on two
+// copies of a file must give the same answers and the same bytes.
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "platform/platform.h"
+#include "sourcehelper/profile/profile.h"
+#include "tests/platform/temp_folder.h"
+
+namespace zv::profile {
+namespace {
+
+struct Op {
+  const char* section;
+  const char* key;
+  const char* value;  // null: a read of size bytes
+  int size = 256;
+};
+
+struct Sequence {
+  const char* name;
+  const char* before;  // null: no file yet
+  std::vector<Op> ops;
+  // Wine drops blank lines when it rewrites a file; we keep them (see the
+  // README). Such sequences compare the bytes with our blank lines left out.
+  bool has_blank_lines = false;
+};
+
+Op Read(const char* section, const char* key, int size = 256) {
+  return {section, key, nullptr, size};
+}
+Op Write(const char* section, const char* key, const char* value) {
+  return {section, key, value, 0};
+}
+
+const char kMixed[] =
+    "; comment\r\n"
+    "[SATTYPE]\r\n"
+    "1=0192\r\n"
+    "  2 =   Example Sat   \r\n"
+    "[ Dvb ]\n"
+    "0 = 2\n"
+    "1=10744,H,22000,56,First mux\r\n"
+    "1=duplicate loses\r\n"
+    "dq=\"  quoted  \"\r\n"
+    "sq='single'\r\n"
+    "mixed=\"mismatch'\r\n"
+    "lonequote=\"\r\n"
+    "emptyq=\"\"\r\n"
+    "inner=a \"b\" c\r\n"
+    "eq=a=b\r\n"
+    "[sattype]\r\n"
+    "1=9999\r\n"
+    "3=in duplicate section\r\n"
+    "[Tabs]\r\n"
+    "\tkey\t=\tvalue\t\r\n"
+    "last=no final line end";
+
+const char* LongValue() {
+  static const std::string value(5000, 'x');
+  return value.c_str();
+}
+
+std::vector<Sequence> Sequences() {
+  return {
+      {"reads", kMixed, {Read("SATTYPE", "1"),    Read("sattype", "1"),     Read(" SATTYPE ", "1"),
+                         Read("SATTYPE", "2"),    Read("SATTYPE", "3"),     Read("DVB", "0"),
+                         Read("dvb", "1"),        Read("DVB", "dq"),        Read("DVB", "SQ"),
+                         Read("DVB", "mixed"),    Read("DVB", "lonequote"), Read("DVB", "emptyq"),
+                         Read("DVB", "inner"),    Read("DVB", "eq"),        Read("Tabs", "key"),
+                         Read("TABS", "last"),    Read("Missing", "1"),     Read("DVB", "missing"),
+                         Read("SATTYPE", "2", 8), Read("SATTYPE", "2", 1),  Read("DVB", "1", 6)}},
+      {"satellite file as the database writes it",
+       nullptr,
+       {Write("SATTYPE", "1", "0192"), Write("SATTYPE", "2", "Example Sat"),
+        Write("ZARVELON", "DISEQC", "2"), Write("ZARVELON", "LOF", "9750"),
+        Write("DVB", "1", "10744,H,22000,56,First mux"), Write("DVB", "2", "11778,V,27500,00,"),
+        Write("DVB", "0", "2"), Read("dvb", "2"), Write("SATTYPE", "2", "Renamed"),
+        Write("zarvelon", "lof", "10600"), Read("ZARVELON", "LOF")}},
+      {"new keys and sections among blank lines and comments",
+       "[A]\r\na=1\r\n\r\n[B]\r\nb=1\r\n; note\r\n[C]\r\n",
+       {Write("A", "c", "3"), Write("B", "n", "4"), Write("C", "k", "v"), Write("D", "d", "5"),
+        Write("a", "A", "replaced")},
+       true},
+      {"comments and junk kept",
+       "junk before\r\n[A]\r\n;c=1\r\n  odd line  \r\na=1\r\n",
+       {Write("A", "b", "2"), Read("A", ";c"), Write("A", "a", "3")}},
+      {"quoted values cut to the buffer",
+       "[A]\r\nq=\"abcdef\"\r\ns='xy'\r\n",
+       {Read("A", "q", 8), Read("A", "q", 6), Read("A", "q", 3), Read("A", "s", 4)}},
+      {"key spelled otherwise in the file",
+       "[Sat]\r\n  Lof = 9750 \r\n",
+       {Write("SAT", "LOF", "10600"), Read("sat", "lof")}},
+      {"long value",
+       nullptr,
+       {Write("A", "k", LongValue()), Read("A", "k", 6000), Read("A", "k", 100)}},
+      {"duplicates",
+       "[A]\r\nk=1\r\nk=2\r\n[B]\r\n[a]\r\nz=0\r\n",
+       {Write("A", "k", "9"), Write("A", "n", "1"), Read("A", "k"), Read("A", "z")}},
+      {"missing final line end", "[A]\r\na=1", {Write("A", "b", "2")}},
+      {"LF-only lines", "[A]\na=1\n;c\n[B]\nb=2\n", {Write("A", "a", "5")}},
+      {"spacing of names and values",
+       "[A]\r\n  key  =  old  \r\n",
+       {Write(" A ", " key ", " \t new value \t"), Read("A", "key")}},
+      {"quotes are written as given", "[A]\r\n", {Write("A", "k", "\"q\""), Read("A", "k")}},
+      {"delete a key", "[A]\r\nk=1\r\nx=0\r\n", {Write("A", "k", nullptr), Read("A", "k")}},
+      {"unchanged value", "[A]\na=1\n", {Write("A", "a", "1")}},
+  };
+}
+
+std::string Bytes(const std::string& path) {
+  std::string contents;
+  plat::ReadWholeFile(path.c_str(), &contents);
+  return contents;
+}
+
+std::string WithoutBlankLines(const std::string& bytes) {
+  std::string kept;
+  size_t at = 0;
+  while (at < bytes.size()) {
+    size_t end = bytes.find('\n', at);
+    end = end == std::string::npos ? bytes.size() : end + 1;
+    std::string_view line(bytes.data() + at, end - at);
+    if (line.find_first_not_of(" \t\r\n") != std::string_view::npos) kept.append(line);
+    at = end;
+  }
+  return kept;
+}
+
+TEST(ProfileWineDiffTest, EngineMatchesTheSystem) {
+  plat::TempFolder folder;
+  std::vector<Sequence> sequences = Sequences();
+  for (size_t i = 0; i < sequences.size(); ++i) {
+    const Sequence& s = sequences[i];
+    SCOPED_TRACE(s.name);
+    // Each sequence on fresh names: the system caches what it parsed.
+    const std::string ours = folder.Path("ours" + std::to_string(i) + ".ini");
+    const std::string theirs = folder.Path("theirs" + std::to_string(i) + ".ini");
+    if (s.before != nullptr) {
+      ASSERT_TRUE(plat::ReplaceFileAtomically(ours.c_str(), s.before));
+      ASSERT_TRUE(plat::ReplaceFileAtomically(theirs.c_str(), s.before));
+    }
+    for (const Op& op : s.ops) {
+      SCOPED_TRACE(std::string(op.section) + "/" + op.key);
+      if (op.value == nullptr && op.size > 0) {
+        std::vector<char> a(static_cast<size_t>(op.size) + 1, 'X');
+        std::vector<char> b(static_cast<size_t>(op.size) + 1, 'X');
+        int na = ReadString(ours.c_str(), op.section, op.key, a.data(), op.size);
+        int nb = static_cast<int>(::GetPrivateProfileStringA(
+            op.section, op.key, "", b.data(), static_cast<DWORD>(op.size), theirs.c_str()));
+        EXPECT_EQ(na, nb);
+        EXPECT_STREQ(a.data(), b.data());
+      } else {
+        bool wa = WriteString(ours.c_str(), op.section, op.key, op.value);
+        bool wb = ::WritePrivateProfileStringA(op.section, op.key, op.value, theirs.c_str()) != 0;
+        EXPECT_EQ(wa, wb);
+        std::string mine = Bytes(ours);
+        EXPECT_EQ(s.has_blank_lines ? WithoutBlankLines(mine) : mine, Bytes(theirs));
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace zv::profile
