@@ -1,0 +1,195 @@
+// Synchroniser and CRC throughput, each against its baselines in the same
+// run; prints the ratios at the end.
+//   sync / bare pipe hand-over of the same chunks between two threads
+//   sync / a reading of one exact pipe read per packet
+//   CRC / zlib crc32, CRC / the byte-wise table loop
+#include <benchmark/benchmark.h>
+#include <zlib.h>
+
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "platform/platform.h"
+#include "sourcehelper/core/crc32.h"
+#include "sourcehelper/core/shared_word.h"
+#include "tests/core/host_record.h"
+
+namespace {
+
+constexpr int kChunk = 65536;
+constexpr size_t kStreamBytes = 64u << 20;
+
+const std::vector<uint8_t>& Stream() {
+  static const std::vector<uint8_t> bytes = [] {
+    std::vector<uint8_t> s(kStreamBytes / 188 * 188);
+    std::mt19937 rng(1);
+    for (auto& b : s) b = static_cast<uint8_t>(rng());
+    for (size_t at = 0; at < s.size(); at += 188) s[at] = 0x47;
+    return s;
+  }();
+  return bytes;
+}
+
+void BM_Sync(benchmark::State& state) {
+  zv::test::HostRecord rec;
+  const auto& s = Stream();
+  for (auto _ : state) {
+    SourceHelper_StartSyncThread(&rec.source(), 0);
+    for (size_t at = 0; at < s.size(); at += kChunk) {
+      SourceHelper_SyncData(s.data() + at,
+                            static_cast<int>(std::min<size_t>(kChunk, s.size() - at)));
+    }
+    SourceHelper_StopSyncThread();
+  }
+  state.SetBytesProcessed(state.iterations() * s.size());
+}
+
+// A reader thread on the other end of a pipe of the same capacity.
+struct PipeRun {
+  HANDLE read_end = nullptr;
+  HANDLE write_end = nullptr;
+  volatile int done = 0;
+  std::vector<uint8_t> buffer = std::vector<uint8_t>(32806);
+  uint64_t sum = 0;
+};
+
+unsigned BareReader(void* arg) {
+  auto* run = static_cast<PipeRun*>(arg);
+  int n;
+  while ((n = zv::plat::PipeRead(run->read_end, run->buffer.data(), 32712)) > 0) {
+    run->sum += run->buffer[0];
+  }
+  zv::StoreShared(&run->done, 1);
+  return 0;
+}
+
+// One exact read per packet into the buffer, the sync byte checked.
+unsigned PacketReader(void* arg) {
+  auto* run = static_cast<PipeRun*>(arg);
+  int fill = 0;
+  for (;;) {
+    int got = 0;
+    while (got < 188) {
+      int n = zv::plat::PipeRead(run->read_end, run->buffer.data() + fill + got, 188 - got);
+      if (n <= 0) {
+        zv::StoreShared(&run->done, 1);
+        return 0;
+      }
+      got += n;
+    }
+    if (run->buffer[fill] != 0x47) run->sum += 1;
+    fill = fill + 2 * 188 > 32806 ? 0 : fill + 188;
+  }
+}
+
+template <zv::plat::ThreadProc kReader>
+void BM_Pipe(benchmark::State& state) {
+  const auto& s = Stream();
+  for (auto _ : state) {
+    PipeRun run;
+    zv::plat::CreatePipe(&run.read_end, &run.write_end, 15728640);
+    HANDLE t = zv::plat::CreateSuspendedThread(kReader, &run);
+    zv::plat::ResumeThread(t);
+    zv::plat::ReleaseThreadHandle(t);
+    for (size_t at = 0; at < s.size(); at += kChunk) {
+      zv::plat::PipeWrite(run.write_end, s.data() + at,
+                          static_cast<int>(std::min<size_t>(kChunk, s.size() - at)));
+    }
+    zv::plat::ClosePipe(run.write_end);
+    while (zv::LoadShared(&run.done) == 0) zv::plat::Sleep(1);
+    zv::plat::ClosePipe(run.read_end);
+    benchmark::DoNotOptimize(run.sum);
+  }
+  state.SetBytesProcessed(state.iterations() * s.size());
+}
+
+const std::vector<uint8_t>& Mebibyte() {
+  static const std::vector<uint8_t> bytes = [] {
+    std::vector<uint8_t> b(1 << 20);
+    std::mt19937 rng(2);
+    for (auto& x : b) x = static_cast<uint8_t>(rng());
+    return b;
+  }();
+  return bytes;
+}
+
+void BM_Crc(benchmark::State& state) {
+  const auto& b = Mebibyte();
+  for (auto _ : state) benchmark::DoNotOptimize(zv::sh::Crc32Mpeg2(b.data(), b.size()));
+  state.SetBytesProcessed(state.iterations() * b.size());
+}
+
+void BM_CrcZlib(benchmark::State& state) {
+  const auto& b = Mebibyte();
+  for (auto _ : state) benchmark::DoNotOptimize(crc32(0L, b.data(), static_cast<uInt>(b.size())));
+  state.SetBytesProcessed(state.iterations() * b.size());
+}
+
+void BM_CrcBytewise(benchmark::State& state) {
+  static uint32_t table[256];
+  for (uint32_t v = 0; v < 256; ++v) {
+    uint32_t r = v << 24;
+    for (int bit = 0; bit < 8; ++bit) r = (r & 0x80000000u) ? (r << 1) ^ 0x04C11DB7u : r << 1;
+    table[v] = r;
+  }
+  const auto& b = Mebibyte();
+  for (auto _ : state) {
+    uint32_t crc = 0xFFFFFFFFu;
+    for (uint8_t x : b) crc = (crc << 8) ^ table[(crc >> 24) ^ x];
+    benchmark::DoNotOptimize(crc);
+  }
+  state.SetBytesProcessed(state.iterations() * b.size());
+}
+
+BENCHMARK(BM_Sync)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5);
+BENCHMARK(BM_Pipe<BareReader>)
+    ->Name("BM_BarePipe")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Repetitions(5);
+BENCHMARK(BM_Pipe<PacketReader>)
+    ->Name("BM_PacketReads")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Repetitions(5);
+BENCHMARK(BM_Crc)->Repetitions(5);
+BENCHMARK(BM_CrcZlib)->Repetitions(5);
+BENCHMARK(BM_CrcBytewise)->Repetitions(5);
+
+// Keeps the median time per iteration of every benchmark.
+class MedianReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (const Run& r : runs) {
+      if (r.aggregate_name == "median") medians[r.run_name.function_name] = r.GetAdjustedRealTime();
+    }
+    ConsoleReporter::ReportRuns(runs);
+  }
+  std::map<std::string, double> medians;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  zv::plat::SetDebugSink([](const char*, void*) {}, nullptr);
+  benchmark::Initialize(&argc, argv);
+  MedianReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  auto& m = reporter.medians;
+  auto ratio = [&](const char* what, const char* base, const char* text) {
+    if (m.count(what) && m.count(base) && m[what] > 0) {
+      std::printf("ratio: %s %.2f\n", text, m[base] / m[what]);
+    }
+  };
+  // Ratios of throughput (the inverse of the time per iteration).
+  ratio("BM_Sync", "BM_BarePipe", "sync / bare pipe hand-over (aim >= 0.9):");
+  ratio("BM_Sync", "BM_PacketReads", "sync / one read per packet (aim >= 10):");
+  ratio("BM_Crc", "BM_CrcZlib", "crc / zlib crc32 (aim >= 1.0):");
+  ratio("BM_Crc", "BM_CrcBytewise", "crc / byte-wise table:");
+  benchmark::Shutdown();
+  return 0;
+}
