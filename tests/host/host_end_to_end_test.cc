@@ -1,0 +1,214 @@
+// zarvelon-host run as a program, with the helper and the test source loaded
+// from bin/ as files, the way a user runs it.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "devices/tsgen/ts_analyser.h"
+#include "platform/platform.h"
+#include "tests/host/end_to_end.h"
+
+#ifndef _WIN32
+#include <sys/wait.h>
+#endif
+
+namespace zv::e2e {
+namespace {
+
+struct HostRun {
+  int code = -1;
+  std::string out, err;
+  std::vector<uint8_t> ts;
+};
+
+std::string Slurp(const std::string& path) {
+  std::string text;
+  zv::plat::ReadWholeFile(path.c_str(), &text);
+  return text;
+}
+
+// Runs the host in bin/ (the tests' working folder) with its output in
+// files there.
+HostRun Host(const std::string& args, bool output = false) {
+  static int serial = 0;
+  std::string base = "e2e_host_" + std::to_string(++serial);
+  std::string command =
+#ifdef _WIN32
+      "zarvelon-host.exe"
+#else
+      "./zarvelon-host"
+#endif
+      " --settings " + base + ".ini --no-status " + (output ? "-o " + base + ".ts " : "") + args +
+      " > " + base + ".out 2> " + base + ".err";
+  int status = std::system(command.c_str());
+  HostRun run;
+#ifdef _WIN32
+  run.code = status;
+#else
+  run.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+#endif
+  run.out = Slurp(base + ".out");
+  run.err = Slurp(base + ".err");
+  std::string ts = Slurp(base + ".ts");
+  run.ts.assign(ts.begin(), ts.end());
+  for (const char* ext : {".ini", ".out", ".err", ".ts"}) zv::plat::DeleteFile((base + ext).c_str());
+  return run;
+}
+
+// The number after "label:" in the summary, or -1.
+long long SummaryValue(const std::string& summary, const std::string& label) {
+  size_t at = summary.find("  " + label + ":");
+  if (at == std::string::npos) return -1;
+  return std::atoll(summary.c_str() + at + label.size() + 3);
+}
+
+class HostEndToEnd : public ::testing::Test {
+ protected:
+  HostRun Stream(const std::string& host_args, const std::string& source_args) {
+    return Host("--plugin Zarvelon_TestSource --quiet " + host_args + " -- " + source_args, true);
+  }
+};
+
+std::vector<uint8_t> Slice(const std::vector<uint8_t>& packets, uint64_t first, uint64_t count) {
+  return std::vector<uint8_t>(packets.begin() + static_cast<std::ptrdiff_t>(first * 188),
+                              packets.begin() + static_cast<std::ptrdiff_t>((first + count) * 188));
+}
+
+TEST_F(HostEndToEnd, OddChunksArriveAlignedFromTheEleventhBuffer) {
+  struct Case {
+    int packet_size;
+    const char* chunks;
+  };
+  const Case cases[] = {{188, "1-3001"}, {188, "7"}, {192, "100-20000"}, {204, "1-999"}};
+  for (const Case& c : cases) {
+    const uint64_t total = 6000;
+    HostRun run = Stream("", "packets=6000 end=exit rate=0 seed=5 packet=" +
+                                 std::to_string(c.packet_size) + " chunk=" + c.chunks);
+    SCOPED_TRACE(std::to_string(c.packet_size) + " " + c.chunks + "\n" + run.out + run.err);
+    ASSERT_EQ(run.code, 0);
+    uint64_t first = FirstDelivered(c.packet_size);
+    uint64_t whole = (total - first) / kPacketsPerBuffer * kPacketsPerBuffer;
+    std::vector<uint8_t> stream = GeneratedPackets(c.packet_size, 5, total);
+    EXPECT_EQ(run.ts.size(), whole * 188);
+    EXPECT_TRUE(run.ts == Slice(stream, first, whole)) << "output differs from the stream";
+    EXPECT_EQ(SummaryValue(run.out, "sync losses"), 0);
+    EXPECT_EQ(SummaryValue(run.out, "CC errors"), 0);
+    EXPECT_EQ(SummaryValue(run.out, "sync errors"), 0);
+    EXPECT_EQ(SummaryValue(run.out, "packets"), static_cast<long long>(whole));
+    zv::ts::StreamAnalyser analyser;
+    analyser.Feed(run.ts.data(), run.ts.size());
+    EXPECT_GT(analyser.summary().psi_sections_good, 0u);
+    EXPECT_EQ(analyser.summary().psi_sections_bad, 0u);
+    EXPECT_NE(run.out.find(", 0 bad, 0 incomplete"), std::string::npos);
+  }
+}
+
+TEST_F(HostEndToEnd, SpoiltSyncByteCostsTenBuffersAndStaysAligned) {
+  const uint64_t total = 12000;
+  const uint64_t first = FirstDelivered(188);
+  const uint64_t bad = first + 3 * kPacketsPerBuffer + 50;  // inside the fourth buffer
+  HostRun run = Stream("", "packets=12000 end=exit rate=0 chunk=1-5000 corrupt=" +
+                               std::to_string(bad));
+  SCOPED_TRACE(run.out + run.err);
+  ASSERT_EQ(run.code, 0);
+  EXPECT_EQ(SummaryValue(run.out, "sync losses"), 1);
+  // Three buffers, then the search window after the bad packet and the nine
+  // full buffers dropped after the abandoned one.
+  std::vector<uint8_t> stream = GeneratedPackets(188, 1, total);
+  uint64_t resume = bad + 1 + PacketAfterWindow(188) + 9 * kPacketsPerBuffer;
+  uint64_t after = (total - resume) / kPacketsPerBuffer * kPacketsPerBuffer;
+  std::vector<uint8_t> expected = Slice(stream, first, 3 * kPacketsPerBuffer);
+  std::vector<uint8_t> tail = Slice(stream, resume, after);
+  expected.insert(expected.end(), tail.begin(), tail.end());
+  EXPECT_EQ(run.ts.size(), expected.size());
+  EXPECT_TRUE(run.ts == expected) << "output differs from the stream";
+  EXPECT_EQ(SummaryValue(run.out, "sync errors"), 0);
+}
+
+TEST_F(HostEndToEnd, StopsAtPacketCountTimeAndStreamEnd) {
+  std::vector<uint8_t> stream = GeneratedPackets(188, 1, 20000);
+  const uint64_t first = FirstDelivered(188);
+  // --packets cuts the output to exactly that many.
+  HostRun run = Stream("--packets 1000", "rate=0");
+  ASSERT_EQ(run.code, 0) << run.err;
+  EXPECT_TRUE(run.ts == Slice(stream, first, 1000));
+  // A finite stream that waits for the stop: --seconds ends it, and what was
+  // delivered before the stop is all there.
+  run = Stream("--seconds 1", "packets=3000 rate=0");
+  ASSERT_EQ(run.code, 0) << run.err;
+  uint64_t whole = (3000 - first) / kPacketsPerBuffer * kPacketsPerBuffer;
+  EXPECT_TRUE(run.ts == Slice(stream, first, whole));
+  EXPECT_NE(run.out.find("Device 0: generated 188-byte packets"), std::string::npos);
+}
+
+TEST_F(HostEndToEnd, FileSource) {
+  // The stream of a file, here the generator's own 204-byte packets.
+  std::vector<uint8_t> raw(8000 * 204);
+  zv::ts::GeneratorConfig config;
+  config.packet_size = 204;
+  zv::ts::TransportStreamGenerator(config).Fill(raw.data(), 8000);
+  ASSERT_TRUE(zv::plat::ReplaceFileAtomically(
+      "e2e_source.ts", std::string_view(reinterpret_cast<const char*>(raw.data()), raw.size())));
+  HostRun run = Stream("", "file=e2e_source.ts packet=204 end=exit rate=0");
+  zv::plat::DeleteFile("e2e_source.ts");
+  ASSERT_EQ(run.code, 0) << run.err;
+  uint64_t first = FirstDelivered(204);
+  uint64_t whole = (8000 - first) / kPacketsPerBuffer * kPacketsPerBuffer;
+  EXPECT_TRUE(run.ts == Slice(GeneratedPackets(204, 1, 8000), first, whole));
+  EXPECT_NE(run.out.find("file e2e_source.ts"), std::string::npos);
+  // A file that is not there ends the stream at once, with nothing in it.
+  run = Stream("", "file=e2e_missing.ts end=exit");
+  EXPECT_EQ(run.code, 0) << run.err;
+  EXPECT_TRUE(run.ts.empty());
+  EXPECT_EQ(SummaryValue(run.out, "packets"), 0);
+}
+
+TEST_F(HostEndToEnd, FailuresHaveTheirExitCodes) {
+  struct Case {
+    std::string args;
+    int code;
+    const char* message;
+  };
+  const std::string helper = LibraryPath("Zarvelon_SourceHelper");
+  const std::string source = LibraryPath("Zarvelon_TestSource");
+  const Case cases[] = {
+      {"--bogus", 1, "unknown option --bogus"},
+      {"--plugin Zarvelon_NoSuchPlugin", 2, "cannot load"},
+      {"--plugin Zarvelon_TestSource --helper e2e_no_helper.so", 2, "cannot load"},
+      {"--plugin " + helper, 3, "lacks Zarvelon_Init"},
+      {"--plugin Zarvelon_TestSource --helper " + source, 3, "lacks SourceHelper_Init"},
+      {"--plugin Zarvelon_TestSource --skip 2", 4, "Zarvelon_Init failed"},
+      {"--plugin Zarvelon_TestSource --quiet -- packet=100", 5, "refused its arguments"},
+      {"--plugin Zarvelon_TestSource --quiet -- tune=0", 7, "not locked"},
+      {"--plugin Zarvelon_TestSource --quiet -- tune=-1", 7, "analogue"},
+      {"--plugin Zarvelon_TestSource -o e2e_no_such_folder/x.ts -- rate=0", 8, "cannot write"},
+  };
+  for (const Case& c : cases) {
+    HostRun run = Host(c.args);
+    EXPECT_EQ(run.code, c.code) << c.args << "\n" << run.err;
+    EXPECT_NE(run.err.find(c.message), std::string::npos) << c.args << "\n" << run.err;
+  }
+}
+
+TEST_F(HostEndToEnd, SkipsDevicesAndListsExports) {
+  HostRun run = Stream("--skip 1", "packets=2000 end=exit rate=0");
+  EXPECT_EQ(run.code, 0) << run.err;
+  EXPECT_NE(run.out.find("Device 1:"), std::string::npos) << run.out;
+  run = Host("--plugin Zarvelon_TestSource --list-exports");
+  EXPECT_EQ(run.code, 0) << run.err;
+  EXPECT_NE(run.out.find("source: Zarvelon Test Source"), std::string::npos);
+  for (const char* name : {"SourceHelper_Init", "SourceHelper_SyncData", "Zarvelon_Init",
+                           "Zarvelon_SendDiSEqC"}) {
+    size_t at = run.out.find(std::string(name) + " ");
+    ASSERT_NE(at, std::string::npos) << name;
+    EXPECT_EQ(run.out.substr(run.out.find_first_not_of(' ', at + std::strlen(name)), 3), "yes")
+        << name;
+  }
+}
+
+}  // namespace
+}  // namespace zv::e2e

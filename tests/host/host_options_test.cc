@@ -1,0 +1,72 @@
+#include "host/host_options.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace zv::host {
+namespace {
+
+bool Parse(std::vector<const char*> args, HostOptions* options, std::string* error) {
+  args.insert(args.begin(), "zarvelon-host");
+  return ParseHostOptions(static_cast<int>(args.size()), args.data(), options, error);
+}
+
+TEST(HostOptions, ReadsEveryOption) {
+  HostOptions o;
+  std::string error;
+  ASSERT_TRUE(Parse({"--plugin", "Zarvelon_TestSource", "--helper", "h.so", "--settings", "s.ini",
+                     "-o", "out.ts", "--seconds", "2.5", "--packets", "1000", "--dialog", "dvbs",
+                     "--dialog", "tune", "--skip", "2", "--quiet", "--no-status", "--no-stream",
+                     "--", "packets=10", "end=exit"},
+                    &o, &error))
+      << error;
+  EXPECT_EQ(o.plugin, "Zarvelon_TestSource");
+  EXPECT_EQ(o.helper, "h.so");
+  EXPECT_EQ(o.settings, "s.ini");
+  EXPECT_EQ(o.output, "out.ts");
+  EXPECT_DOUBLE_EQ(o.seconds, 2.5);
+  EXPECT_EQ(o.packets, 1000u);
+  EXPECT_EQ(o.dialogs, (std::vector<std::string>{"dvbs", "tune"}));
+  EXPECT_EQ(o.device_skip, 2);
+  EXPECT_TRUE(o.quiet);
+  EXPECT_EQ(o.status, 0);
+  EXPECT_TRUE(o.no_stream);
+  EXPECT_TRUE(o.has_args);
+  EXPECT_EQ(o.args, "packets=10 end=exit");
+}
+
+TEST(HostOptions, ArgumentsAndDefaults) {
+  HostOptions o;
+  std::string error;
+  ASSERT_TRUE(Parse({}, &o, &error));
+  EXPECT_EQ(o.plugin, "Zarvelon_TTUSB20");
+  EXPECT_FALSE(o.has_args);
+  EXPECT_EQ(o.status, -1);
+  // "--args" gives the text as it is; "--" with nothing after still counts.
+  ASSERT_TRUE(Parse({"--args", "12380 h 27500"}, &o, &error));
+  EXPECT_TRUE(o.has_args);
+  EXPECT_EQ(o.args, "12380 h 27500");
+  ASSERT_TRUE(Parse({"--"}, &o, &error));
+  EXPECT_TRUE(o.has_args);
+  EXPECT_EQ(o.args, "");
+  EXPECT_EQ(DialogExport("positioner"), std::string("SourceHelper_DiSEqCPositionerDialog"));
+  EXPECT_EQ(DialogExport("tune"), nullptr);
+}
+
+TEST(HostOptions, UsageErrors) {
+  const std::vector<std::vector<const char*>> cases = {
+      {"--bogus"},          {"--plugin"},        {"-o", ""},         {"--seconds", "x"},
+      {"--seconds", "-1"},  {"--packets", "-5"}, {"--packets", "1k"}, {"--skip", "99999999"},
+      {"--dialog", "menu"}, {"--packets"},
+  };
+  for (const auto& args : cases) {
+    HostOptions o;
+    std::string error;
+    EXPECT_FALSE(Parse(args, &o, &error)) << args[0];
+    EXPECT_FALSE(error.empty()) << args[0];
+  }
+}
+
+}  // namespace
+}  // namespace zv::host
