@@ -20,14 +20,14 @@
 namespace zv::ui {
 
 enum class ControlKind {
-  kLabel,      // static text
-  kEdit,       // single-line text field
-  kButton,     // push button
+  kLabel,   // static text
+  kEdit,    // single-line text field
+  kButton,  // push button
   kCheckBox,
   kRadio,
   kGroupBox,
-  kComboList,  // drop-down list (no free text)
-  kReportList, // report-style list view, full-row single selection
+  kComboList,   // drop-down list (no free text)
+  kReportList,  // report-style list view, full-row single selection
   kProgress,
   kSeparator,  // etched horizontal line
   kIcon,       // a stock icon (caption names it: "warning", "information", ...)
@@ -40,8 +40,8 @@ enum ControlFlag : uint32_t {
   kHidden = 1u << 3,
   kDisabled = 1u << 4,
   kReadOnly = 1u << 5,
-  kCentered = 1u << 6,    // label text centred
-  kSmallButton = 1u << 7, // 16 x 16 icon button; caption names the icon
+  kCentered = 1u << 6,     // label text centred
+  kSmallButton = 1u << 7,  // 16 x 16 icon button; caption names the icon
 };
 
 struct Control {
@@ -53,8 +53,8 @@ struct Control {
 };
 
 struct DialogTemplate {
-  std::string name;     // stable identity for tests and screenshots
-  std::string caption;  // may be empty; the behaviour sets it on init
+  std::string name;           // stable identity for tests and screenshots
+  std::string caption;        // may be empty; the behaviour sets it on init
   int width = 0, height = 0;  // dialog units
   std::vector<Control> controls;
 };
@@ -94,7 +94,7 @@ class DialogView {
   virtual void ComboClear(int id) = 0;
   virtual void ComboAdd(int id, std::string_view text) = 0;
   virtual void ComboSelect(int id, int index) = 0;  // -1 none
-  virtual int ComboSelection(int id) = 0;          // -1 none
+  virtual int ComboSelection(int id) = 0;           // -1 none
   virtual int ComboCount(int id) = 0;
 
   // Report lists. Row texts come on demand from DialogBehavior::RowText.
@@ -104,8 +104,8 @@ class DialogView {
   virtual void ListDeleteRow(int id, int row) = 0;
   virtual int ListRowCount(int id) = 0;
   // Selecting from code fires OnSelectionChanged, as the platform's list does.
-  virtual void ListSelect(int id, int row) = 0;  // -1 clears
-  virtual int ListSelection(int id) = 0;         // -1 none
+  virtual void ListSelect(int id, int row) = 0;                 // -1 clears
+  virtual int ListSelection(int id) = 0;                        // -1 none
   virtual void ListSetHighlight(int id, int row, bool on) = 0;  // drop-target mark
   virtual bool ListIsHighlighted(int id, int row) = 0;
   virtual void ListEnsureVisible(int id, int row) = 0;
@@ -134,8 +134,8 @@ class DialogView {
   virtual void RunOnDialogThread(const std::function<void()>& fn) = 0;
   // On the dialog's thread: handles events already pending (while waiting).
   virtual void PumpEvents() = 0;
-  virtual void EndDialog(int result) = 0;       // dialog thread
-  virtual void CloseFromWorker(int result) = 0; // any thread
+  virtual void EndDialog(int result) = 0;        // dialog thread
+  virtual void CloseFromWorker(int result) = 0;  // any thread
 
   virtual bool PickFolder(std::string_view title, std::string* folder) = 0;
 };
@@ -163,8 +163,8 @@ class Backend {
   // Runs the dialog modally over parent (may be null); returns the result
   // given to EndDialog, or 0 when the dialog could not be shown.
   virtual int RunModal(HWND parent, const DialogTemplate& dialog, DialogBehavior& behavior) = 0;
-  virtual Answer MessageBox(HWND owner, std::string_view text, std::string_view caption,
-                            Icon icon, Buttons buttons, int default_button) = 0;
+  virtual Answer MessageBox(HWND owner, std::string_view text, std::string_view caption, Icon icon,
+                            Buttons buttons, int default_button) = 0;
   virtual void Beep() = 0;
   virtual void BeginBusy(HWND window) = 0;
   virtual void EndBusy(HWND window) = 0;
