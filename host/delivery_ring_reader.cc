@@ -39,21 +39,29 @@ void DeliveryRingReader::Lose(uint64_t count) {
   bytes_known_ = false;
 }
 
-bool DeliveryRingReader::Take(uint64_t seq, uint64_t delivered, const Sink& sink, bool* refused) {
+DeliveryRingReader::TakeResult DeliveryRingReader::Take(uint64_t seq, uint64_t delivered,
+                                                        const Sink& sink, bool* refused) {
   const BufferDescriptor& b = ctx_->aBuffers[seq % ZV_BUFFER_COUNT];
   int fill = b.nFill;
-  if (fill < 0 || static_cast<size_t>(fill) > buffer_size_) return false;
+  if (fill < 0 || static_cast<size_t>(fill) > buffer_size_) return TakeResult::kTorn;
   std::memcpy(scratch_.data(), b.pData, static_cast<size_t>(fill));
   // The source begins to overwrite this buffer once it has delivered the
   // 255 that follow it.
   int more = ReadyNow(ctx_);
+  // The end marker hides how many came since: only the byte count can tell
+  // now whether this buffer is still whole.
+  if (more == ZV_END_OF_STREAM) return TakeResult::kEnded;
   uint64_t now = delivered + (more > 0 ? static_cast<uint64_t>(more) : 0);
-  if (now > seq + (ZV_BUFFER_COUNT - 1)) return false;
+  if (now > seq + (ZV_BUFFER_COUNT - 1)) return TakeResult::kTorn;
+  Pass(fill, sink, refused);
+  return TakeResult::kTaken;
+}
+
+void DeliveryRingReader::Pass(int fill, const Sink& sink, bool* refused) {
   ++buffers_taken_;
   bytes_taken_ += static_cast<uint64_t>(fill);
   bytes_accounted_ += static_cast<uint32_t>(fill);
   if (!sink(scratch_.data(), static_cast<size_t>(fill))) *refused = true;
-  return true;
 }
 
 bool DeliveryRingReader::Poll(const Sink& sink) {
@@ -74,12 +82,17 @@ bool DeliveryRingReader::Poll(const Sink& sink) {
   }
   bool torn = false;
   while (next_seq_ < delivered && !refused_) {
-    if (Take(next_seq_, delivered, sink, &refused_)) {
+    TakeResult r = Take(next_seq_, delivered, sink, &refused_);
+    if (r == TakeResult::kTaken) {
       ++next_seq_;
-    } else {
+    } else if (r == TakeResult::kTorn) {
       // Torn: this and every older one still waiting are being overwritten.
       torn = true;
       Lose(1);
+    } else {
+      if (torn) ++overruns_;
+      Drain(sink);
+      return false;
     }
   }
   if (torn) ++overruns_;
@@ -87,8 +100,11 @@ bool DeliveryRingReader::Poll(const Sink& sink) {
 }
 
 void DeliveryRingReader::Drain(const Sink& sink) {
-  ended_ = true;
-  if (refused_) return;
+  if (ended_) return;
+  if (refused_) {
+    ended_ = true;
+    return;
+  }
   zv_lock_enter(&ctx_->csBufferCount);
   int ready = ctx_->nBuffersReady;
   zv_lock_leave(&ctx_->csBufferCount);
@@ -99,6 +115,7 @@ void DeliveryRingReader::Drain(const Sink& sink) {
     ended_ = true;
     return;
   }
+  ended_ = true;
   if (!bytes_known_) {
     tail_unknown_ = true;
     return;
@@ -107,15 +124,29 @@ void DeliveryRingReader::Drain(const Sink& sink) {
   uint32_t delivered_bytes = static_cast<uint32_t>(ctx_->nBytesDelivered);
   zv_lock_leave(&ctx_->csByteCount);
   uint32_t remaining = delivered_bytes - bytes_accounted_;
-  for (int n = 0; remaining > 0 && n < ZV_BUFFER_COUNT - 1 && !refused_; ++n) {
-    int fill = ctx_->aBuffers[next_seq_ % ZV_BUFFER_COUNT].nFill;
-    if (fill <= 0 || static_cast<uint32_t>(fill) > remaining) break;
-    // The thread has ended: nothing can overwrite the buffer any more.
-    if (!Take(next_seq_, next_seq_, sink, &refused_)) break;
-    ++next_seq_;
-    remaining -= static_cast<uint32_t>(fill);
+  // The thread has ended, so nothing moves any more. The ring holds the
+  // last 256 buffers delivered; the ones not taken are whole only if their
+  // fills add up to exactly the bytes not yet taken. Otherwise the source
+  // came round past the reader and what the slots hold is not the next in
+  // order: nothing of it is passed on.
+  uint32_t sum = 0;
+  int count = 0;
+  while (sum < remaining && count < ZV_BUFFER_COUNT) {
+    int fill = ctx_->aBuffers[(next_seq_ + static_cast<uint64_t>(count)) % ZV_BUFFER_COUNT].nFill;
+    if (fill <= 0 || static_cast<size_t>(fill) > buffer_size_) break;
+    sum += static_cast<uint32_t>(fill);
+    ++count;
   }
-  if (remaining > 0 && !refused_) tail_unknown_ = true;
+  if (sum != remaining) {
+    tail_unknown_ = true;
+    return;
+  }
+  for (int n = 0; n < count && !refused_; ++n) {
+    const BufferDescriptor& b = ctx_->aBuffers[next_seq_ % ZV_BUFFER_COUNT];
+    std::memcpy(scratch_.data(), b.pData, static_cast<size_t>(b.nFill));
+    Pass(b.nFill, sink, &refused_);
+    ++next_seq_;
+  }
 }
 
 }  // namespace zv::host

@@ -49,9 +49,12 @@ class DeliveryRingReader {
   bool tail_unknown() const { return tail_unknown_; }
 
  private:
+  enum class TakeResult { kTaken, kTorn, kEnded };
   void Lose(uint64_t count);
-  // Copies the buffer of sequence number seq out; false when it was torn.
-  bool Take(uint64_t seq, uint64_t delivered, const Sink& sink, bool* refused);
+  // Copies the buffer of sequence number seq out and passes it on unless it
+  // was torn, or the stream ended meanwhile (then Drain decides).
+  TakeResult Take(uint64_t seq, uint64_t delivered, const Sink& sink, bool* refused);
+  void Pass(int fill, const Sink& sink, bool* refused);
 
   SourceContext* ctx_;
   size_t buffer_size_;

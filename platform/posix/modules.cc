@@ -45,7 +45,15 @@ void FreeModule(HMODULE module) {
 void* FindExport(HMODULE module, const char* name) {
   if (module == nullptr || name == nullptr) return nullptr;
   dlerror();
-  return dlsym(module, name);
+  void* symbol = dlsym(module, name);
+  if (symbol == nullptr) return nullptr;
+  // dlsym also searches the libraries this one depends on (a plug-in finds
+  // the helper's functions through it); GetProcAddress answers only for the
+  // module itself, and so do we.
+  link_map* own = nullptr;
+  if (dlinfo(module, RTLD_DI_LINKMAP, &own) != 0 || own == nullptr) return nullptr;
+  if (ModuleOfAddress(symbol) == own) return symbol;
+  return nullptr;
 }
 
 std::string LastLoadError() { return t_load_error; }

@@ -157,7 +157,9 @@ TEST_F(TestSourcePlugin, StartStopCyclesBeginAtDescriptorZero) {
                 0)
           << cycle << " " << b;
     }
-    EXPECT_EQ(sc.aBuffers[buffers].nFill, 0) << "the partial buffer is not delivered";
+    // The partial buffer keeps the packets read into it, but neither count
+    // includes it: the host never takes it.
+    EXPECT_LT(sc.aBuffers[buffers].nFill, 174 * 188);
     EXPECT_EQ(sync_losses_(0), 0);
   }
   // An endless stream stopped right after its start.
