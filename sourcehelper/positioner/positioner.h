@@ -60,7 +60,9 @@ DiSEqCMessage GoToAngleMessage(uint8_t framing, USALSBytes data);
 
 // The motor angle in degrees (-90 to +90, NaN for a site on the equator at
 // the satellite's own longitude) for a site and a satellite given in
-// thousandths of a degree, north and east positive. No visibility test.
+// thousandths of a degree, north and east positive: the hour angle of the
+// satellite seen from the site, east positive in both hemispheres. No
+// visibility test: a satellite below the horizon still yields an angle.
 double USALSAngle(int site_latitude, int site_longitude, int orbital_position);
 
 // The two data bytes of the go-to-angle message for an angle in degrees.
