@@ -258,14 +258,23 @@ bool FirewireDeck::AllocateResources(const OutputPlug& plug) {
   resource_held_ = true;
   bool done = WaitFor(&resource_done_);
   resource_pending_ = false;
-  if (!done || resource_channel_ < 0) {
-    fw_cdev_deallocate release{resource_handle_};
-    system_->Ioctl(fd_, FW_CDEV_IOC_DEALLOCATE_ISO_RESOURCE, &release);
-    resource_held_ = false;
+  if (!done) {
+    ReleaseResources();
+    return false;
+  }
+  if (resource_channel_ < 0) {
+    resource_held_ = false;  // refused: the kernel has already freed the handle
     return false;
   }
   channel_ = resource_channel_;
   return true;
+}
+
+void FirewireDeck::ReleaseResources() {
+  if (!resource_held_) return;
+  fw_cdev_deallocate release{resource_handle_};
+  system_->Ioctl(fd_, FW_CDEV_IOC_DEALLOCATE_ISO_RESOURCE, &release);
+  resource_held_ = false;
 }
 
 bool FirewireDeck::AdjustConnection(int delta) {
@@ -278,10 +287,11 @@ bool FirewireDeck::AdjustConnection(int delta) {
       if (!IsConnected(plug)) {
         if (!resource_held_ && !AllocateResources(plug)) return false;
         wanted.channel = channel_;
-      } else if (channel_ < 0) {
-        channel_ = plug.channel;
       } else if (plug.channel != channel_) {
-        return false;  // another connection took the plug on another channel
+        // Another controller connected the plug first (perhaps while we
+        // asked the resource manager): overlay its connection instead.
+        ReleaseResources();
+        channel_ = plug.channel;
       }
       if (wanted.point_to_point == 63) return false;
       wanted.point_to_point += 1;
@@ -314,11 +324,7 @@ void FirewireDeck::Disconnect() {
   if (fd_ < 0) return;
   if (connected_) AdjustConnection(-1);
   connected_ = false;
-  if (resource_held_) {
-    fw_cdev_deallocate release{resource_handle_};
-    system_->Ioctl(fd_, FW_CDEV_IOC_DEALLOCATE_ISO_RESOURCE, &release);
-    resource_held_ = false;
-  }
+  ReleaseResources();
 }
 
 bool FirewireDeck::QueueSlots(int first, int count) {

@@ -78,6 +78,7 @@ class FirewireDeck {
   // Moves the point-to-point count by delta (+1 or -1), keeping the channel.
   bool AdjustConnection(int delta);
   bool AllocateResources(const OutputPlug& plug);
+  void ReleaseResources();
   // Reads and handles one event; false when reading failed.
   bool PumpEvent(int timeout_ms);
   void HandleRequest(const uint8_t* event, size_t size);
