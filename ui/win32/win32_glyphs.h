@@ -1,0 +1,23 @@
+// Images made at run time: the glyphs of the small icon buttons, and the
+// stock icons named by an icon control's caption.
+#ifndef ZARVELON_UI_WIN32_WIN32_GLYPHS_H_
+#define ZARVELON_UI_WIN32_WIN32_GLYPHS_H_
+
+#include <windows.h>
+
+#include <string_view>
+
+namespace zv::ui::win32 {
+
+// A 16 x 16 icon for a small button named by its caption ("add",
+// "delete", "dish"; anything else shows its first letter). The caller
+// destroys it. Null on failure.
+HICON MakeButtonGlyph(std::string_view caption);
+
+// The shared stock icon for "error", "warning", "information" or
+// "question"; the application icon otherwise. Never destroyed.
+HICON StockIcon(std::string_view name);
+
+}  // namespace zv::ui::win32
+
+#endif  // ZARVELON_UI_WIN32_WIN32_GLYPHS_H_
