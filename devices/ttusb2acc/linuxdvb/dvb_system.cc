@@ -1,0 +1,42 @@
+#include "devices/ttusb2acc/linuxdvb/dvb_system.h"
+
+#include <fcntl.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+namespace zv::ttusb {
+namespace {
+
+class Kernel : public DvbSystem {
+ public:
+  int Open(const char* path, int flags) override {
+    int fd = ::open(path, flags | O_CLOEXEC);
+    return fd < 0 ? -errno : fd;
+  }
+  int Close(int fd) override { return ::close(fd) < 0 ? -errno : 0; }
+  int Ioctl(int fd, unsigned long request, void* arg) override {
+    int r;
+    do {
+      r = ::ioctl(fd, request, arg);
+    } while (r < 0 && errno == EINTR);
+    return r < 0 ? -errno : r;
+  }
+  long Read(int fd, void* buffer, size_t size) override {
+    ssize_t n;
+    do {
+      n = ::read(fd, buffer, size);
+    } while (n < 0 && errno == EINTR);
+    return n < 0 ? -errno : static_cast<long>(n);
+  }
+};
+
+}  // namespace
+
+DvbSystem& KernelDvbSystem() {
+  static Kernel kernel;
+  return kernel;
+}
+
+}  // namespace zv::ttusb

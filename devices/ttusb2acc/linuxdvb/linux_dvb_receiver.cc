@@ -1,0 +1,211 @@
+#include "devices/ttusb2acc/linuxdvb/linux_dvb_receiver.h"
+
+#include <fcntl.h>
+#include <sys/ioctl.h>
+#include <linux/dvb/dmx.h>
+#include <linux/dvb/frontend.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include "platform/platform.h"
+
+namespace zv::ttusb {
+namespace {
+
+constexpr uint16_t kWholeMultiplex = 0x2000;
+
+dtv_property Property(uint32_t cmd, uint32_t data = 0) {
+  dtv_property p;
+  std::memset(&p, 0, sizeof p);
+  p.cmd = cmd;
+  p.u.data = data;
+  return p;
+}
+
+uint16_t RelativeToTenths(uint64_t relative) {
+  return static_cast<uint16_t>(std::min<uint64_t>(relative, 0xFFFF) * kRelativeSnrFullScale / 0xFFFF);
+}
+
+}  // namespace
+
+LinuxDvbReceiver::LinuxDvbReceiver(DvbSystem* system, std::string adapter_path, int frontend)
+    : system_(system), adapter_path_(std::move(adapter_path)), frontend_(frontend) {}
+
+LinuxDvbReceiver::~LinuxDvbReceiver() {
+  std::lock_guard<std::mutex> guard(lock_);
+  StopRecording();
+  system_->Ioctl(frontend_, FE_SET_VOLTAGE, IoctlValue(SEC_VOLTAGE_OFF));
+  system_->Close(frontend_);
+}
+
+void LinuxDvbReceiver::SetChannel(const TuneRequest& request) {
+  std::lock_guard<std::mutex> guard(lock_);
+  fe_sec_voltage voltage = request.voltage == 13   ? SEC_VOLTAGE_13
+                           : request.voltage == 18 ? SEC_VOLTAGE_18
+                                                   : SEC_VOLTAGE_OFF;
+  system_->Ioctl(frontend_, FE_SET_VOLTAGE, IoctlValue(voltage));
+  system_->Ioctl(frontend_, FE_SET_TONE, IoctlValue(request.tone ? SEC_TONE_ON : SEC_TONE_OFF));
+  dtv_property props[] = {
+      Property(DTV_CLEAR),
+      Property(DTV_DELIVERY_SYSTEM, SYS_DVBS),
+      Property(DTV_FREQUENCY, request.IntermediateKhz()),
+      Property(DTV_SYMBOL_RATE, request.symbol_rate),
+      Property(DTV_INNER_FEC, FEC_AUTO),
+      Property(DTV_INVERSION, INVERSION_AUTO),
+      Property(DTV_TUNE),
+  };
+  dtv_properties list{static_cast<uint32_t>(sizeof props / sizeof props[0]), props};
+  int r = system_->Ioctl(frontend_, FE_SET_PROPERTY, &list);
+  if (r < 0) plat::DebugPrintf("ttusb2acc: %s: FE_SET_PROPERTY failed (%d)\n", adapter_path_.c_str(), -r);
+}
+
+bool LinuxDvbReceiver::ReadState(SignalState* state) {
+  std::lock_guard<std::mutex> guard(lock_);
+  fe_status_t status = {};
+  if (system_->Ioctl(frontend_, FE_READ_STATUS, &status) < 0) return false;
+  state->locked = (status & FE_HAS_LOCK) != 0;
+  dtv_property cnr = Property(DTV_STAT_CNR);
+  dtv_properties list{1, &cnr};
+  if (system_->Ioctl(frontend_, FE_GET_PROPERTY, &list) >= 0 && cnr.u.st.len > 0) {
+    const dtv_stats& s = cnr.u.st.stat[0];
+    if (s.scale == FE_SCALE_DECIBEL) {
+      int64_t tenths = s.svalue / 100;
+      state->snr_tenths = static_cast<uint16_t>(std::clamp<int64_t>(tenths, 0, 0xFFFF));
+      state->snr_relative = false;
+      return true;
+    }
+    if (s.scale == FE_SCALE_RELATIVE) {
+      state->snr_tenths = RelativeToTenths(s.uvalue);
+      state->snr_relative = true;
+      return true;
+    }
+  }
+  uint16_t snr = 0;
+  if (system_->Ioctl(frontend_, FE_READ_SNR, &snr) < 0) snr = 0;
+  state->snr_tenths = RelativeToTenths(snr);
+  state->snr_relative = true;
+  return true;
+}
+
+void LinuxDvbReceiver::SendDiSEqC(const uint8_t* bytes, int length, int burst) {
+  std::lock_guard<std::mutex> guard(lock_);
+  if (length == 0) {
+    if (burst == 0 || burst == 1) {
+      system_->Ioctl(frontend_, FE_DISEQC_SEND_BURST, IoctlValue(burst == 0 ? SEC_MINI_A : SEC_MINI_B));
+    }
+    return;
+  }
+  dvb_diseqc_master_cmd cmd;
+  std::memset(&cmd, 0, sizeof cmd);
+  if (length < 3 || length > static_cast<int>(sizeof cmd.msg)) {
+    plat::DebugPrintf("ttusb2acc: a DiSEqC message of %d bytes is not sent\n", length);
+    return;
+  }
+  std::memcpy(cmd.msg, bytes, static_cast<size_t>(length));
+  cmd.msg_len = static_cast<uint8_t>(length);
+  system_->Ioctl(frontend_, FE_DISEQC_SEND_MASTER_CMD, &cmd);
+}
+
+void LinuxDvbReceiver::RecordOnOff(bool on) {
+  std::lock_guard<std::mutex> guard(lock_);
+  StopRecording();
+  if (!on) return;
+  std::string dvr = adapter_path_ + "/dvr0", demux = adapter_path_ + "/demux0";
+  dvr_ = system_->Open(dvr.c_str(), O_RDONLY | O_NONBLOCK);
+  if (dvr_ < 0) {
+    plat::DebugPrintf("ttusb2acc: cannot open %s (%d)\n", dvr.c_str(), -dvr_);
+    return;
+  }
+  system_->Ioctl(dvr_, DMX_SET_BUFFER_SIZE, IoctlValue(kDvrBufferBytes));
+  demux_ = system_->Open(demux.c_str(), O_RDWR);
+  if (demux_ < 0) {
+    plat::DebugPrintf("ttusb2acc: cannot open %s (%d)\n", demux.c_str(), -demux_);
+    StopRecording();
+    return;
+  }
+  dmx_pes_filter_params filter;
+  std::memset(&filter, 0, sizeof filter);
+  filter.pid = kWholeMultiplex;
+  filter.input = DMX_IN_FRONTEND;
+  filter.output = DMX_OUT_TS_TAP;
+  filter.pes_type = DMX_PES_OTHER;
+  filter.flags = DMX_IMMEDIATE_START;
+  int r = system_->Ioctl(demux_, DMX_SET_PES_FILTER, &filter);
+  if (r < 0) plat::DebugPrintf("ttusb2acc: DMX_SET_PES_FILTER failed (%d)\n", -r);
+}
+
+void LinuxDvbReceiver::StopRecording() {
+  if (demux_ >= 0) {
+    system_->Ioctl(demux_, DMX_STOP, nullptr);
+    system_->Close(demux_);
+    demux_ = -1;
+  }
+  if (dvr_ >= 0) {
+    system_->Close(dvr_);
+    dvr_ = -1;
+  }
+}
+
+int LinuxDvbReceiver::Read(uint8_t* buffer, int size) {
+  int dvr;
+  {
+    std::lock_guard<std::mutex> guard(lock_);
+    dvr = dvr_;
+  }
+  if (dvr < 0 || size <= 0) return 0;
+  long n = system_->Read(dvr, buffer, static_cast<size_t>(size));
+  if (n > 0) return static_cast<int>(std::min<long>(n, size));
+  if (n == -EOVERFLOW) {
+    // The kernel's buffer ran over and was flushed: a gap, then reading on.
+    std::lock_guard<std::mutex> guard(lock_);
+    ++overflows_;
+  }
+  return 0;
+}
+
+uint64_t LinuxDvbReceiver::overflows() {
+  std::lock_guard<std::mutex> guard(lock_);
+  return overflows_;
+}
+
+LinuxDvbBackend::LinuxDvbBackend(DvbSystem* system, std::string root)
+    : system_(system), root_(std::move(root)) {}
+
+bool LinuxDvbBackend::ListsDvbS(int adapter) {
+  std::string path = root_ + "/adapter" + std::to_string(adapter) + "/frontend0";
+  int fd = system_->Open(path.c_str(), O_RDONLY | O_NONBLOCK);
+  if (fd < 0) return false;
+  dtv_property p = Property(DTV_ENUM_DELSYS);
+  dtv_properties list{1, &p};
+  bool dvbs = false;
+  if (system_->Ioctl(fd, FE_GET_PROPERTY, &list) >= 0) {
+    uint32_t n = std::min<uint32_t>(p.u.buffer.len, sizeof p.u.buffer.data);
+    for (uint32_t i = 0; i < n; ++i) dvbs = dvbs || p.u.buffer.data[i] == SYS_DVBS;
+  }
+  system_->Close(fd);
+  return dvbs;
+}
+
+int LinuxDvbBackend::Count() {
+  adapters_.clear();
+  for (int a = 0; a < kMaxAdapters; ++a) {
+    if (ListsDvbS(a)) adapters_.push_back(a);
+  }
+  return static_cast<int>(adapters_.size());
+}
+
+std::unique_ptr<Receiver> LinuxDvbBackend::Open(int index) {
+  if (adapters_.empty()) Count();
+  if (index < 0 || index >= static_cast<int>(adapters_.size())) return nullptr;
+  std::string adapter = root_ + "/adapter" + std::to_string(adapters_[static_cast<size_t>(index)]);
+  int fd = system_->Open((adapter + "/frontend0").c_str(), O_RDWR | O_NONBLOCK);
+  if (fd < 0) {
+    plat::DebugPrintf("ttusb2acc: cannot open %s/frontend0 (%d)\n", adapter.c_str(), -fd);
+    return nullptr;
+  }
+  return std::make_unique<LinuxDvbReceiver>(system_, adapter, fd);
+}
+
+}  // namespace zv::ttusb
