@@ -1,5 +1,6 @@
 #include "devices/avc/win32/dump_sink.h"
 
+#include <algorithm>
 #include <new>
 
 namespace zv::avc::ds {
@@ -38,7 +39,9 @@ STDMETHODIMP DumpInputPin::Receive(IMediaSample* sample) {
   BYTE* data = nullptr;
   HRESULT hr = sample->GetPointer(&data);
   if (SUCCEEDED(hr)) {
-    long length = sample->GetActualDataLength();
+    // A length beyond the sample's memory is never trusted: only the bytes
+    // the sample holds are read.
+    long length = std::min(sample->GetActualDataLength(), sample->GetSize());
     sink_->ring_.Take(data, length);
     hr = S_OK;
   }
