@@ -1,0 +1,82 @@
+// Zarvelon_TTUSB20: the source plug-in for the USB 2.0 DVB-S receiver. The
+// exports read as the contract; the work is one call away in UsbSource.
+// The receiver backend comes from "Zarvelon_TTUSB20.ini" beside the plug-in
+// (devices/ttusb2acc/receiver_settings.h), read by the first Init.
+#include <string>
+
+#include "devices/ttusb2acc/backend_factory.h"
+#include "devices/ttusb2acc/ttusb2acc.h"
+#include "platform/platform.h"
+#include "plugins/ttusb20/usb_source.h"
+#include "zarvelon/plugin.h"
+#include "zarvelon/sourcehelper.h"
+
+namespace {
+
+#ifdef ZV_HAVE_DVBS_TUNE_DIALOG
+constexpr zv::ttusb20::UsbSource::TuneDialogCall kTuneDialog = &SourceHelper_DVBSTuneDialog;
+#else
+// This build's helper has no satellite dialog: the dialog is "cancelled".
+int NoTuneDialog(HWND) {
+  zv::plat::DebugString("TTUSB20: this build has no satellite tune dialog\n");
+  return 0;
+}
+constexpr zv::ttusb20::UsbSource::TuneDialogCall kTuneDialog = &NoTuneDialog;
+#endif
+
+zv::ttusb20::UsbSource g_source(kTuneDialog);
+
+std::string SettingsPath() {
+  char module[1024] = {};
+  int length = zv::plat::ModuleFileName(
+      zv::plat::ModuleOfAddress(reinterpret_cast<const void*>(&SettingsPath)), module,
+      static_cast<int>(sizeof module));
+  std::string path(module, static_cast<size_t>(length > 0 ? length : 0));
+  size_t slash = path.find_last_of("/\\");
+  path = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+  return path + zv::ttusb::kSettingsFileName;
+}
+
+int Accept() { return 1; }
+
+}  // namespace
+
+extern "C" {
+
+ZV_EXPORT_C int Zarvelon_Init(SourceContext* ctx) {
+  if (ctx == nullptr) return 0;
+  if (!zv::ttusb::HasBackend()) {
+    std::string error;
+    if (!zv::ttusb::InstallBackendFromFile(SettingsPath(), &error)) {
+      zv::plat::DebugPrintf("TTUSB20: %s\n", error.c_str());
+    }
+  }
+  return g_source.Init(ctx);
+}
+
+ZV_EXPORT_C int Zarvelon_DeInit(void) { return g_source.DeInit(); }
+ZV_EXPORT_C int Zarvelon_Start(void) { return g_source.Start(); }
+ZV_EXPORT_C int Zarvelon_Stop(void) { return g_source.Stop(); }
+ZV_EXPORT_C int Zarvelon_Tune(void) { return g_source.Tune(); }
+
+ZV_EXPORT_C int Zarvelon_GetDescription(char* description, char* usage, int* first, int* second,
+                                        int* third) {
+  return zv::ttusb20::UsbSource::GetDescription(description, usage, first, second, third);
+}
+
+ZV_EXPORT_C int Zarvelon_ParseCommandLine(SourceContext* ctx, char* args, int quiet) {
+  return g_source.ParseCommandLine(ctx, args, quiet);
+}
+
+ZV_EXPORT_C int Zarvelon_TuneDialog(HWND parent) { return g_source.TuneDialog(parent); }
+ZV_EXPORT_C int Zarvelon_PIDManagement(void) { return Accept(); }
+ZV_EXPORT_C int Zarvelon_IsPIDActive(void) { return Accept(); }
+ZV_EXPORT_C int Zarvelon_SetChannel(void) { return Accept(); }
+ZV_EXPORT_C int Zarvelon_GetSignalString(char* out) { return g_source.GetSignalString(out); }
+ZV_EXPORT_C int Zarvelon_GetTunerString(char* out) { return g_source.GetTunerString(out); }
+
+ZV_EXPORT_C int Zarvelon_SendDiSEqC(unsigned char* msg, int length) {
+  return g_source.SendDiSEqC(msg, length);
+}
+
+}  // extern "C"
