@@ -223,6 +223,13 @@ TEST_F(ComTest, FilterGraphManagerConnectsOurSourceAndTheRingFills) {
     });
     // No time limit: a graph that never delivers hangs here, the failure.
     while (ring.BuffersReady() < buffers || !source->finished()) zv::plat::Sleep(5);
+    // The graph connected our pin straight to the sink's, no filter between.
+    EXPECT_EQ(source->Peer(), L"Dump/Input");
+    FILTER_INFO ours{};
+    ASSERT_EQ(source->filter()->QueryFilterInfo(&ours), S_OK);
+    EXPECT_STREQ(ours.achName, L"TunerFilter");
+    ASSERT_NE(ours.pGraph, nullptr);
+    ours.pGraph->Release();
     stop = 1;
     graph.join();
     EXPECT_EQ(outcome, GraphOutcome::kStopped);
@@ -242,6 +249,7 @@ TEST_F(ComTest, FilterGraphManagerConnectsOurSourceAndTheRingFills) {
     EXPECT_EQ(got, std::vector<uint8_t>(expected.begin() + static_cast<std::ptrdiff_t>(skipped),
                                         expected.end()));
     EXPECT_EQ(ring.BytesDelivered(), static_cast<int>(packets * 188));
+    EXPECT_EQ(source->Peer(), L"");
     // Torn down completely: only our own reference is left.
     source->AddRef();
     EXPECT_EQ(source->Release(), 1u);

@@ -205,13 +205,24 @@ STDMETHODIMP_(ULONG) TestSourceFilter::Release() {
 
 IBaseFilter* TestSourceFilter::filter() { return &filter_; }
 
-bool TestSourceFilter::ConnectedDirectlyTo(IBaseFilter* sink) {
-  if (pin_.peer_ == nullptr) return false;
-  PIN_INFO info{};
-  if (FAILED(pin_.peer_->QueryPinInfo(&info))) return false;
-  bool direct = info.pFilter == sink && std::wcscmp(info.achName, L"Input") == 0;
-  if (info.pFilter != nullptr) info.pFilter->Release();
-  return direct;
+std::wstring TestSourceFilter::Peer() {
+  EnterCriticalSection(&lock_);
+  IPin* peer = pin_.peer_;
+  if (peer != nullptr) peer->AddRef();
+  LeaveCriticalSection(&lock_);
+  if (peer == nullptr) return L"";
+  std::wstring text;
+  PIN_INFO pin{};
+  if (SUCCEEDED(peer->QueryPinInfo(&pin))) {
+    FILTER_INFO filter{};
+    if (pin.pFilter != nullptr && SUCCEEDED(pin.pFilter->QueryFilterInfo(&filter))) {
+      text = std::wstring(filter.achName) + L"/" + pin.achName;
+      if (filter.pGraph != nullptr) filter.pGraph->Release();
+    }
+    if (pin.pFilter != nullptr) pin.pFilter->Release();
+  }
+  peer->Release();
+  return text;
 }
 
 void TestSourceFilter::StartStreaming() {

@@ -8,6 +8,8 @@
 
 #include <dshow.h>
 
+#include <string>
+
 #include "devices/avc/win32/base_filter.h"
 
 namespace zv::test {
@@ -58,8 +60,9 @@ class TestSourceFilter : public IUnknown {
   IBaseFilter* filter();  // not counted
   // True once every sample was sent and the end of the stream reported.
   bool finished() const { return finished_ != 0; }
-  // How the graph connected us: the pin's peer, its filter's name.
-  bool ConnectedDirectlyTo(IBaseFilter* sink);
+  // Where the graph connected our pin: "<filter name in the graph>/<pin
+  // name>" of the peer, "" when not connected.
+  std::wstring Peer();
 
  private:
   class Filter : public zv::avc::ds::BaseFilter {
