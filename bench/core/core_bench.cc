@@ -48,49 +48,73 @@ void BM_Sync(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * s.size());
 }
 
-// A reader thread on the other end of a pipe of the same capacity.
+// A reader thread on the other end of a pipe of the same capacity, handing
+// the bytes over into the same ring of 256 host buffers (the same memory the
+// synchroniser fills), and stopped the same way: the writer closes its end
+// and polls for the reader's flag at the synchroniser's stop period.
+constexpr unsigned kStopPollMs = 10;
+constexpr int kPackedBytes = 174 * 188;  // what the synchroniser puts in a buffer
+
 struct PipeRun {
   HANDLE read_end = nullptr;
   HANDLE write_end = nullptr;
   volatile int done = 0;
-  std::vector<uint8_t> buffer = std::vector<uint8_t>(32806);
+  SourceContext* ring = nullptr;
   uint64_t sum = 0;
 };
 
+// Block reads, one host buffer after the other.
 unsigned BareReader(void* arg) {
   auto* run = static_cast<PipeRun*>(arg);
-  int n;
-  while ((n = zv::plat::PipeRead(run->read_end, run->buffer.data(), 32712)) > 0) {
-    run->sum += run->buffer[0];
+  int index = 0;
+  for (;;) {
+    uint8_t* buffer = run->ring->aBuffers[index].pData;
+    int fill = 0;
+    while (fill < kPackedBytes) {
+      int n = zv::plat::PipeRead(run->read_end, buffer + fill, kPackedBytes - fill);
+      if (n <= 0) {
+        zv::StoreShared(&run->done, 1);
+        return 0;
+      }
+      fill += n;
+    }
+    run->sum += buffer[0];
+    index = (index + 1) % ZV_BUFFER_COUNT;
   }
-  zv::StoreShared(&run->done, 1);
-  return 0;
 }
 
-// One exact read per packet into the buffer, the sync byte checked.
+// The literal reading: one exact read per packet, its sync byte checked.
 unsigned PacketReader(void* arg) {
   auto* run = static_cast<PipeRun*>(arg);
+  int index = 0;
   int fill = 0;
   for (;;) {
+    uint8_t* packet = run->ring->aBuffers[index].pData + fill;
     int got = 0;
     while (got < 188) {
-      int n = zv::plat::PipeRead(run->read_end, run->buffer.data() + fill + got, 188 - got);
+      int n = zv::plat::PipeRead(run->read_end, packet + got, 188 - got);
       if (n <= 0) {
         zv::StoreShared(&run->done, 1);
         return 0;
       }
       got += n;
     }
-    if (run->buffer[fill] != 0x47) run->sum += 1;
-    fill = fill + 2 * 188 > 32806 ? 0 : fill + 188;
+    if (packet[0] != 0x47) run->sum += 1;
+    fill += 188;
+    if (fill == kPackedBytes) {
+      fill = 0;
+      index = (index + 1) % ZV_BUFFER_COUNT;
+    }
   }
 }
 
 template <zv::plat::ThreadProc kReader>
 void BM_Pipe(benchmark::State& state) {
+  zv::test::HostRecord rec;
   const auto& s = Stream();
   for (auto _ : state) {
     PipeRun run;
+    run.ring = &rec.source();
     zv::plat::CreatePipe(&run.read_end, &run.write_end, 15728640);
     HANDLE t = zv::plat::CreateSuspendedThread(kReader, &run);
     zv::plat::ResumeThread(t);
@@ -100,7 +124,7 @@ void BM_Pipe(benchmark::State& state) {
                           static_cast<int>(std::min<size_t>(kChunk, s.size() - at)));
     }
     zv::plat::ClosePipe(run.write_end);
-    while (zv::LoadShared(&run.done) == 0) zv::plat::Sleep(1);
+    while (zv::LoadShared(&run.done) == 0) zv::plat::Sleep(kStopPollMs);
     zv::plat::ClosePipe(run.read_end);
     benchmark::DoNotOptimize(run.sum);
   }

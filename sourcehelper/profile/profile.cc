@@ -153,7 +153,12 @@ bool ProfileFile::Set(std::string_view section, std::string_view key, std::strin
 
   int header = FindSection(section);
   if (header < 0) {
-    lines_.push_back(ParseLine("[" + std::string(section) + "]"));
+    // Appended piece by piece: operator+ on a temporary trips a false
+    // -Wrestrict in GCC 12 at -O3.
+    std::string header_text;
+    header_text.reserve(section.size() + 2);
+    header_text.append("[").append(section).append("]");
+    lines_.push_back(ParseLine(std::move(header_text)));
     lines_.push_back(ParseLine(std::move(text)));
   } else {
     size_t begin = static_cast<size_t>(header) + 1;

@@ -3,7 +3,9 @@
 // copies of a file must give the same answers and the same bytes.
 #include <windows.h>
 
+#include <cstring>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -18,17 +20,23 @@ namespace {
 struct Op {
   const char* section;
   const char* key;
-  const char* value;  // null: a read of size bytes
+  const char* value;  // null with size > 0: a read of size bytes
   int size = 256;
+  // A known difference (listed in the README): what we give instead, the
+  // value read or the whole file after the write. The system still runs the
+  // same call so that both files stay in step.
+  const char* ours = nullptr;
 };
 
 struct Sequence {
   const char* name;
   const char* before;  // null: no file yet
   std::vector<Op> ops;
-  // Wine drops blank lines when it rewrites a file; we keep them (see the
-  // README). Such sequences compare the bytes with our blank lines left out.
-  bool has_blank_lines = false;
+  // Wine rewrites the whole file from what it parsed: blank lines dropped,
+  // every other line trimmed, blanks around '=' removed. We keep every line
+  // we do not write (see the README). Such sequences compare both files
+  // after that normalisation.
+  bool wine_rewrites_lines = false;
 };
 
 Op Read(const char* section, const char* key, int size = 256) {
@@ -36,6 +44,10 @@ Op Read(const char* section, const char* key, int size = 256) {
 }
 Op Write(const char* section, const char* key, const char* value) {
   return {section, key, value, 0};
+}
+Op Differs(Op op, const char* ours) {
+  op.ours = ours;
+  return op;
 }
 
 const char kMixed[] =
@@ -89,7 +101,16 @@ std::vector<Sequence> Sequences() {
        true},
       {"comments and junk kept",
        "junk before\r\n[A]\r\n;c=1\r\n  odd line  \r\na=1\r\n",
-       {Write("A", "b", "2"), Read("A", ";c"), Write("A", "a", "3")}},
+       {Write("A", "b", "2"), Differs(Read("A", ";c"), ""), Write("A", "a", "3")},
+       true},
+      {"untouched lines of other sections",
+       "[A]\r\n  a  =  1  \r\n\tt\t=\t\"q\"\r\n[B]\r\n",
+       {Write("B", "b", "2"), Read("A", "a"), Read("A", "t")},
+       true},
+      {"value with line breaks",
+       "[A]\r\n",
+       {Differs(Write("A", "k", "one\r\n[B]\r\nx=1"), "[A]\r\nk=one\r\n"), Read("A", "k"),
+        Differs(Read("B", "x"), "")}},
       {"quoted values cut to the buffer",
        "[A]\r\nq=\"abcdef\"\r\ns='xy'\r\n",
        {Read("A", "q", 8), Read("A", "q", 6), Read("A", "q", 3), Read("A", "s", 4)}},
@@ -119,17 +140,35 @@ std::string Bytes(const std::string& path) {
   return contents;
 }
 
-std::string WithoutBlankLines(const std::string& bytes) {
-  std::string kept;
+std::string_view Trimmed(std::string_view text) {
+  size_t begin = text.find_first_not_of(" \t\r");
+  if (begin == std::string_view::npos) return {};
+  size_t end = text.find_last_not_of(" \t\r");
+  return text.substr(begin, end - begin + 1);
+}
+
+// A file as Wine writes it back: no blank lines, every line trimmed, no
+// blanks around the '=' of a key line.
+std::string AsWineRewritesIt(const std::string& bytes) {
+  std::string lines;
   size_t at = 0;
   while (at < bytes.size()) {
     size_t end = bytes.find('\n', at);
-    end = end == std::string::npos ? bytes.size() : end + 1;
-    std::string_view line(bytes.data() + at, end - at);
-    if (line.find_first_not_of(" \t\r\n") != std::string_view::npos) kept.append(line);
-    at = end;
+    if (end == std::string::npos) end = bytes.size();
+    std::string_view line = Trimmed(std::string_view(bytes).substr(at, end - at));
+    at = end + 1;
+    if (line.empty()) continue;
+    size_t equals = line.find('=');
+    if (line.front() != '[' && equals != std::string_view::npos) {
+      lines.append(Trimmed(line.substr(0, equals)))
+          .append("=")
+          .append(Trimmed(line.substr(equals + 1)));
+    } else {
+      lines.append(line);
+    }
+    lines.append("\r\n");
   }
-  return kept;
+  return lines;
 }
 
 TEST(ProfileWineDiffTest, EngineMatchesTheSystem) {
@@ -153,14 +192,28 @@ TEST(ProfileWineDiffTest, EngineMatchesTheSystem) {
         int na = ReadString(ours.c_str(), op.section, op.key, a.data(), op.size);
         int nb = static_cast<int>(::GetPrivateProfileStringA(
             op.section, op.key, "", b.data(), static_cast<DWORD>(op.size), theirs.c_str()));
-        EXPECT_EQ(na, nb);
-        EXPECT_STREQ(a.data(), b.data());
+        if (op.ours != nullptr) {
+          EXPECT_STREQ(a.data(), op.ours);
+          EXPECT_EQ(na, static_cast<int>(std::strlen(op.ours)));
+          EXPECT_STRNE(b.data(), op.ours) << "the system now agrees: drop the difference";
+        } else {
+          EXPECT_EQ(na, nb);
+          EXPECT_STREQ(a.data(), b.data());
+        }
       } else {
         bool wa = WriteString(ours.c_str(), op.section, op.key, op.value);
         bool wb = ::WritePrivateProfileStringA(op.section, op.key, op.value, theirs.c_str()) != 0;
         EXPECT_EQ(wa, wb);
         std::string mine = Bytes(ours);
-        EXPECT_EQ(s.has_blank_lines ? WithoutBlankLines(mine) : mine, Bytes(theirs));
+        if (op.ours != nullptr) {
+          EXPECT_EQ(mine, op.ours);
+          EXPECT_NE(Bytes(theirs), op.ours) << "the system now agrees: drop the difference";
+        } else if (s.wine_rewrites_lines) {
+          EXPECT_EQ(AsWineRewritesIt(mine), Bytes(theirs));
+          EXPECT_EQ(AsWineRewritesIt(Bytes(theirs)), Bytes(theirs));
+        } else {
+          EXPECT_EQ(mine, Bytes(theirs));
+        }
       }
     }
   }
