@@ -1,0 +1,210 @@
+// The three layouts of the satellite tune dialog and the LNB frequency
+// warning. Geometry in dialog units.
+#include <cstdint>
+#include <utility>
+
+#include "sourcehelper/satellite/tune_controls.h"
+#include "sourcehelper/satellite/tune_dialog.h"
+
+namespace zv::sat {
+namespace {
+
+using ui::Control;
+using ui::ControlKind;
+
+// Labels have no behaviour; they get ids of their own all the same, so a
+// backend can address every control.
+enum LayoutLabel : int {
+  kLabelFrequency = 1101,
+  kLabelSymbolRate,
+  kLabelLnbFrequency,
+  kLabelTone,
+  kLabelModulation,
+  kLabelCodeRate,
+  kLabelSwitchInput,
+  kLabelSatellites,
+};
+
+enum WarningLabel : int {
+  kWarningIcon = 3101,
+  kWarningLine1,
+  kWarningLine2,
+  kWarningLine3,
+};
+
+class TemplateBuilder {
+ public:
+  TemplateBuilder(const char* name, int width, int height) {
+    t_.name = name;
+    t_.width = width;
+    t_.height = height;
+  }
+  void Add(int id, ControlKind kind, const char* caption, int x, int y, int w, int h,
+           uint32_t flags = 0) {
+    t_.controls.push_back(Control{id, kind, caption, x, y, w, h, flags});
+  }
+  ui::DialogTemplate Take() { return std::move(t_); }
+
+ private:
+  ui::DialogTemplate t_;
+};
+
+ui::DialogTemplate BuildTune(TuneLayout layout) {
+  const bool advanced = layout == TuneLayout::kAdvanced;
+  // The advanced layout puts its two lists above the switch inputs.
+  const int dy = advanced ? 18 : 0;
+  const int inputs_y = 58 + dy;
+  const int separator_y = inputs_y + 32;
+  const int lists_y = separator_y + 20;
+  const char* name = layout == TuneLayout::kDvbs ? "dvbs" : layout == TuneLayout::kDss ? "dss" : "adv";
+  TemplateBuilder b(name, 340, lists_y + 112);
+  using K = ControlKind;
+
+  b.Add(kLabelFrequency, K::kLabel, "Frequency", 7, 9, 52, 8);
+  b.Add(kFrequency, K::kEdit, "", 62, 7, 50, 12, ui::kDigitsOnly | ui::kGroupStart);
+  b.Add(kLabelSymbolRate, K::kLabel, "Symbol Rate", 7, 25, 52, 8);
+  b.Add(kSymbolRate, K::kEdit, "", 62, 23, 50, 12, ui::kDigitsOnly | ui::kGroupStart);
+  b.Add(kLabelLnbFrequency, K::kLabel, "LNB frequency", 7, 41, 52, 8);
+  b.Add(kLnbFrequency, K::kEdit, "", 62, 39, 50, 12, ui::kDigitsOnly | ui::kGroupStart);
+
+  b.Add(kHorizontal, K::kRadio, "Horizontal/LHCP", 124, 7, 80, 10, ui::kGroupStart);
+  b.Add(kVertical, K::kRadio, "Vertical/RHCP", 124, 19, 80, 10);
+  b.Add(kNoLnbPower, K::kRadio, "No LNB power", 124, 31, 80, 10);
+  b.Add(kLabelTone, K::kLabel, "22KHz Tone", 124, 45, 44, 8);
+  b.Add(kTone, K::kCheckBox, "Enabled", 170, 44, 50, 10, ui::kGroupStart);
+
+  if (advanced) {
+    b.Add(kLabelModulation, K::kLabel, "Modulation", 7, 60, 52, 8);
+    b.Add(kModulation, K::kComboList, "", 62, 58, 80, 120, ui::kGroupStart);
+    b.Add(kLabelCodeRate, K::kLabel, "Code rate", 150, 60, 40, 8);
+    b.Add(kCodeRate, K::kComboList, "", 192, 58, 50, 120, ui::kGroupStart);
+  }
+
+  b.Add(kLabelSwitchInput, K::kLabel, advanced ? "Switch Input" : "Switch Input:", 7,
+        inputs_y + 1, 52, 8);
+  b.Add(kInputNone, K::kRadio, "None", 62, inputs_y, 32, 10, ui::kGroupStart);
+  b.Add(kInputToneBurstA, K::kRadio, "TB-A", 96, inputs_y, 32, 10);
+  b.Add(kInputToneBurstB, K::kRadio, "TB-B", 130, inputs_y, 32, 10);
+  b.Add(kInputDish, K::kRadio, "Dish", 164, inputs_y, 30, 10);
+  b.Add(kInputD1, K::kRadio, "D1", 62, inputs_y + 14, 32, 10);
+  b.Add(kInputD2, K::kRadio, "D2", 96, inputs_y + 14, 32, 10);
+  b.Add(kInputD3, K::kRadio, "D3", 130, inputs_y + 14, 32, 10);
+  b.Add(kInputD4, K::kRadio, "D4", 164, inputs_y + 14, 30, 10);
+  b.Add(kSwitchList, K::kComboList, "", 196, inputs_y - 1, 62, 120, ui::kGroupStart);
+
+  b.Add(kTune, K::kButton, "Tune", 264, 7, 68, 14, ui::kDefaultButton | ui::kGroupStart);
+  b.Add(kCancel, K::kButton, "Cancel", 264, 24, 68, 14);
+  b.Add(kPositioner, K::kButton, "Positioner", 264, 41, 68, 14);
+  b.Add(kInputSetup, K::kButton, "Input Setup", 264, 58, 68, 14);
+  b.Add(kLayoutIcon, K::kIcon, layout == TuneLayout::kDss ? "dss" : "satellite", 290,
+        separator_y - 24, 20, 20);
+
+  b.Add(kSeparator, K::kSeparator, "", 7, separator_y, 326, 1);
+  b.Add(kLabelSatellites, K::kLabel, "Satellites", 7, lists_y - 10, 60, 8);
+  b.Add(kSatelliteList, K::kReportList, "", 7, lists_y, 112, 106, ui::kGroupStart);
+  b.Add(kSatelliteRename, K::kButton, "...", 122, lists_y, 14, 12, ui::kGroupStart);
+  b.Add(kSatelliteAdd, K::kButton, "add", 122, lists_y + 14, 14, 12, ui::kSmallButton);
+  b.Add(kSatelliteDelete, K::kButton, "delete", 122, lists_y + 28, 14, 12, ui::kSmallButton);
+  b.Add(kMoveDish, K::kButton, "dish", 122, lists_y + 42, 14, 12, ui::kSmallButton);
+  b.Add(kMuxTitle, K::kLabel, "", 142, lists_y - 10, 172, 8);
+  b.Add(kMuxList, K::kReportList, "", 142, lists_y, 174, 106, ui::kGroupStart);
+  b.Add(kMuxRename, K::kButton, "...", 319, lists_y, 14, 12, ui::kGroupStart);
+  b.Add(kMuxAdd, K::kButton, "add", 319, lists_y + 14, 14, 12, ui::kSmallButton);
+  b.Add(kMuxDelete, K::kButton, "delete", 319, lists_y + 28, 14, 12, ui::kSmallButton);
+  return b.Take();
+}
+
+ui::DialogTemplate BuildWarning() {
+  TemplateBuilder b("lnb_warning", 230, 100);
+  using K = ControlKind;
+  b.Add(kWarningIcon, K::kIcon, "warning", 7, 7, 20, 20);
+  b.Add(kWarningLine1, K::kLabel, "Warning: The LNB frequency is zero.", 34, 7, 189, 8);
+  b.Add(kWarningLine2, K::kLabel,
+        "If you're attempting to tune L-Band frequencies this isn't a problem but if you're "
+        "using the actual  receive frequency you must correct this first.",
+        34, 20, 189, 32);
+  b.Add(kWarningLine3, K::kLabel, "Do you want to continue?", 34, 56, 189, 8);
+  b.Add(kWarningDontShow, K::kCheckBox, "Don't show this warning again", 7, 82, 110, 10,
+        ui::kGroupStart);
+  b.Add(kWarningYes, K::kButton, "Yes", 120, 80, 50, 14, ui::kDefaultButton | ui::kGroupStart);
+  b.Add(kWarningNo, K::kButton, "No", 173, 80, 50, 14);
+  return b.Take();
+}
+
+}  // namespace
+
+const ui::DialogTemplate& TuneTemplate(TuneLayout layout) {
+  static const ui::DialogTemplate dvbs = BuildTune(TuneLayout::kDvbs);
+  static const ui::DialogTemplate dss = BuildTune(TuneLayout::kDss);
+  static const ui::DialogTemplate adv = BuildTune(TuneLayout::kAdvanced);
+  switch (layout) {
+    case TuneLayout::kDss:
+      return dss;
+    case TuneLayout::kAdvanced:
+      return adv;
+    case TuneLayout::kDvbs:
+      break;
+  }
+  return dvbs;
+}
+
+const ui::DialogTemplate& LnbWarningTemplate() {
+  static const ui::DialogTemplate t = BuildWarning();
+  return t;
+}
+
+const std::vector<std::string>& Modulations() {
+  static const std::vector<std::string> list = {
+      "DVB-S QPSK",  "Turbo QPSK",  "8PSK",         "16QAM",  "DCII-C QPSK",
+      "DCII-I QPSK", "DCII-Q QPSK", "DCII-C OQPSK", "DVB-S2"};
+  return list;
+}
+
+const std::vector<std::string>& CodeRates(int modulation) {
+  static const std::vector<std::string> qpsk = {"1/2", "2/3", "3/4", "5/6", "7/8", "Auto"};
+  static const std::vector<std::string> turbo = {"1/4", "1/2", "3/4"};
+  static const std::vector<std::string> psk8 = {"2/3", "3/4-I", "3/4-II", "5/6", "8/9"};
+  static const std::vector<std::string> qam16 = {"3/4"};
+  static const std::vector<std::string> dcii = {"5/11", "1/2", "3/5", "2/3", "3/4",
+                                                "4/5",  "5/6", "7/8", "Auto"};
+  static const std::vector<std::string> s2 = {"1/2", "2/3", "3/5", "3/4", "4/5",
+                                              "5/6", "7/8", "8/9", "9/10", "Auto"};
+  static const std::vector<std::string> none;
+  switch (modulation) {
+    case 0:
+      return qpsk;
+    case 1:
+      return turbo;
+    case 2:
+      return psk8;
+    case 3:
+      return qam16;
+    case 4:
+    case 5:
+    case 6:
+    case 7:
+      return dcii;
+    case 8:
+      return s2;
+    default:
+      return none;
+  }
+}
+
+int DefaultCodeRate(int modulation) {
+  switch (modulation) {
+    case 0:
+      return 5;
+    case 4:
+    case 5:
+    case 6:
+    case 7:
+      return 8;
+    case 8:
+      return 9;
+    default:
+      return 0;
+  }
+}
+
+}  // namespace zv::sat
