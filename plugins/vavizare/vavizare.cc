@@ -39,7 +39,8 @@ ZV_EXPORT_C int Zarvelon_Stop(void) { return g_stream.Stop(); }
 
 ZV_EXPORT_C int Zarvelon_GetDescription(char* description, char* usage, int* first, int* second,
                                         int* third) {
-  if (description != nullptr) zv::CopyText(description, ZV_PLUGIN_TEXT_SIZE, "Firewire D-VHS Interface");
+  if (description != nullptr)
+    zv::CopyText(description, ZV_PLUGIN_TEXT_SIZE, "Firewire D-VHS Interface");
   if (usage != nullptr) zv::CopyText(usage, ZV_PLUGIN_TEXT_SIZE, "n/a");
   if (first != nullptr) *first = 0;
   if (second != nullptr) *second = 8192;

@@ -47,7 +47,9 @@ class FakeSample : public IMediaSample {
     return pointer_result_;
   }
   STDMETHODIMP_(long) GetSize() override { return static_cast<long>(bytes_.size()); }
-  STDMETHODIMP GetTime(REFERENCE_TIME*, REFERENCE_TIME*) override { return VFW_E_SAMPLE_TIME_NOT_SET; }
+  STDMETHODIMP GetTime(REFERENCE_TIME*, REFERENCE_TIME*) override {
+    return VFW_E_SAMPLE_TIME_NOT_SET;
+  }
   STDMETHODIMP SetTime(REFERENCE_TIME*, REFERENCE_TIME*) override { return S_OK; }
   STDMETHODIMP IsSyncPoint() override { return S_OK; }
   STDMETHODIMP SetSyncPoint(BOOL) override { return S_OK; }
@@ -135,8 +137,8 @@ TEST_F(ComTest, ContainerFilterAndPinAnswerAsOneObject) {
 TEST_F(ComTest, ReceiveFillsTheNextDescriptor) {
   struct Case {
     const char* name;
-    long length;   // actual data length
-    long size;     // bytes the sample holds
+    long length;  // actual data length
+    long size;    // bytes the sample holds
     std::vector<int> fills;
   } cases[] = {
       {"100 source packets", 192 * 100, 192 * 100, {18800}},
@@ -243,8 +245,7 @@ TEST_F(ComTest, FilterGraphManagerConnectsOurSourceAndTheRingFills) {
     size_t skipped = 0;
     for (int b = 0; b < first; ++b) {
       int in_sample = b % per_sample;
-      skipped += static_cast<size_t>(
-          std::min(174, c.sample_packets - in_sample * 174) * 188);
+      skipped += static_cast<size_t>(std::min(174, c.sample_packets - in_sample * 174) * 188);
     }
     EXPECT_EQ(got, std::vector<uint8_t>(expected.begin() + static_cast<std::ptrdiff_t>(skipped),
                                         expected.end()));

@@ -21,13 +21,13 @@ uint8_t* Address(uint64_t pointer) { return reinterpret_cast<uint8_t*>(pointer);
 std::vector<uint32_t> RomWithUnit(uint32_t spec_id) {
   return {
       0x04000000,  // bus info block of 4 quadlets
-      0x31333934, 0, 0, 0,
-      0x00020000,         // root directory, 2 entries
-      0x0C0083C0,         // node capabilities
-      0xD1000001,         // unit directory, one quadlet on
-      0x00020000,         // unit directory, 2 entries
+      0x31333934,           0, 0, 0,
+      0x00020000,            // root directory, 2 entries
+      0x0C0083C0,            // node capabilities
+      0xD1000001,            // unit directory, one quadlet on
+      0x00020000,            // unit directory, 2 entries
       0x12000000 | spec_id,  // specifier id
-      0x13010001,         // version
+      0x13010001,            // version
   };
 }
 
@@ -207,9 +207,8 @@ bool FakeFirewireBus::PlayInterrupt() {
     uint32_t data_length = static_cast<uint32_t>(8 + p.payload.size());
     uint8_t h[16];
     // data_length, tag 1, channel, tcode 0xA, sy 0; then the time stamp.
-    zv::avc::WriteBigEndian32((data_length << 16) | (1u << 14) |
-                                  (static_cast<uint32_t>(context_channel) << 8) | 0xA0,
-                              h);
+    zv::avc::WriteBigEndian32(
+        (data_length << 16) | (1u << 14) | (static_cast<uint32_t>(context_channel) << 8) | 0xA0, h);
     zv::avc::WriteBigEndian32(0x1234, h + 4);
     std::memcpy(h + 8, p.cip.data(), 8);
     headers.insert(headers.end(), h, h + 16);

@@ -50,12 +50,12 @@ TEST(FirewireDeckTest, FindsTheFirstNodeWithATapeSubunit) {
   truncated.rom.resize(8);  // the unit directory lies past the ROM's end
 
   FakeFirewireBus bus;
-  bus.nodes = {no_avc, monitor, rejecting, busy, silent, truncated, Deck("/dev/fw6"),
-               Deck("/dev/fw7")};
+  bus.nodes = {no_avc, monitor,   rejecting,        busy,
+               silent, truncated, Deck("/dev/fw6"), Deck("/dev/fw7")};
   FirewireDeck deck(&bus);
   ASSERT_TRUE(deck.Find());
   EXPECT_EQ(deck.device_path(), "/dev/fw6");
-  EXPECT_EQ(bus.open_fds, 1);  // every node passed over was closed again
+  EXPECT_EQ(bus.open_fds, 1);        // every node passed over was closed again
   EXPECT_GE(bus.responses_sent, 3);  // every FCP answer was acknowledged
 
   FakeFirewireBus empty_bus;

@@ -52,7 +52,7 @@ TEST(VavizareHostEndToEnd, EveryPacketOfTheTapeArrivesInOrder) {
     int sample_packets;
     int realtime;
   } cases[] = {
-      {"small samples", 2000, 64, 0},        // the last sample is short
+      {"small samples", 2000, 64, 0},  // the last sample is short
       {"samples split across buffers", 1500, 1000, 0},
       {"paced", 600, 7, 1},
   };
@@ -72,8 +72,7 @@ TEST(VavizareHostEndToEnd, EveryPacketOfTheTapeArrivesInOrder) {
                                  "tape.ts\r\nsample_packets=" + std::to_string(c.sample_packets) +
                                  "\r\nrealtime=" + std::to_string(c.realtime) +
                                  "\r\nbitrate=50000\r\n";
-    ASSERT_TRUE(
-        zv::plat::ReplaceFileAtomically((dir + "Zarvelon_VaviZARE.ini").c_str(), settings));
+    ASSERT_TRUE(zv::plat::ReplaceFileAtomically((dir + "Zarvelon_VaviZARE.ini").c_str(), settings));
 
     const std::string out = dir + "out.ts";
     const std::string command = std::string(kHost) + " --plugin " + dir + kPluginFile +

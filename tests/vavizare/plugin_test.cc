@@ -51,8 +51,7 @@ class PluginTest : public ::testing::Test {
   void SetUp() override { zv::plat::SetMessageBoxHook(&PluginTest::Record, this); }
   void TearDown() override { zv::plat::SetMessageBoxHook(nullptr, nullptr); }
 
-  static int Record(HWND owner, const char* text, const char* caption, unsigned flags,
-                    void* user) {
+  static int Record(HWND owner, const char* text, const char* caption, unsigned flags, void* user) {
     static_cast<PluginTest*>(user)->messages.push_back({owner, text, caption, flags});
     return zv::plat::kIdOk;
   }
@@ -174,12 +173,12 @@ TEST_F(PluginTest, SimulatedDeckChosenBySettingsPlaysItsTape) {
   HostRing ring;
   const std::string tape = "vavizare_plugin_tape.ts";
   const std::vector<uint8_t> packets = zv::test::TransportPackets(0, 300);
-  ASSERT_TRUE(zv::plat::ReplaceFileAtomically(
-      tape.c_str(), std::string(packets.begin(), packets.end())));
+  ASSERT_TRUE(
+      zv::plat::ReplaceFileAtomically(tape.c_str(), std::string(packets.begin(), packets.end())));
   const std::string path = "vavizare_plugin_simulated.ini";
   ASSERT_TRUE(zv::plat::ReplaceFileAtomically(
-      path.c_str(), "[capture]\nsource=simulated\nfile=" + tape +
-                        "\nsample_packets=100\nrealtime=0\n"));
+      path.c_str(),
+      "[capture]\nsource=simulated\nfile=" + tape + "\nsample_packets=100\nrealtime=0\n"));
   CaptureEnvironment env;
   env.settings_path = path;
   std::thread stream([&] { RunCaptureSession(ring.ctx.get(), env); });

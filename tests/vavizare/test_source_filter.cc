@@ -67,8 +67,8 @@ STDMETHODIMP TestOutputPin::Connect(IPin* receive_pin, const AM_MEDIA_TYPE* type
   input->GetAllocatorRequirements(&wanted);
   IMemAllocator* allocator = nullptr;
   if (FAILED(input->GetAllocator(&allocator)) || allocator == nullptr) {
-    hr = CoCreateInstance(CLSID_MemoryAllocator, nullptr, CLSCTX_INPROC_SERVER,
-                          IID_IMemAllocator, reinterpret_cast<void**>(&allocator));
+    hr = CoCreateInstance(CLSID_MemoryAllocator, nullptr, CLSCTX_INPROC_SERVER, IID_IMemAllocator,
+                          reinterpret_cast<void**>(&allocator));
   }
   ALLOCATOR_PROPERTIES actual{};
   wanted.cBuffers = 4;
@@ -253,9 +253,8 @@ void TestSourceFilter::Stream() {
     if (FAILED(pin_.allocator_->GetBuffer(&sample, nullptr, nullptr, 0))) return;
     BYTE* data = nullptr;
     if (SUCCEEDED(sample->GetPointer(&data)) && sample->GetSize() >= length) {
-      std::vector<uint8_t> packets =
-          SourcePackets(static_cast<uint32_t>(s * sample_packets_),
-                        static_cast<uint32_t>(sample_packets_));
+      std::vector<uint8_t> packets = SourcePackets(static_cast<uint32_t>(s * sample_packets_),
+                                                   static_cast<uint32_t>(sample_packets_));
       std::memcpy(data, packets.data(), packets.size());
       sample->SetActualDataLength(length);
       pin_.input_->Receive(sample);
