@@ -23,7 +23,7 @@ ui::DialogTemplate MakeTemplate() {
   t.name = "positioner";
   t.caption = "DiSEqC Positioner Controller";
   t.width = 232;
-  t.height = 222;
+  t.height = 232;
   auto add = [&t](int id, ControlKind kind, const char* caption, int x, int y, int w, int h,
                   uint32_t flags = 0) {
     t.controls.push_back(Control{id, kind, caption, x, y, w, h, flags});
@@ -56,7 +56,7 @@ ui::DialogTemplate MakeTemplate() {
   add(kPositionerLimitsOff, kButton, "Disable", 84, 124, 64, 14);
   add(kPositionerSetWest, kButton, "Set West", 156, 124, 60, 14);
 
-  add(kPositionerUSALSGroup, kGroup, "USALS", 4, 148, 224, 70);
+  add(kPositionerUSALSGroup, kGroup, "USALS", 4, 148, 224, 80);
   add(kPositionerLatitudeLabel, kLabel, "Location - Lat.", 12, 162, 54, 8);
   add(kPositionerLatitude, kEdit, "", 68, 160, 44, 12);
   add(kPositionerLongitudeLabel, kLabel, "Lon.", 120, 162, 18, 8);
@@ -67,7 +67,7 @@ ui::DialogTemplate MakeTemplate() {
   add(kPositionerHemisphereNote, kLabel,
       "Enter longitude and orbital location as negative numbers for the western "
       "hemisphere, and latitude as a negative number for the southern hemisphere.",
-      12, 196, 208, 18);
+      12, 196, 208, 28);
   return t;
 }
 
