@@ -8,6 +8,7 @@ set(ZV_HELPER_EXPORTS
   "4 SourceHelper_ConvertPolarity zv_sh_core"
   "5 SourceHelper_DVBSTuneDialog zv_sh_satellite"
   "6 SourceHelper_Init zv_sh_core"
+  "7 SourceHelper_myGetOpenFileName zv_ui"
   "8 SourceHelper_CheckContinuity zv_sh_core"
   "9 SourceHelper_ReadLine zv_sh_core"
   "11 SourceHelper_DSSTuneDialog zv_sh_satellite"

@@ -2,38 +2,20 @@
 // that never opens a dialog never loads Qt. It is loaded when first needed;
 // when it cannot be loaded, dialogs fail cleanly and message boxes go to the
 // debug channel with their default answer.
+#include <cstdio>
 #include <mutex>
 #include <string>
 
 #include "platform/platform.h"
+#include "ui/message_flags.h"
 #include "ui/platform_backend.h"
 #include "ui/qt/qt_entry.h"
 
 namespace zv::ui {
 namespace {
 
-unsigned MessageFlags(Icon icon, Buttons buttons, int default_button) {
-  unsigned flags = buttons == Buttons::kYesNo      ? plat::kMbYesNo
-                   : buttons == Buttons::kOkCancel ? 0x1u  // MB_OKCANCEL
-                                                   : plat::kMbOk;
-  switch (icon) {
-    case Icon::kError:
-      flags |= plat::kMbIconError;
-      break;
-    case Icon::kWarning:
-      flags |= plat::kMbIconWarning;
-      break;
-    case Icon::kInformation:
-      flags |= plat::kMbIconInformation;
-      break;
-    case Icon::kQuestion:
-      flags |= plat::kMbIconQuestion;
-      break;
-    case Icon::kNone:
-      break;
-  }
-  if (default_button == 1) flags |= plat::kMbDefButton2;
-  return flags;
+int ShowPlainMessage(HWND owner, const char* text, const char* caption, unsigned flags) {
+  return plat::MessageBox(owner, text, caption, flags);
 }
 
 // What remains when the Qt library is missing.
@@ -42,13 +24,15 @@ class NoDisplayBackend : public Backend {
   int RunModal(HWND, const DialogTemplate& dialog, DialogBehavior&) override {
     plat::DebugPrintf("SourceHelper: no dialog toolkit, dialog \"%s\" not shown\n",
                       dialog.name.c_str());
+    std::fprintf(stderr, "Zarvelon: cannot show dialog \"%s\": %s is missing\n",
+                 dialog.name.c_str(), kQtBackendLibrary);
     return 0;
   }
   Answer MessageBox(HWND owner, std::string_view text, std::string_view caption, Icon icon,
                     Buttons buttons, int default_button) override {
     int id = plat::MessageBox(owner, std::string(text).c_str(), std::string(caption).c_str(),
                               MessageFlags(icon, buttons, default_button));
-    return static_cast<Answer>(id);
+    return AnswerFromId(id, buttons, default_button);
   }
   void Beep() override {}
   void BeginBusy(HWND) override {}
@@ -100,7 +84,8 @@ class LoadedBackend : public Backend {
       return nullptr;
     }
     // The library stays loaded: its backend is used until the process ends.
-    return entry();
+    static const ZvQtServices services{&plat::DebugString, &ShowPlainMessage};
+    return entry(&services);
   }
 
   std::once_flag once_;

@@ -13,7 +13,9 @@ typedef OPENFILENAMEA ZvOpenFileName;
 #else
 /* The Linux counterpart of OPENFILENAMEA: the fields the file-open dialog
  * reads and writes, with the same meanings. lpstrFilter is a list of
- * NUL-separated description/pattern pairs ending in an empty string. */
+ * NUL-separated description/pattern pairs ending in an empty string;
+ * patterns are separated by ';'. nFilterIndex counts from 1 and comes back
+ * as the filter in use. Flags is kept for the caller and not read. */
 typedef struct ZvOpenFileName {
   HWND hwndOwner;
   const char* lpstrFilter;
@@ -36,6 +38,11 @@ ZV_HELPER_API int SourceHelper_SetWorkerThreadPriorities(int which);           /
 ZV_HELPER_API char* SourceHelper_ConvertPolarity(char* text);                   /* 4 */
 ZV_HELPER_API int SourceHelper_DVBSTuneDialog(HWND parent);                     /* 5 */
 ZV_HELPER_API HostContext* SourceHelper_Init(HostContext* ctx);                 /* 6 */
+/* Shows the file-open dialog. On a choice: 1, lpstrFile holds the path and
+ * lpstrInitialDir its folder with the trailing separator ('\\' on Windows,
+ * '/' on Linux), so the next dialog opens there; lpstrInitialDir must then
+ * be a writable buffer of at least nMaxFile bytes (null: not remembered).
+ * On cancel or failure: 0, nothing changed. */
 ZV_HELPER_API int SourceHelper_myGetOpenFileName(ZvOpenFileName* ofn);          /* 7 */
 ZV_HELPER_API void SourceHelper_CheckContinuity(void);                          /* 8 */
 ZV_HELPER_API int SourceHelper_ReadLine(HANDLE file, char* line, int size);     /* 9 */
