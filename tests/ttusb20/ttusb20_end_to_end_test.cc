@@ -1,0 +1,196 @@
+// End to end: the reference host with the helper, Zarvelon_TTUSB20 and the
+// simulated receiver of the demo settings beside them in bin/, run the way
+// a user runs them; and a positioner session in-process, the helper and
+// the plug-in loaded as files as a host loads them.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "devices/tsgen/ts_analyser.h"
+#include "platform/platform.h"
+#include "tests/host/end_to_end.h"
+#include "zarvelon/plugin.h"
+#include "zarvelon/sourcehelper.h"
+
+#ifndef _WIN32
+#include <sys/wait.h>
+#endif
+
+namespace zv::e2e {
+namespace {
+
+struct HostRun {
+  int code = -1;
+  std::string out, err;
+  std::vector<uint8_t> ts;
+};
+
+std::string Slurp(const std::string& path) {
+  std::string text;
+  zv::plat::ReadWholeFile(path.c_str(), &text);
+  return text;
+}
+
+HostRun Host(const std::string& args) {
+  static int serial = 0;
+  std::string base = "e2e_ttusb20_" + std::to_string(++serial);
+  std::string command =
+#ifdef _WIN32
+      "zarvelon-host.exe"
+#else
+      "./zarvelon-host"
+#endif
+      " --plugin Zarvelon_TTUSB20 --settings " + base + ".ini --no-status -o " + base + ".ts " +
+      args + " > " + base + ".out 2> " + base + ".err";
+  int status = std::system(command.c_str());
+  HostRun run;
+#ifdef _WIN32
+  run.code = status;
+#else
+  run.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+#endif
+  run.out = Slurp(base + ".out");
+  run.err = Slurp(base + ".err");
+  std::string ts = Slurp(base + ".ts");
+  run.ts.assign(ts.begin(), ts.end());
+  for (const char* ext : {".ini", ".out", ".err", ".ts"}) zv::plat::DeleteFile((base + ext).c_str());
+  return run;
+}
+
+constexpr int kExitArguments = 5, kExitNotLocked = 7;
+constexpr char kNoLock[] = "TechnoTrend USB2.0 DVB-S: Failed to lock signal";
+
+TEST(TTUSB20EndToEnd, TheRightInputLocksAndDeliversCleanAlignedPackets) {
+  HostRun run = Host("--packets 20000 -- 12380 H 27500 10750 1 2");
+  SCOPED_TRACE(run.out + run.err);
+  ASSERT_EQ(run.code, 0);
+  ASSERT_EQ(run.ts.size(), 20000u * 188u);
+  zv::ts::StreamAnalyser analyser;
+  analyser.Feed(run.ts.data(), run.ts.size());
+  const zv::ts::StreamSummary& s = analyser.summary();
+  EXPECT_EQ(s.packets, 20000u);
+  EXPECT_EQ(s.sync_errors, 0u);
+  EXPECT_EQ(s.continuity_errors, 0u);
+  EXPECT_GT(s.pat_good, 0u);
+  EXPECT_GT(s.pmt_good, 0u);
+  EXPECT_GT(s.sdt_good, 0u);
+  EXPECT_EQ(s.psi_sections_bad, 0u);
+  EXPECT_EQ(s.service_names.count(1), 1u);
+  EXPECT_EQ(s.service_names.at(1), "Hot Bird 13.0E 12380H 1");
+  EXPECT_NE(run.out.find("12380 MHz H/L 27500 DVB QPSK"), std::string::npos);
+  EXPECT_NE(run.out.find("sync losses:   0"), std::string::npos);
+}
+
+TEST(TTUSB20EndToEnd, AWrongPortOrPolarityFailsToLockQuietlyUnderQuiet) {
+  struct Case {
+    const char* args;
+    bool quiet;
+  };
+  const Case cases[] = {
+      {"-- 12380 H 27500 10750 1 1", true},   // port 1: another satellite
+      {"-- 12380 V 27500 10750 1 2", true},   // vertical
+      {"-- 12380 H 27500 10750 0 2", true},   // no tone: the low band's LO
+#ifndef _WIN32
+      // Without --quiet the message box (on Linux: stderr) says why.
+      {"-- 12380 H 27500 10750 1 1", false},
+#endif
+  };
+  for (const Case& c : cases) {
+    HostRun run = Host(std::string(c.quiet ? "--quiet " : "") + c.args);
+    SCOPED_TRACE(std::string(c.args) + "\n" + run.out + run.err);
+    EXPECT_EQ(run.code, kExitNotLocked);
+    EXPECT_NE(run.err.find("not locked"), std::string::npos);
+    EXPECT_EQ(run.err.find(kNoLock) != std::string::npos, !c.quiet);
+    EXPECT_TRUE(run.ts.empty());
+  }
+  HostRun run = Host("--quiet -- 12380 H 27500 10750");
+  EXPECT_EQ(run.code, kExitArguments) << run.err;
+  EXPECT_NE(run.err.find("freq pol sr lnbf 22khz {input}"), std::string::npos) << run.err;
+}
+
+// A host's records and the two libraries, in-process.
+class PositionerSession : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::memset(ctx_.get(), 0, sizeof(HostContext));
+    zv_lock_init(&ctx_->SourceContext.csBufferCount);
+    zv_lock_init(&ctx_->SourceContext.csByteCount);
+    helper_ = zv::plat::LoadModule(LibraryPath("Zarvelon_SourceHelper").c_str());
+    ASSERT_NE(helper_, nullptr) << zv::plat::LastLoadError();
+    plugin_ = zv::plat::LoadModule(LibraryPath("Zarvelon_TTUSB20").c_str());
+    ASSERT_NE(plugin_, nullptr) << zv::plat::LastLoadError();
+    auto helper_init = reinterpret_cast<HostContext* (*)(HostContext*)>(
+        zv::plat::FindExport(helper_, "SourceHelper_Init"));
+    init_ = reinterpret_cast<Zarvelon_Init_t>(zv::plat::FindExport(plugin_, "Zarvelon_Init"));
+    deinit_ = reinterpret_cast<Zarvelon_DeInit_t>(zv::plat::FindExport(plugin_, "Zarvelon_DeInit"));
+    tune_ = reinterpret_cast<Zarvelon_Tune_t>(zv::plat::FindExport(plugin_, "Zarvelon_Tune"));
+    ASSERT_TRUE(helper_init && init_ && deinit_ && tune_);
+    helper_init(ctx_.get());
+    ctx_->hSourceModule = plugin_;
+    ctx_->SourceContext.fQuiet = 1;
+    ASSERT_EQ(init_(&ctx_->SourceContext), 1);
+  }
+  void TearDown() override {
+    if (deinit_ != nullptr) deinit_();
+    if (plugin_ != nullptr) zv::plat::FreeModule(plugin_);
+    if (helper_ != nullptr) zv::plat::FreeModule(helper_);
+    zv_lock_delete(&ctx_->SourceContext.csBufferCount);
+    zv_lock_delete(&ctx_->SourceContext.csByteCount);
+  }
+  // The positioner's way: the export looked up by name in hSourceModule.
+  void Send(std::vector<unsigned char> message) {
+    auto send = reinterpret_cast<Zarvelon_SendDiSEqC_t>(
+        zv::plat::FindExport(ctx_->hSourceModule, "Zarvelon_SendDiSEqC"));
+    ASSERT_NE(send, nullptr);
+    EXPECT_EQ(send(message.data(), static_cast<int>(message.size())), 1);
+  }
+  void GoToAngle(unsigned char b1, unsigned char b2) {
+    Send({0xE0, 0x10, 0x03});
+    Send({0xE0, 0x10, 0x00});
+    Send({0xE0, 0x10, 0x03});
+    for (unsigned char framing : {0xE0, 0xE1, 0xE0}) Send({framing, 0x31, 0x6E, b1, b2});
+  }
+  // Port 3 of the demo dish is behind the motor.
+  int TuneMotorInput(int frequency, int polarity, int symbol_rate) {
+    SourceContext& sc = ctx_->SourceContext;
+    sc.nFrequency = frequency;
+    sc.nPolarity = polarity;
+    sc.nSymbolRate = symbol_rate;
+    sc.nLNBFrequency = frequency >= 11700 ? 10600 : 9750;
+    sc.f22kHz = frequency >= 11700 ? 1 : 0;
+    sc.nDiSEqCInput = 3;
+    return tune_();
+  }
+
+  std::unique_ptr<HostContext> ctx_ = std::make_unique<HostContext>();
+  HMODULE helper_ = nullptr, plugin_ = nullptr;
+  Zarvelon_Init_t init_ = nullptr;
+  Zarvelon_DeInit_t deinit_ = nullptr;
+  Zarvelon_Tune_t tune_ = nullptr;
+};
+
+TEST_F(PositionerSession, SendDiSEqCMovesTheDishFromSatelliteToSatellite) {
+  const int astra[] = {12603, 1, 22000}, hot_bird[] = {12380, 1, 27500};
+  // The motor starts at 0 degrees: neither satellite.
+  EXPECT_EQ(TuneMotorInput(astra[0], astra[1], astra[2]), 0);
+  EXPECT_EQ(TuneMotorInput(hot_bird[0], hot_bird[1], hot_bird[2]), 0);
+  // USALS to 19.2E from 52N 0E: 21.12 degrees, E1 52.
+  GoToAngle(0xE1, 0x52);
+  EXPECT_EQ(TuneMotorInput(astra[0], astra[1], astra[2]), 1);
+  EXPECT_EQ(TuneMotorInput(hot_bird[0], hot_bird[1], hot_bird[2]), 0);
+  Send({0xE0, 0x31, 0x6A, 0x01});  // store as position 1
+  // 13.0E: 14.32 degrees, E0 E5.
+  GoToAngle(0xE0, 0xE5);
+  EXPECT_EQ(TuneMotorInput(hot_bird[0], hot_bird[1], hot_bird[2]), 1);
+  EXPECT_EQ(TuneMotorInput(astra[0], astra[1], astra[2]), 0);
+  // Back by the stored position.
+  Send({0xE0, 0x31, 0x6B, 0x01});
+  EXPECT_EQ(TuneMotorInput(astra[0], astra[1], astra[2]), 1);
+}
+
+}  // namespace
+}  // namespace zv::e2e
