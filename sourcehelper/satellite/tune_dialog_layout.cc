@@ -96,8 +96,7 @@ ui::DialogTemplate BuildTune(TuneLayout layout) {
   b.Add(kCancel, K::kButton, "Cancel", 264, 24, 68, 14);
   b.Add(kPositioner, K::kButton, "Positioner", 264, 41, 68, 14);
   b.Add(kInputSetup, K::kButton, "Input Setup", 264, 58, 68, 14);
-  b.Add(kLayoutIcon, K::kIcon, layout == TuneLayout::kDss ? "dss" : "satellite", 290,
-        separator_y - 24, 20, 20);
+  b.Add(kLayoutIcon, K::kIcon, layout == TuneLayout::kDss ? "dss" : "satellite", 234, 8, 20, 20);
 
   b.Add(kSeparator, K::kSeparator, "", 7, separator_y, 326, 1);
   b.Add(kLabelSatellites, K::kLabel, "Satellites", 7, lists_y - 10, 60, 8);

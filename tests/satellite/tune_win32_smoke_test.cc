@@ -1,0 +1,160 @@
+// The tune dialog's three layouts, the shortened dialog, the LNB frequency
+// warning and the input setup on the real Win32 backend: opened, driven
+// through their controls, shot under bin/screenshots and closed (Windows
+// targets, with a display).
+#include <windows.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "sourcehelper/core/library_state.h"
+#include "sourcehelper/satellite/input_setup_dialog.h"
+#include "sourcehelper/satellite/tune_controls.h"
+#include "sourcehelper/satellite/tune_dialog.h"
+#include "tests/ui/win32_screenshot.h"
+#include "zarvelon/sourcehelper.h"
+
+namespace zv::sat {
+namespace {
+
+using namespace zv::ui::win32test;
+
+class TuneWin32SmokeTest : public ::testing::Test {
+ protected:
+  TuneWin32SmokeTest() : host_(new HostContext) {
+    std::memset(host_.get(), 0, sizeof(HostContext));
+    SourceHelper_Init(host_.get());
+    SourceHelper_ResetFirstTimeFlag();
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    root_ = std::filesystem::temp_directory_path() / (std::string("zv_tune_w32_") + info->name());
+    std::filesystem::remove_all(root_);
+    std::filesystem::create_directories(root_);
+    std::ofstream out(root_ / "0192.ini", std::ios::binary);
+    for (const char* line :
+         {"[SATTYPE]", "1=0192", "2=Astra 1", "[DVB]", "1=10744,H,22000,56,First mux",
+          "2=11778,V,27500,00,Second", "3=12603,L,22000,56,Third", "0=3", "[ADV]",
+          "1=11000,V,27500,2,8,S2 mux", "0=1"}) {
+      out << line << "\r\n";
+    }
+    out.close();
+    std::strcpy(host_->szSourceName, "USB2.0 DVB-S");
+    host_->dwSourceCaps = ZV_CAP_TONE_BURST | ZV_CAP_POSITIONER | ZV_CAP_SWITCH_INPUTS;
+    host_->SourceContext.nLNBFrequency = 9750;
+    host_->nPolaritySelection = 0;
+  }
+  ~TuneWin32SmokeTest() override {
+    SourceHelper_ResetFirstTimeFlag();
+    SourceHelper_Init(nullptr);
+    std::error_code ignored;
+    std::filesystem::remove_all(root_, ignored);
+  }
+  std::string Folder() const { return (root_ / "").string(); }
+
+  // Shows the dialog as Wine shows a modal one once its loop is idle.
+  static std::string Shot(HWND dialog, const std::string& name, Bitmap* shot) {
+    if (!IsWindowVisible(dialog)) ShowWindow(dialog, SW_SHOW);
+    PumpUntil([] { return false; }, 300);
+    return SaveScreenshot(dialog, name, shot);
+  }
+
+  std::unique_ptr<HostContext> host_;
+  std::filesystem::path root_;
+};
+
+TEST_F(TuneWin32SmokeTest, EveryLayoutListsChoosesAndTunes) {
+  if (!HaveDisplay()) GTEST_SKIP() << "no display";
+  struct Case {
+    TuneLayout layout;
+    const char* name;
+    int mux_rows;
+  };
+  for (const Case& c : {Case{TuneLayout::kAdvanced, "adv", 4}, Case{TuneLayout::kDvbs, "dvbs", 3},
+                        Case{TuneLayout::kDss, "dss", 3}}) {
+    // Each layout loads the table for itself.
+    SourceHelper_ResetFirstTimeFlag();
+    HangGuard guard(60);
+    DialogDrivers drivers;
+    Bitmap shot;
+    std::string path;
+    drivers.OnDialog(c.name, [&](HWND dialog) {
+      EXPECT_EQ(Text(dialog), "Tune USB2.0 DVB-S");
+      EXPECT_EQ(RowCount(dialog, kSatelliteList), 1);
+      EXPECT_EQ(Cell(dialog, kSatelliteList, 0, 0), "19.2 E");
+      ClickRow(dialog, kSatelliteList, 0);
+      EXPECT_EQ(Text(dialog, kMuxTitle), "Muxes on Astra 1");
+      EXPECT_EQ(RowCount(dialog, kMuxList), c.mux_rows);
+      ClickRow(dialog, kMuxList, c.mux_rows - 1);
+      EXPECT_EQ(Text(dialog, kFrequency), Cell(dialog, kMuxList, c.mux_rows - 1, 0));
+      path = Shot(dialog, std::string("tune_") + c.name, &shot);
+      Click(dialog, kTune);
+    });
+    // DSS reads its main muxes from a "DSS" section this file lacks.
+    if (c.layout == TuneLayout::kDss) {
+      std::ofstream out(root_ / "0192.ini", std::ios::binary | std::ios::app);
+      out << "[DSS]\r\n1=12224,R,20000,00,D1\r\n2=12253,L,20000,00,D2\r\n"
+             "3=12282,R,20000,00,D3\r\n0=3\r\n";
+    }
+    EXPECT_EQ(RunTuneDialog(nullptr, c.layout, Folder()), 1) << c.name;
+    EXPECT_FALSE(guard.Fired());
+    EXPECT_EQ(drivers.Opened(), std::vector<std::string>{c.name});
+    EXPECT_FALSE(path.empty()) << c.name;
+    EXPECT_GT(shot.width, 200) << c.name;
+    EXPECT_GT(shot.DistinctColours(), 2u) << c.name;
+    EXPECT_GT(host_->SourceContext.nFrequency, 10000) << c.name;
+  }
+}
+
+TEST_F(TuneWin32SmokeTest, ShortenedDialogWarningAndInputSetup) {
+  if (!HaveDisplay()) GTEST_SKIP() << "no display";
+  std::filesystem::remove(root_ / "0192.ini");
+  host_->SourceContext.nLNBFrequency = 0;
+  HangGuard guard(60);
+  DialogDrivers drivers;
+  BoxAnswerer boxes;
+  Bitmap tune_shot, setup_shot, warning_shot;
+  drivers.OnDialog("input_setup", [&](HWND dialog) {
+    ChooseEntry(dialog, kSetupInput, 10);
+    EXPECT_EQ(Text(dialog, kSetupInput), "SW44 Dish 2");
+    Shot(dialog, "input_setup", &setup_shot);
+    Click(dialog, kSetupCancel);
+  });
+  drivers.OnDialog("lnb_warning", [&](HWND dialog) {
+    Shot(dialog, "lnb_warning", &warning_shot);
+    Click(dialog, kWarningDontShow);
+    Click(dialog, kWarningNo);
+  });
+  drivers.OnDialog("dvbs", [&](HWND dialog) {
+    Shot(dialog, "tune_dvbs_short", &tune_shot);
+    // Shortened: the dialog ends at the separator, the lists below its edge.
+    RECT client, separator, list;
+    GetClientRect(dialog, &client);
+    GetWindowRect(GetDlgItem(dialog, kSeparator), &separator);
+    GetWindowRect(GetDlgItem(dialog, kSatelliteList), &list);
+    MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&separator), 2);
+    MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&list), 2);
+    EXPECT_LE(client.bottom, separator.bottom + 2);
+    EXPECT_GE(list.top, client.bottom);
+    Click(dialog, kInputSetup);
+    SetFieldText(dialog, kFrequency, "1450");
+    Click(dialog, kTune);  // asks, and "No" keeps the dialog open
+    EXPECT_TRUE(IsWindow(dialog));
+    Click(dialog, kTune);
+  });
+  EXPECT_EQ(RunTuneDialog(nullptr, TuneLayout::kDvbs, Folder()), 1);
+  EXPECT_FALSE(guard.Fired());
+  EXPECT_EQ(drivers.Opened(), (std::vector<std::string>{"dvbs", "input_setup", "lnb_warning"}));
+  EXPECT_EQ(host_->fNoLNBZeroWarning, 1);
+  EXPECT_EQ(host_->SourceContext.nFrequency, 1450);
+  for (const Bitmap* shot : {&tune_shot, &setup_shot, &warning_shot}) {
+    EXPECT_GT(shot->DistinctColours(), 2u);
+  }
+}
+
+}  // namespace
+}  // namespace zv::sat
