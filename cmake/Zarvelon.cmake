@@ -16,6 +16,13 @@ if(ZV_SANITIZE)
   add_link_options(-fsanitize=${ZV_SANITIZE})
 endif()
 
+# A fuzzing build instruments everything for coverage; only the fuzz
+# targets link libFuzzer's main.
+if(ZV_BUILD_FUZZERS AND CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+
 # GoogleTest: Debian's package natively; built from Debian's sources
 # (/usr/src/googletest) for the mingw targets.
 if(CMAKE_CROSSCOMPILING)
