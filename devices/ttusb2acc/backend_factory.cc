@@ -8,7 +8,8 @@
 
 namespace zv::ttusb {
 
-std::unique_ptr<ReceiverBackend> CreateBackend(const ReceiverSettings& settings, std::string* error) {
+std::unique_ptr<ReceiverBackend> CreateBackend(const ReceiverSettings& settings,
+                                               std::string* error) {
   switch (settings.backend) {
     case Backend::kSimulated:
       return std::make_unique<SimulatedBackend>(settings);

@@ -12,7 +12,8 @@
 namespace zv::ttusb {
 
 // Null with *error set when the backend cannot be made.
-std::unique_ptr<ReceiverBackend> CreateBackend(const ReceiverSettings& settings, std::string* error);
+std::unique_ptr<ReceiverBackend> CreateBackend(const ReceiverSettings& settings,
+                                               std::string* error);
 
 // Reads the settings file and installs its backend in the device library.
 // False with *error set (and no devices) on any failure.

@@ -17,11 +17,11 @@ namespace zv::ttusb {
 
 // What a tune asks for, in the device's units.
 struct TuneRequest {
-  uint32_t frequency_khz = 0;    // the transponder's own frequency
-  uint32_t symbol_rate = 0;      // symbols/s
-  uint32_t lnb_khz = 0;          // local oscillator the caller assumes
-  bool tone = false;             // 22 kHz
-  int voltage = 0;               // 13, 18 or 0 (LNB supply off)
+  uint32_t frequency_khz = 0;  // the transponder's own frequency
+  uint32_t symbol_rate = 0;    // symbols/s
+  uint32_t lnb_khz = 0;        // local oscillator the caller assumes
+  bool tone = false;           // 22 kHz
+  int voltage = 0;             // 13, 18 or 0 (LNB supply off)
   // |frequency - LO|: what the tuner itself tunes to.
   uint32_t IntermediateKhz() const {
     return frequency_khz > lnb_khz ? frequency_khz - lnb_khz : lnb_khz - frequency_khz;
@@ -30,7 +30,7 @@ struct TuneRequest {
 
 struct SignalState {
   bool locked = false;
-  uint16_t snr_tenths = 0;   // signal-to-noise in tenths of a dB
+  uint16_t snr_tenths = 0;    // signal-to-noise in tenths of a dB
   bool snr_relative = false;  // a driver's relative value, mapped (see linuxdvb)
 };
 

@@ -134,12 +134,15 @@ class Parser {
     for (int i = 0; i < kDishInputs; ++i) {
       const InputSettings& in = sim.inputs[i];
       if (!in.present) continue;
-      if (in.lnb.low_mhz == 0) return Fail(0, std::string("input ") + kInputNames[i] + " has no lnb");
+      if (in.lnb.low_mhz == 0)
+        return Fail(0, std::string("input ") + kInputNames[i] + " has no lnb");
       if (in.motor && !sim.motor.present) {
-        return Fail(0, std::string("input ") + kInputNames[i] + " follows a motor but there is no [motor]");
+        return Fail(
+            0, std::string("input ") + kInputNames[i] + " follows a motor but there is no [motor]");
       }
       if (!in.motor && sim.FindSatellite(in.satellite) == nullptr) {
-        return Fail(0, std::string("input ") + kInputNames[i] + ": no [satellite " + in.satellite + "]");
+        return Fail(
+            0, std::string("input ") + kInputNames[i] + ": no [satellite " + in.satellite + "]");
       }
     }
     if (s_->backend == Backend::kNone) return Fail(0, "[receiver] names no backend");
@@ -191,9 +194,12 @@ class Parser {
       case Kind::kReceiver:
         if (key == "backend") {
           std::string v = Lower(value);
-          if (v == "simulated") s_->backend = Backend::kSimulated;
-          else if (v == "linuxdvb") s_->backend = Backend::kLinuxDvb;
-          else return false;
+          if (v == "simulated")
+            s_->backend = Backend::kSimulated;
+          else if (v == "linuxdvb")
+            s_->backend = Backend::kLinuxDvb;
+          else
+            return false;
           return true;
         }
         if (key == "realtime") {

@@ -76,8 +76,8 @@ struct Lnb {
 struct InputSettings {
   bool present = false;
   Lnb lnb;
-  bool motor = false;      // the satellite is the one the motor points at
-  std::string satellite;   // otherwise this one
+  bool motor = false;     // the satellite is the one the motor points at
+  std::string satellite;  // otherwise this one
 };
 
 struct MotorSettings {

@@ -64,8 +64,8 @@ int UsbSource::Init(SourceContext* ctx) {
   for (int index = 0; index < count; ++index) {
     if (CDVBCommon::OpenDevice(static_cast<uint16_t>(index), "Zarvelon", 1) == 0) continue;
     m_FE.Init();
-    bool eligible = m_FE.GetType() == zv::ttusb::TT_FE_DVBS &&
-                    (m_FE.m_dwStatus & zv::ttusb::kStatusInUse) == 0;
+    bool eligible =
+        m_FE.GetType() == zv::ttusb::TT_FE_DVBS && (m_FE.m_dwStatus & zv::ttusb::kStatusInUse) == 0;
     if (eligible) {
       if (ctx->nDeviceSkip == 0) return 1;
       --ctx->nDeviceSkip;
@@ -153,8 +153,7 @@ int UsbSource::Tune() {
   return 0;
 }
 
-int UsbSource::GetDescription(char* description, char* usage, int* first, int* second,
-                              int* third) {
+int UsbSource::GetDescription(char* description, char* usage, int* first, int* second, int* third) {
   if (description != nullptr) CopyText(description, ZV_PLUGIN_TEXT_SIZE, kCaption);
   if (usage != nullptr) CopyText(usage, ZV_PLUGIN_TEXT_SIZE, kUsageLine);
   if (first != nullptr) *first = 0;

@@ -29,7 +29,7 @@ inline constexpr uint32_t kCaps = 551;  // DiSEqC ports, tone bursts, positioner
 struct ParsedArguments {
   int frequency = 0;  // MHz
   int polarity = 0;
-  int symbol_rate = 0;  // ksymbols/s
+  int symbol_rate = 0;    // ksymbols/s
   int lnb_frequency = 0;  // MHz
   int tone = 0;
   int input = 0;

@@ -78,8 +78,8 @@ class RecordingReceiver : public zv::ttusb::Receiver {
   uint32_t StatusWord() override { return status_; }
   void SetChannel(const zv::ttusb::TuneRequest& r) override {
     char line[128];
-    std::snprintf(line, sizeof line, "channel %u %u %u tone=%d %dV", r.frequency_khz,
-                  r.symbol_rate, r.lnb_khz, r.tone ? 1 : 0, r.voltage);
+    std::snprintf(line, sizeof line, "channel %u %u %u tone=%d %dV", r.frequency_khz, r.symbol_rate,
+                  r.lnb_khz, r.tone ? 1 : 0, r.voltage);
     script_->Add(line);
   }
   bool ReadState(zv::ttusb::SignalState* state) override {

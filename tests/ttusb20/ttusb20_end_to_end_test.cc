@@ -44,8 +44,9 @@ HostRun Host(const std::string& args) {
 #else
       "./zarvelon-host"
 #endif
-      " --plugin Zarvelon_TTUSB20 --settings " + base + ".ini --no-status -o " + base + ".ts " +
-      args + " > " + base + ".out 2> " + base + ".err";
+      " --plugin Zarvelon_TTUSB20 --settings " +
+      base + ".ini --no-status -o " + base + ".ts " + args + " > " + base + ".out 2> " + base +
+      ".err";
   int status = std::system(command.c_str());
   HostRun run;
 #ifdef _WIN32
@@ -57,7 +58,8 @@ HostRun Host(const std::string& args) {
   run.err = Slurp(base + ".err");
   std::string ts = Slurp(base + ".ts");
   run.ts.assign(ts.begin(), ts.end());
-  for (const char* ext : {".ini", ".out", ".err", ".ts"}) zv::plat::DeleteFile((base + ext).c_str());
+  for (const char* ext : {".ini", ".out", ".err", ".ts"})
+    zv::plat::DeleteFile((base + ext).c_str());
   return run;
 }
 
@@ -91,9 +93,9 @@ TEST(TTUSB20EndToEnd, AWrongPortOrPolarityFailsToLockQuietlyUnderQuiet) {
     bool quiet;
   };
   const Case cases[] = {
-      {"-- 12380 H 27500 10750 1 1", true},   // port 1: another satellite
-      {"-- 12380 V 27500 10750 1 2", true},   // vertical
-      {"-- 12380 H 27500 10750 0 2", true},   // no tone: the low band's LO
+      {"-- 12380 H 27500 10750 1 1", true},  // port 1: another satellite
+      {"-- 12380 V 27500 10750 1 2", true},  // vertical
+      {"-- 12380 H 27500 10750 0 2", true},  // no tone: the low band's LO
 #ifndef _WIN32
       // Without --quiet the message box (on Linux: stderr) says why.
       {"-- 12380 H 27500 10750 1 1", false},

@@ -123,7 +123,11 @@ TEST_F(UsbSourceTest, InitKeepsTheFirstEligibleReceiverAfterTheSkip) {
   const Case cases[] = {
       {{ok, ok}, 1, 1, 0, {"open 0", "close", "open 1"}},
       {{ok, ok}, 0, 1, 0, {"open 0"}},
-      {{busy, other, broken, ok}, 0, 1, 0, {"open 0", "close", "open 1", "close", "open 2", "open 3"}},
+      {{busy, other, broken, ok},
+       0,
+       1,
+       0,
+       {"open 0", "close", "open 1", "close", "open 2", "open 3"}},
       {{ok, busy}, 2, 0, 1, {"open 0", "close", "open 1", "close"}},
       {{}, 0, 0, 0, {}},
   };
@@ -146,12 +150,15 @@ TEST_F(UsbSourceTest, TuneSwitchesByInputThenSetsTheChannelAndReadsTheState) {
     Lines diseqc;
     const char* channel;
   };
-  const Lines fb = {"diseqc E0 10 38 FB burst=255", "sleep 120", "diseqc E1 10 38 FB burst=255",
-                    "sleep 120", "diseqc E1 10 38 FB burst=255", "sleep 120"};
-  const Lines f0 = {"diseqc E0 10 38 F0 burst=255", "sleep 120", "diseqc E1 10 38 F0 burst=255",
-                    "sleep 120", "diseqc E1 10 38 F0 burst=255", "sleep 120"};
-  const Lines f2 = {"diseqc E0 10 38 F2 burst=255", "sleep 120", "diseqc E1 10 38 F2 burst=255",
-                    "sleep 120", "diseqc E1 10 38 F2 burst=255", "sleep 120"};
+  const Lines fb = {"diseqc E0 10 38 FB burst=255", "sleep 120",
+                    "diseqc E1 10 38 FB burst=255", "sleep 120",
+                    "diseqc E1 10 38 FB burst=255", "sleep 120"};
+  const Lines f0 = {"diseqc E0 10 38 F0 burst=255", "sleep 120",
+                    "diseqc E1 10 38 F0 burst=255", "sleep 120",
+                    "diseqc E1 10 38 F0 burst=255", "sleep 120"};
+  const Lines f2 = {"diseqc E0 10 38 F2 burst=255", "sleep 120",
+                    "diseqc E1 10 38 F2 burst=255", "sleep 120",
+                    "diseqc E1 10 38 F2 burst=255", "sleep 120"};
   const Case cases[] = {
       {3, 1, 1, fb, "channel 12380000 27500000 10600000 tone=1 18V"},
       {1, 0, 0, f0, "channel 12380000 27500000 10600000 tone=0 13V"},
@@ -212,10 +219,8 @@ TEST_F(UsbSourceTest, TuneReportsLockOrShowsWhyNot) {
                 "box owner=7 flags=0x%X TechnoTrend USB2.0 DVB-S: Unable to get frontend status",
                 warning);
   const Case cases[] = {
-      {{true, true, 100}, 0, 1, {}},
-      {{true, false, 20}, 0, 0, {unlocked}},
-      {{false, false, 0}, 0, 0, {failed}},
-      {{true, false, 20}, 1, 0, {}},
+      {{true, true, 100}, 0, 1, {}},       {{true, false, 20}, 0, 0, {unlocked}},
+      {{false, false, 0}, 0, 0, {failed}}, {{true, false, 20}, 1, 0, {}},
       {{false, false, 0}, 1, 0, {}},
   };
   Ready();
@@ -240,9 +245,9 @@ TEST_F(UsbSourceTest, ParseCommandLineReadsFiveOrSixIntegers) {
   EXPECT_EQ(source_.ParseCommandLine(&ctx(), args, 0), 1);
   EXPECT_STREQ(args, "12380 1 27500 10750 1 2");
   ParsedArguments p = source_.parsed();
-  EXPECT_EQ((std::vector<int>{p.frequency, p.polarity, p.symbol_rate, p.lnb_frequency, p.tone,
-                              p.input}),
-            (std::vector<int>{12380, 1, 27500, 10750, 1, 2}));
+  EXPECT_EQ(
+      (std::vector<int>{p.frequency, p.polarity, p.symbol_rate, p.lnb_frequency, p.tone, p.input}),
+      (std::vector<int>{12380, 1, 27500, 10750, 1, 2}));
   EXPECT_FALSE(source_.need_tune_dialog());
   EXPECT_EQ(ctx().nDiSEqCInput, 1);
 
@@ -326,15 +331,15 @@ TEST_F(UsbSourceTest, FirstDiSEqCMessageAfterInitGoesOutTwice) {
   EXPECT_TRUE(script_->Log().empty());
   EXPECT_EQ(source_.SendDiSEqC(halt, 3), 1);
   EXPECT_EQ(source_.SendDiSEqC(go, 4), 1);
-  EXPECT_EQ(script_->Log(), (Lines{"diseqc E0 31 60 burst=0", "sleep 450", "diseqc E0 31 60 burst=0",
-                                   "diseqc E0 31 6B 01 burst=0"}));
+  EXPECT_EQ(script_->Log(), (Lines{"diseqc E0 31 60 burst=0", "sleep 450",
+                                   "diseqc E0 31 60 burst=0", "diseqc E0 31 6B 01 burst=0"}));
   // A new Init arms the flag again.
   source_.DeInit();
   ASSERT_EQ(source_.Init(&ctx()), 1);
   script_->Clear();
   source_.SendDiSEqC(go, 4);
-  EXPECT_EQ(script_->Log(), (Lines{"diseqc E0 31 6B 01 burst=0", "sleep 600",
-                                   "diseqc E0 31 6B 01 burst=0"}));
+  EXPECT_EQ(script_->Log(),
+            (Lines{"diseqc E0 31 6B 01 burst=0", "sleep 600", "diseqc E0 31 6B 01 burst=0"}));
 }
 
 TEST_F(UsbSourceTest, StreamDropsElevenReadsAndDeliversAlignedPackets) {

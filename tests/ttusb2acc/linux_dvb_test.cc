@@ -105,13 +105,16 @@ class FakeDvb : public DvbSystem {
         if (request == FE_GET_PROPERTY && p.cmd == DTV_ENUM_DELSYS) {
           const std::vector<uint32_t>& systems = delsys[paths_[fd]];
           p.u.buffer.len = static_cast<uint32_t>(systems.size());
-          for (size_t k = 0; k < systems.size(); ++k) p.u.buffer.data[k] = static_cast<uint8_t>(systems[k]);
+          for (size_t k = 0; k < systems.size(); ++k)
+            p.u.buffer.data[k] = static_cast<uint8_t>(systems[k]);
         }
         if (request == FE_GET_PROPERTY && p.cmd == DTV_STAT_CNR) {
           p.u.st.len = 1;
           p.u.st.stat[0].scale = cnr_scale;
-          if (cnr_scale == FE_SCALE_DECIBEL) p.u.st.stat[0].svalue = cnr_value;
-          else p.u.st.stat[0].uvalue = static_cast<uint64_t>(cnr_value);
+          if (cnr_scale == FE_SCALE_DECIBEL)
+            p.u.st.stat[0].svalue = cnr_value;
+          else
+            p.u.st.stat[0].uvalue = static_cast<uint64_t>(cnr_value);
         }
       }
       return Call(line);
@@ -153,16 +156,24 @@ class LinuxDvbTest : public ::testing::Test {
   FakeDvb dvb_;
 };
 
-std::string P(uint32_t cmd, uint32_t data) { return " " + std::to_string(cmd) + "=" + std::to_string(data); }
+std::string P(uint32_t cmd, uint32_t data) {
+  return " " + std::to_string(cmd) + "=" + std::to_string(data);
+}
 
 TEST_F(LinuxDvbTest, ReceiversAreTheAdaptersWhoseFrontendListsDvbS) {
   LinuxDvbBackend backend(&dvb_);
   ASSERT_EQ(backend.Count(), 2);
   std::string enumerate = " FE_GET_PROPERTY " + std::to_string(DTV_ENUM_DELSYS);
-  Lines expected = {"open /dev/dvb/adapter0/frontend0 r nonblock", "10" + enumerate, "close 10",
-                    "open " + kA1 + "/frontend0 r nonblock", "11" + enumerate, "close 11",
+  Lines expected = {"open /dev/dvb/adapter0/frontend0 r nonblock",
+                    "10" + enumerate,
+                    "close 10",
+                    "open " + kA1 + "/frontend0 r nonblock",
+                    "11" + enumerate,
+                    "close 11",
                     "open /dev/dvb/adapter2/frontend0 r nonblock",
-                    "open /dev/dvb/adapter3/frontend0 r nonblock", "12" + enumerate, "close 12"};
+                    "open /dev/dvb/adapter3/frontend0 r nonblock",
+                    "12" + enumerate,
+                    "close 12"};
   for (int a = 4; a < kMaxAdapters; ++a) {
     expected.push_back("open /dev/dvb/adapter" + std::to_string(a) + "/frontend0 r nonblock");
   }
@@ -247,7 +258,15 @@ TEST_F(LinuxDvbTest, StatusReadsLockAndCarrierToNoise) {
       {lock, FE_SCALE_DECIBEL, 12567, 0, 0, true, 125, false, {status, cnr}},
       {FE_HAS_SIGNAL, FE_SCALE_DECIBEL, -3000, 0, 0, false, 0, false, {status, cnr}},
       {lock, FE_SCALE_RELATIVE, 0xFFFF, 0, 0, true, 250, true, {status, cnr}},
-      {lock, FE_SCALE_NOT_AVAILABLE, 0, 0, 0x8000, true, 125, true, {status, cnr, "13 FE_READ_SNR"}},
+      {lock,
+       FE_SCALE_NOT_AVAILABLE,
+       0,
+       0,
+       0x8000,
+       true,
+       125,
+       true,
+       {status, cnr, "13 FE_READ_SNR"}},
       {lock, FE_SCALE_NOT_AVAILABLE, 0, ENOTSUP, 0, true, 0, true, {status, cnr, "13 FE_READ_SNR"}},
   };
   for (const Case& c : cases) {
@@ -276,13 +295,14 @@ TEST_F(LinuxDvbTest, RecordingFiltersTheWholeMultiplexAndReadsWithoutBlocking) {
   EXPECT_TRUE(dvb_.calls.empty());
   r->EnableIsoStream(3);
   r->RecordOnOff(true);
-  EXPECT_EQ(dvb_.calls,
-            (Lines{"open " + kA1 + "/dvr0 r nonblock",
-                   "14 DMX_SET_BUFFER_SIZE " + std::to_string(kDvrBufferBytes),
-                   "open " + kA1 + "/demux0 rw",
-                   "15 DMX_SET_PES_FILTER pid=8192 in=" + std::to_string(DMX_IN_FRONTEND) +
-                       " out=" + std::to_string(DMX_OUT_TS_TAP) + " type=" +
-                       std::to_string(DMX_PES_OTHER) + " flags=" + std::to_string(DMX_IMMEDIATE_START)}));
+  EXPECT_EQ(
+      dvb_.calls,
+      (Lines{
+          "open " + kA1 + "/dvr0 r nonblock",
+          "14 DMX_SET_BUFFER_SIZE " + std::to_string(kDvrBufferBytes), "open " + kA1 + "/demux0 rw",
+          "15 DMX_SET_PES_FILTER pid=8192 in=" + std::to_string(DMX_IN_FRONTEND) +
+              " out=" + std::to_string(DMX_OUT_TS_TAP) + " type=" + std::to_string(DMX_PES_OTHER) +
+              " flags=" + std::to_string(DMX_IMMEDIATE_START)}));
   dvb_.calls.clear();
   dvb_.reads = {188 * 100, -EAGAIN, -EOVERFLOW, 4096, -EOVERFLOW, -EIO};
   const int expected[] = {188 * 100, 0, 0, 4096, 0, 0, 0};
@@ -298,8 +318,9 @@ TEST_F(LinuxDvbTest, RecordingFiltersTheWholeMultiplexAndReadsWithoutBlocking) {
   r->RecordOnOff(true);
   dvb_.calls.clear();
   r.reset();
-  EXPECT_EQ(dvb_.calls, (Lines{"17 DMX_STOP", "close 17", "close 16",
-                               "13 FE_SET_VOLTAGE " + std::to_string(SEC_VOLTAGE_OFF), "close 13"}));
+  EXPECT_EQ(dvb_.calls,
+            (Lines{"17 DMX_STOP", "close 17", "close 16",
+                   "13 FE_SET_VOLTAGE " + std::to_string(SEC_VOLTAGE_OFF), "close 13"}));
 }
 
 }  // namespace

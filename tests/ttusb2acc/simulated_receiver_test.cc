@@ -38,11 +38,14 @@ class SimulatedReceiverTest : public ::testing::Test {
   }
 
   void Switch(int port, bool horizontal, bool tone) {
-    uint8_t m[4] = {0xE0, 0x10, 0x38,
-                    static_cast<uint8_t>(0xF0 + 4 * (port - 1) + (horizontal ? 2 : 0) + (tone ? 1 : 0))};
+    uint8_t m[4] = {
+        0xE0, 0x10, 0x38,
+        static_cast<uint8_t>(0xF0 + 4 * (port - 1) + (horizontal ? 2 : 0) + (tone ? 1 : 0))};
     receiver_->SendDiSEqC(m, 4, kNoBurst);
   }
-  void Send(std::vector<uint8_t> m) { receiver_->SendDiSEqC(m.data(), static_cast<int>(m.size()), 0); }
+  void Send(std::vector<uint8_t> m) {
+    receiver_->SendDiSEqC(m.data(), static_cast<int>(m.size()), 0);
+  }
   void Tune(int mhz, int sr, int lnb, bool tone, int voltage) {
     TuneRequest r;
     r.frequency_khz = static_cast<uint32_t>(mhz) * 1000;

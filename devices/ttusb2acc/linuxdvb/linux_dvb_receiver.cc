@@ -1,9 +1,9 @@
 #include "devices/ttusb2acc/linuxdvb/linux_dvb_receiver.h"
 
 #include <fcntl.h>
-#include <sys/ioctl.h>
 #include <linux/dvb/dmx.h>
 #include <linux/dvb/frontend.h>
+#include <sys/ioctl.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -25,7 +25,8 @@ dtv_property Property(uint32_t cmd, uint32_t data = 0) {
 }
 
 uint16_t RelativeToTenths(uint64_t relative) {
-  return static_cast<uint16_t>(std::min<uint64_t>(relative, 0xFFFF) * kRelativeSnrFullScale / 0xFFFF);
+  return static_cast<uint16_t>(std::min<uint64_t>(relative, 0xFFFF) * kRelativeSnrFullScale /
+                               0xFFFF);
 }
 
 }  // namespace
@@ -58,7 +59,8 @@ void LinuxDvbReceiver::SetChannel(const TuneRequest& request) {
   };
   dtv_properties list{static_cast<uint32_t>(sizeof props / sizeof props[0]), props};
   int r = system_->Ioctl(frontend_, FE_SET_PROPERTY, &list);
-  if (r < 0) plat::DebugPrintf("ttusb2acc: %s: FE_SET_PROPERTY failed (%d)\n", adapter_path_.c_str(), -r);
+  if (r < 0)
+    plat::DebugPrintf("ttusb2acc: %s: FE_SET_PROPERTY failed (%d)\n", adapter_path_.c_str(), -r);
 }
 
 bool LinuxDvbReceiver::ReadState(SignalState* state) {
@@ -93,7 +95,8 @@ void LinuxDvbReceiver::SendDiSEqC(const uint8_t* bytes, int length, int burst) {
   std::lock_guard<std::mutex> guard(lock_);
   if (length == 0) {
     if (burst == 0 || burst == 1) {
-      system_->Ioctl(frontend_, FE_DISEQC_SEND_BURST, IoctlValue(burst == 0 ? SEC_MINI_A : SEC_MINI_B));
+      system_->Ioctl(frontend_, FE_DISEQC_SEND_BURST,
+                     IoctlValue(burst == 0 ? SEC_MINI_A : SEC_MINI_B));
     }
     return;
   }

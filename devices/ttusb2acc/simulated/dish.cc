@@ -40,8 +40,7 @@ double DecodeGoToAngle(uint8_t b1, uint8_t b2) {
   return (b1 & 0xF0) == 0xD0 ? -a : a;
 }
 
-Dish::Dish(const SimulationSettings& settings)
-    : settings_(settings), angle_(settings.motor.angle) {
+Dish::Dish(const SimulationSettings& settings) : settings_(settings), angle_(settings.motor.angle) {
   if (settings_.inputs[static_cast<int>(DishInput::kDirect)].present) {
     selected_ = DishInput::kDirect;
   }

@@ -17,7 +17,9 @@ bool Listed(const std::vector<int>& list, int index) {
   return std::find(list.begin(), list.end(), index) != list.end();
 }
 
-uint16_t Tenths(double db) { return static_cast<uint16_t>(std::lround(std::min(db * 10, 65535.0))); }
+uint16_t Tenths(double db) {
+  return static_cast<uint16_t>(std::lround(std::min(db * 10, 65535.0)));
+}
 
 }  // namespace
 
@@ -94,8 +96,8 @@ void SimulatedReceiver::Follow(const Reception& reception) {
   streaming_ = reception.transponder;
   zv::ts::GeneratorConfig config;
   config.transport_stream_id = static_cast<uint16_t>(reception.index + 1);
-  std::string name = reception.satellite->name + " " +
-                     std::to_string(streaming_->frequency_mhz) + streaming_->polarity;
+  std::string name = reception.satellite->name + " " + std::to_string(streaming_->frequency_mhz) +
+                     streaming_->polarity;
   config.service_names = {name + " 1", name + " 2"};
   config.seed = static_cast<uint32_t>(streaming_->frequency_mhz);
   generator_ = std::make_unique<zv::ts::TransportStreamGenerator>(config);
