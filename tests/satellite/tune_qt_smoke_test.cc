@@ -1,0 +1,176 @@
+// The tune dialog's three layouts, the shortened dialog and the LNB
+// frequency warning on the Qt backend (offscreen): opened, driven through
+// real widget events, read back and saved as screenshots.
+#include <gtest/gtest.h>
+
+#include <QAbstractItemModel>
+#include <QCheckBox>
+#include <QDialog>
+#include <QDir>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+#include <QTreeView>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "sourcehelper/satellite/tune_controls.h"
+#include "sourcehelper/satellite/tune_dialog.h"
+#include "ui/qt/qt_entry.h"
+#include "zarvelon/sourcehelper.h"
+
+extern "C" zv::ui::Backend* ZarvelonUiQt_Backend(const ZvQtServices* services);
+extern "C" void ZarvelonUiQt_SetOpenedHook(ZvQtOpenedHook hook, void* user);
+
+namespace zv::sat {
+namespace {
+
+using Driver = std::function<void(QDialog*, ui::DialogView&)>;
+using Drivers = std::map<std::string, Driver>;
+
+void RunDriver(HWND dialog, ui::DialogView* view, const char* name, void* user) {
+  auto& drivers = *static_cast<Drivers*>(user);
+  auto found = drivers.find(name);
+  ASSERT_NE(found, drivers.end()) << "no driver for " << name;
+  found->second(static_cast<QDialog*>(static_cast<QWidget*>(dialog)), *view);
+}
+
+template <typename W>
+W* Control(QDialog* dialog, int id) {
+  W* widget =
+      dialog->findChild<W*>(QString::fromLatin1(ui::kQtControlNamePrefix) + QString::number(id));
+  EXPECT_NE(widget, nullptr) << id;
+  return widget;
+}
+
+void ClickButton(QDialog* dialog, int id) {
+  QTest::mouseClick(Control<QAbstractButton>(dialog, id), Qt::LeftButton);
+}
+
+void ClickRow(QDialog* dialog, int id, int row) {
+  auto* list = Control<QTreeView>(dialog, id);
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                    list->visualRect(list->model()->index(row, 0)).center());
+}
+
+bool Shot(QDialog* dialog, const char* name) {
+  QDir().mkpath(ZV_SCREENSHOT_DIR);
+  return dialog->grab().save(QString::fromLatin1(ZV_SCREENSHOT_DIR "/") + name + ".png");
+}
+
+class TuneQtSmokeTest : public ::testing::Test {
+ protected:
+  TuneQtSmokeTest() : host_(new HostContext) {
+    std::memset(host_.get(), 0, sizeof(HostContext));
+    SourceHelper_Init(host_.get());
+    SourceHelper_ResetFirstTimeFlag();
+    root_ = std::filesystem::temp_directory_path() /
+            (std::string("zv_tune_qt_") +
+             ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::filesystem::remove_all(root_);
+    std::filesystem::create_directories(root_);
+    std::strcpy(host_->szSourceName, "USB2.0 DVB-S");
+    host_->dwSourceCaps = ZV_CAP_TONE_BURST | ZV_CAP_POSITIONER | ZV_CAP_SWITCH_INPUTS;
+    host_->SourceContext.nLNBFrequency = 9750;
+    ui::InstallBackend(ZarvelonUiQt_Backend(nullptr));
+    ZarvelonUiQt_SetOpenedHook(&RunDriver, &drivers_);
+  }
+  ~TuneQtSmokeTest() override {
+    ZarvelonUiQt_SetOpenedHook(nullptr, nullptr);
+    ui::InstallBackend(nullptr);
+    SourceHelper_ResetFirstTimeFlag();
+    SourceHelper_Init(nullptr);
+    std::error_code ignored;
+    std::filesystem::remove_all(root_, ignored);
+  }
+
+  void WriteAstra() {
+    std::ofstream out(root_ / "0192.ini", std::ios::binary);
+    for (const char* line :
+         {"[SATTYPE]", "1=0192", "2=Astra 1", "[DVB]", "1=10744,H,22000,56,First mux",
+          "2=11778,V,27500,00,Second", "3=12603,L,22000,56,Third", "0=3", "[DSS]",
+          "1=12224,R,20000,00,D1", "2=12253,L,20000,00,D2", "0=2", "[ADV]",
+          "1=11000,V,27500,2,8,S2 mux", "0=1"}) {
+      out << line << "\r\n";
+    }
+  }
+  std::string Folder() const { return (root_ / "").string(); }
+
+  std::unique_ptr<HostContext> host_;
+  std::filesystem::path root_;
+  Drivers drivers_;
+};
+
+TEST_F(TuneQtSmokeTest, EveryLayoutListsChoosesAndTunes) {
+  WriteAstra();
+  struct Case {
+    TuneLayout layout;
+    const char* name;
+    int mux_rows;
+  };
+  for (const Case& c : {Case{TuneLayout::kAdvanced, "adv", 4}, Case{TuneLayout::kDvbs, "dvbs", 3},
+                        Case{TuneLayout::kDss, "dss", 2}}) {
+    SourceHelper_ResetFirstTimeFlag();
+    bool driven = false;
+    bool saved = false;
+    std::string frequency;
+    drivers_[c.name] = [&](QDialog* dialog, ui::DialogView& view) {
+      driven = true;
+      EXPECT_EQ(dialog->windowTitle(), "Tune USB2.0 DVB-S");
+      auto* sats = Control<QTreeView>(dialog, kSatelliteList);
+      EXPECT_EQ(sats->model()->rowCount(), 1);
+      EXPECT_EQ(sats->model()->data(sats->model()->index(0, 0)).toString(), "19.2 E");
+      ClickRow(dialog, kSatelliteList, 0);
+      EXPECT_EQ(view.GetText(kMuxTitle), "Muxes on Astra 1");
+      auto* muxes = Control<QTreeView>(dialog, kMuxList);
+      EXPECT_EQ(muxes->model()->rowCount(), c.mux_rows);
+      ClickRow(dialog, kMuxList, c.mux_rows - 1);
+      frequency =
+          muxes->model()->data(muxes->model()->index(c.mux_rows - 1, 0)).toString().toStdString();
+      EXPECT_EQ(view.GetText(kFrequency), frequency);
+      saved = Shot(dialog, (std::string("tune_") + c.name).c_str());
+      ClickButton(dialog, kTune);
+    };
+    EXPECT_EQ(RunTuneDialog(nullptr, c.layout, Folder()), 1) << c.name;
+    EXPECT_TRUE(driven) << c.name;
+    EXPECT_TRUE(saved) << c.name;
+    EXPECT_EQ(std::to_string(host_->SourceContext.nFrequency), frequency) << c.name;
+  }
+}
+
+TEST_F(TuneQtSmokeTest, ShortenedDialogAndTheWarning) {
+  host_->SourceContext.nLNBFrequency = 0;
+  int warnings = 0;
+  drivers_["lnb_warning"] = [&](QDialog* dialog, ui::DialogView&) {
+    ++warnings;
+    EXPECT_TRUE(Shot(dialog, "lnb_warning"));
+    ClickButton(dialog, kWarningDontShow);
+    ClickButton(dialog, kWarningNo);
+  };
+  bool still_open = false;
+  drivers_["dvbs"] = [&](QDialog* dialog, ui::DialogView&) {
+    // The lists lie below the shortened dialog's edge.
+    auto* separator = Control<QWidget>(dialog, kSeparator);
+    auto* list = Control<QWidget>(dialog, kSatelliteList);
+    EXPECT_LE(dialog->height(), separator->geometry().bottom() + 3);
+    EXPECT_GE(list->geometry().top(), dialog->height());
+    EXPECT_TRUE(Shot(dialog, "tune_dvbs_short"));
+    ClickButton(dialog, kTune);  // asks; "No" keeps it open
+    still_open = dialog->isVisible();
+    ClickButton(dialog, kTune);
+  };
+  EXPECT_EQ(RunTuneDialog(nullptr, TuneLayout::kDvbs, Folder()), 1);
+  EXPECT_TRUE(still_open);
+  EXPECT_EQ(warnings, 1);
+  EXPECT_EQ(host_->fNoLNBZeroWarning, 1);
+}
+
+}  // namespace
+}  // namespace zv::sat
