@@ -1,7 +1,10 @@
 // Opening the satellite tune dialog: caption, fields, capabilities, the
 // lists after a tune, the shortened dialog and the advanced lists.
+#include <cstring>
 #include <string>
 #include <vector>
+
+#include "platform/bounded_text.h"
 
 #include "tests/satellite/tune_fixture.h"
 
@@ -283,6 +286,55 @@ TEST_F(TuneTest, OnlyTheAdvancedLayoutHasModulationAndCodeRate) {
     EXPECT_EQ(switch_label, advanced ? "Switch Input" : "Switch Input:") << t.name;
     EXPECT_TRUE(t.caption.empty()) << t.name;
   }
+}
+
+TEST_F(TuneTest, FirstOpeningOnARecordTheHostOnlyZeroedLoadsTheFolder) {
+  WriteSatellite("0192.ini", "0192", "Astra 1", {"11778,V,27500,00,"});
+  WriteSatellite("0130.ini", "0130", "Hotbird", {"11034,V,27500,34,"});
+  // The first-time flag is set, but every slot reads as a satellite at 0.0 E.
+  std::memset(host().aSatellites, 0, sizeof host().aSatellites);
+  Run(TuneLayout::kDvbs, [&](ScriptedDialog& d) {
+    ASSERT_EQ(d.ListRowCount(kSatelliteList), 2);
+    EXPECT_EQ(d.Cell(kSatelliteList, 1, 1), "Hotbird");
+    d.Close();
+  });
+  EXPECT_EQ(host().nSatellites, 2);
+  EXPECT_EQ(host().aSatellites[2].nPosition, -1);
+}
+
+TEST_F(TuneTest, TextsTheHostLeftUnterminatedAreReadToTheirFieldsEnd) {
+  WriteSatellite("0192.ini", "0192", "Astra 1", {"11778,V,27500,00,"});
+  std::memset(host().szSourceName, 'S', sizeof host().szSourceName);
+  std::memset(host().nSerialReceiverType, 'R', sizeof host().nSerialReceiverType);
+  std::memset(host().szCurrentSatellite, 'C', sizeof host().szCurrentSatellite);
+  src().fSerialReceiver = 1;
+  Run(TuneLayout::kDvbs, [&](ScriptedDialog& d) {
+    EXPECT_EQ(d.Caption(), "Tune " + std::string(sizeof host().szSourceName, 'S') + " plus " +
+                               std::string(sizeof host().nSerialReceiverType, 'R'));
+    EXPECT_EQ(d.ListSelection(kSatelliteList), -1);  // no satellite of that name
+    d.SelectRow(kSatelliteList, 0);
+    EXPECT_EQ(d.Text(kMuxTitle), "Muxes on Astra 1");
+    d.Close();
+  });
+  EXPECT_EQ(std::string(host().szCurrentSatellite), "Astra 1");
+}
+
+TEST_F(TuneTest, ASatelliteCountBeyondTheTableListsTheTableOnly) {
+  sh::TakeFirstTimeFlag();  // the table is in memory: 512 entries and a wild count
+  for (int k = 0; k < ZV_MAX_SATELLITES; ++k) {
+    SatelliteEntry& e = host().aSatellites[k];
+    e.nPosition = k % 1800;
+    FormatText(e.szName, sizeof e.szName, "Sat %d", k);
+  }
+  host().nSatellites = 100000;
+  Run(TuneLayout::kDvbs, [&](ScriptedDialog& d) {
+    ASSERT_EQ(d.ListRowCount(kSatelliteList), ZV_MAX_SATELLITES);
+    EXPECT_EQ(d.Cell(kSatelliteList, ZV_MAX_SATELLITES - 1, 1), "Sat 511");
+    d.SelectRow(kSatelliteList, ZV_MAX_SATELLITES - 1);
+    EXPECT_EQ(d.ListRowCount(kMuxList), 0);
+    d.Close();
+  });
+  host().nSatellites = ZV_MAX_SATELLITES;
 }
 
 }  // namespace
