@@ -225,6 +225,8 @@ class Session {
       plat::Sleep(kPollMs);
     }
     double seconds = static_cast<double>(plat::MonotonicMs() - start) / 1000.0;
+    // The signal as it stood while streaming: after the stop it may be gone.
+    std::string last_signal = Text(plugin_.GetSignalString);
     plugin_.Stop();
     // What was delivered before the stop is the user's too.
     if (!limit_reached) reader.Drain(sink);
@@ -236,6 +238,7 @@ class Session {
     plugin_.GetDescription(description, nullptr, nullptr, nullptr, nullptr);
     report.source = description;
     report.tuner = Text(plugin_.GetTunerString);
+    report.signal = last_signal;
     report.seconds = seconds;
     report.buffers = reader.buffers_taken();
     report.buffers_lost = reader.buffers_lost();

@@ -36,6 +36,7 @@ std::string FormatSummary(const RunReport& r, const zv::ts::StreamSummary& s) {
   char text[128];
   Line(&out, "source:", r.source);
   Line(&out, "tuner:", r.tuner);
+  if (!r.signal.empty()) Line(&out, "signal:", r.signal);
   Line(&out, "packets:", Number(s.packets));
   Line(&out, "bytes:", Number(s.bytes));
   std::snprintf(text, sizeof text, "%.3f s", r.seconds);

@@ -21,6 +21,7 @@ struct StatusInfo {
 struct RunReport {
   std::string source;
   std::string tuner;
+  std::string signal;
   double seconds = 0;
   uint64_t buffers = 0;
   uint64_t buffers_lost = 0;
