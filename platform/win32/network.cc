@@ -1,5 +1,9 @@
+// The host's own IPv4 addresses from the adapter list (no name lookup, so
+// no DNS wait and no stale hosts-file entry).
+// winsock2.h must come before iphlpapi.h.
 #include <winsock2.h>
 #include <ws2tcpip.h>
+
 #include <iphlpapi.h>
 
 #include <cstdio>
@@ -23,12 +27,15 @@ std::vector<std::string> LocalIPv4Addresses() {
   if (rc != NO_ERROR) return addresses;
   for (auto* adapter = reinterpret_cast<IP_ADAPTER_ADDRESSES*>(storage.data()); adapter;
        adapter = adapter->Next) {
-    if (adapter->IfType == IF_TYPE_SOFTWARE_LOOPBACK) continue;
+    // As on Linux: only adapters that are up, never the loopback.
+    if (adapter->IfType == IF_TYPE_SOFTWARE_LOOPBACK || adapter->OperStatus != IfOperStatusUp) {
+      continue;
+    }
     for (auto* unicast = adapter->FirstUnicastAddress; unicast; unicast = unicast->Next) {
       const sockaddr* address = unicast->Address.lpSockaddr;
       if (address == nullptr || address->sa_family != AF_INET) continue;
-      const auto* bytes =
-          reinterpret_cast<const unsigned char*>(&reinterpret_cast<const sockaddr_in*>(address)->sin_addr);
+      const auto* bytes = reinterpret_cast<const unsigned char*>(
+          &reinterpret_cast<const sockaddr_in*>(address)->sin_addr);
       if (bytes[0] == 127) continue;
       char text[16];
       std::snprintf(text, sizeof text, "%u.%u.%u.%u", bytes[0], bytes[1], bytes[2], bytes[3]);

@@ -5,11 +5,19 @@
 
 #include "platform/platform.h"
 
-#ifndef _WIN32
+#ifdef _WIN32
+#include <winsock2.h>
+#else
+#include <arpa/inet.h>
 #include <fcntl.h>
+#include <netinet/in.h>
 #include <stdlib.h>
+#include <sys/socket.h>
 #include <unistd.h>
 #endif
+
+#include <set>
+#include <vector>
 
 namespace zv::plat {
 namespace {
@@ -70,14 +78,48 @@ TEST(SerialPortTest, MissingPortFails) {
   EXPECT_FALSE(ConfigureSerialPort(nullptr, 9600));
 }
 
-TEST(NetworkTest, OwnAddressesAreDottedAndNotLoopback) {
-  for (const std::string& address : LocalIPv4Addresses()) {
+// Whether a UDP socket can be bound to the address: only the machine's own
+// addresses can be.
+bool Bindable(const std::string& address) {
+#ifdef _WIN32
+  WSADATA wsa;
+  if (WSAStartup(MAKEWORD(2, 2), &wsa) != 0) return false;
+  SOCKET s = socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP);
+  sockaddr_in at{};
+  at.sin_family = AF_INET;
+  at.sin_addr.s_addr = inet_addr(address.c_str());
+  bool ok = s != INVALID_SOCKET && bind(s, reinterpret_cast<sockaddr*>(&at), sizeof at) == 0;
+  if (s != INVALID_SOCKET) closesocket(s);
+  WSACleanup();
+  return ok;
+#else
+  int s = socket(AF_INET, SOCK_DGRAM, 0);
+  sockaddr_in at{};
+  at.sin_family = AF_INET;
+  bool ok = s >= 0 && inet_pton(AF_INET, address.c_str(), &at.sin_addr) == 1 &&
+            bind(s, reinterpret_cast<sockaddr*>(&at), sizeof at) == 0;
+  if (s >= 0) close(s);
+  return ok;
+#endif
+}
+
+TEST(NetworkTest, OwnAddressesAreDottedBindableAndNotLoopback) {
+  std::vector<std::string> addresses = LocalIPv4Addresses();
+  std::set<std::string> distinct(addresses.begin(), addresses.end());
+  EXPECT_EQ(distinct.size(), addresses.size());
+  for (const std::string& address : addresses) {
     unsigned a, b, c, d;
     char tail;
     ASSERT_EQ(std::sscanf(address.c_str(), "%u.%u.%u.%u%c", &a, &b, &c, &d, &tail), 4) << address;
     EXPECT_TRUE(a <= 255 && b <= 255 && c <= 255 && d <= 255) << address;
     EXPECT_NE(a, 127u) << address;
+    EXPECT_TRUE(Bindable(address)) << address << " is not an address of this machine";
   }
+#ifndef _WIN32
+  // The check itself: an address no machine here has is refused. (Wine
+  // falls back to binding any address, so this holds only natively.)
+  EXPECT_FALSE(Bindable("198.51.100.254"));
+#endif
 }
 
 }  // namespace
