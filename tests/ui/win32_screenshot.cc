@@ -70,6 +70,25 @@ BOOL CALLBACK CloseWindowOfTest(HWND window, LPARAM) {
   return TRUE;
 }
 
+// The test display has no window manager; Wine would wait two seconds
+// for one at every window it hides. This program's windows are therefore
+// its own (the X driver reads this when it starts: from the next run on).
+void UnmanagedUnderWine() {
+  char path[MAX_PATH] = {};
+  DWORD n = GetModuleFileNameA(nullptr, path, sizeof(path));
+  if (n == 0 || n >= sizeof(path)) return;
+  std::string exe(path, n);
+  exe = exe.substr(exe.find_last_of("\\/") + 1);
+  std::string key = "Software\\Wine\\AppDefaults\\" + exe + "\\X11 Driver";
+  HKEY handle = nullptr;
+  if (RegCreateKeyExA(HKEY_CURRENT_USER, key.c_str(), 0, nullptr, 0, KEY_SET_VALUE, nullptr,
+                      &handle, nullptr) != ERROR_SUCCESS) {
+    return;
+  }
+  RegSetValueExA(handle, "Managed", 0, REG_SZ, reinterpret_cast<const BYTE*>("N"), 2);
+  RegCloseKey(handle);
+}
+
 }  // namespace
 
 bool HaveDisplay() {
@@ -78,14 +97,15 @@ bool HaveDisplay() {
   if (!under_wine) return true;
   char display[256] = {};
   DWORD n = GetEnvironmentVariableA("DISPLAY", display, sizeof(display));
-  return n > 0 && n < sizeof(display);
+  if (n == 0 || n >= sizeof(display)) return false;
+  UnmanagedUnderWine();
+  return true;
 }
 
 // ---- Drivers -----------------------------------------------------------------------
 
 DialogDrivers::DialogDrivers() {
-  ui::win32::SetOpenedHook(
-      [this](HWND dialog, const std::string& name) { Drive(dialog, name); });
+  ui::win32::SetOpenedHook([this](HWND dialog, const std::string& name) { Drive(dialog, name); });
 }
 
 DialogDrivers::~DialogDrivers() { ui::win32::SetOpenedHook(nullptr); }

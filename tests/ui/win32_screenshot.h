@@ -116,14 +116,14 @@ class HangGuard {
 bool PumpUntil(const std::function<bool()>& done, unsigned timeout_ms = 10000);
 
 // ---- Acting as the user, through the real controls -------------------------
-void Click(HWND dialog, int id);                        // BM_CLICK
-void Type(HWND dialog, int id, std::string_view text);  // WM_CHAR per character
+void Click(HWND dialog, int id);                                // BM_CLICK
+void Type(HWND dialog, int id, std::string_view text);          // WM_CHAR per character
 void SetFieldText(HWND dialog, int id, std::string_view text);  // WM_SETTEXT (a paste)
-void ChooseEntry(HWND dialog, int id, int index);  // drop-down pick, CBN_SELCHANGE
-void ClickRow(HWND dialog, int id, int row);       // selects the row as a click does
-void DoubleClickRow(HWND dialog, int id, int row);  // mouse double-click on the row
-void PressKey(HWND dialog, UINT virtual_key);      // posted to the focused control
-void Close(HWND dialog);                           // the close box (WM_CLOSE, posted)
+void ChooseEntry(HWND dialog, int id, int index);               // drop-down pick, CBN_SELCHANGE
+void ClickRow(HWND dialog, int id, int row);                    // selects the row as a click does
+void DoubleClickRow(HWND dialog, int id, int row);              // mouse double-click on the row
+void PressKey(HWND dialog, UINT virtual_key);                   // posted to the focused control
+void Close(HWND dialog);                                        // the close box (WM_CLOSE, posted)
 
 // ---- Reading the real controls -------------------------------------------
 std::string Text(HWND window);

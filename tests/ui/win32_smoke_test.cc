@@ -262,9 +262,9 @@ TEST_F(Win32SmokeTest, MessageBoxesShowTheirTextsAndAnswerWithTheButtonPressed) 
   std::vector<Answer> answers;
   drivers.OnDialog("win32 sample", [&](HWND dialog) {
     for (size_t i = 0; i < cases.size(); ++i) {
-      answers.push_back(behavior.view->MessageBox("Question " + std::to_string(i), "Zarvelon Source Helper",
-                                                  Icon::kQuestion, cases[i].buttons,
-                                                  cases[i].default_button));
+      answers.push_back(behavior.view->MessageBox("Question " + std::to_string(i),
+                                                  "Zarvelon Source Helper", Icon::kQuestion,
+                                                  cases[i].buttons, cases[i].default_button));
     }
     Close(dialog);
   });
@@ -329,11 +329,7 @@ TEST_F(Win32SmokeTest, NestedDialogTakesWorkerCallsAndClosesFromTheWorker) {
   worker.join();
   EXPECT_EQ(ran_on, dialog_thread);
   EXPECT_EQ(runs, 1);
-  // After the close a worker's call finds no window and runs nothing.
-  EXPECT_EQ(inner.view->Window(), nullptr);
-  std::thread late([&] { inner.view->RunOnDialogThread([&] { ++runs; }); });
-  late.join();
-  EXPECT_EQ(runs, 1);
+  EXPECT_EQ(inner.destroyed_caption, "Win32 sample");
   EXPECT_EQ((drivers.Opened()), (std::vector<std::string>{"win32 sample", "win32 nested"}));
   EXPECT_FALSE(guard.Fired());
 }

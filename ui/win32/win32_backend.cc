@@ -14,7 +14,7 @@ namespace win32 {
 
 Answer ShowMessageBox(HWND owner, std::string_view text, std::string_view caption, Icon icon,
                       Buttons buttons, int default_button);  // win32_dialog.cc
-void SetBusy(HWND window, bool busy);                       // win32_dialog.cc
+void SetBusy(HWND window, bool busy);                        // win32_dialog.cc
 
 namespace {
 

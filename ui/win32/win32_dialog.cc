@@ -85,7 +85,7 @@ Answer ShowMessageBox(HWND owner, std::string_view text, std::string_view captio
       return Answer::kCancel;
     default:
       // The box could not be shown: the safe answer, as if closed.
-      return buttons == Buttons::kOk ? Answer::kOk
+      return buttons == Buttons::kOk      ? Answer::kOk
              : buttons == Buttons::kYesNo ? Answer::kNo
                                           : Answer::kCancel;
   }
@@ -286,9 +286,9 @@ void Win32Dialog::OnNotify(const NMHDR* header) {
           info->item.cchTextMax <= 0) {
         return;
       }
-      std::wstring text = destroyed_ ? std::wstring()
-                                     : Widen(behavior_.RowText(id, info->item.iItem,
-                                                               info->item.iSubItem));
+      std::wstring text = destroyed_
+                              ? std::wstring()
+                              : Widen(behavior_.RowText(id, info->item.iItem, info->item.iSubItem));
       size_t n = std::min(text.size(), static_cast<size_t>(info->item.cchTextMax - 1));
       std::copy_n(text.begin(), n, info->item.pszText);
       info->item.pszText[n] = L'\0';
@@ -372,8 +372,8 @@ void Win32Dialog::Press(const Control& control, HWND button) {
 }
 
 int Win32Dialog::SelectedRow(HWND list) {
-  return static_cast<int>(SendMessageA(list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1),
-                                       MAKELPARAM(LVNI_SELECTED, 0)));
+  return static_cast<int>(
+      SendMessageA(list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), MAKELPARAM(LVNI_SELECTED, 0)));
 }
 
 // ---- Texts, checks, state ------------------------------------------------------
@@ -669,8 +669,8 @@ void Win32Dialog::ShrinkToBottomOf(int id) {
   GetClientRect(window, &client);
   GetWindowRect(window, &frame);
   int shrink = client.bottom - bottom.bottom;
-  SetWindowPos(window, nullptr, 0, 0, frame.right - frame.left,
-               frame.bottom - frame.top - shrink, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  SetWindowPos(window, nullptr, 0, 0, frame.right - frame.left, frame.bottom - frame.top - shrink,
+               SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void Win32Dialog::PostClick(int id) {

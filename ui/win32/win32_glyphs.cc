@@ -31,9 +31,10 @@ void Draw(HDC dc, SmallGlyph glyph, std::string_view caption, COLORREF colour) {
       MoveToEx(dc, 5, 12, nullptr), LineTo(dc, 5, 15);
       break;
     case SmallGlyph::kLetter: {
-      char letter[2] = {caption.empty() ? '?' : static_cast<char>(std::toupper(
-                                                   static_cast<unsigned char>(caption[0]))),
-                        '\0'};
+      char letter[2] = {
+          caption.empty() ? '?'
+                          : static_cast<char>(std::toupper(static_cast<unsigned char>(caption[0]))),
+          '\0'};
       SetBkMode(dc, TRANSPARENT);
       SetTextColor(dc, colour);
       RECT all{0, 0, kSize, kSize};

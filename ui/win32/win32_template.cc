@@ -126,7 +126,8 @@ bool BuildTemplate(const DialogTemplate& dialog, std::vector<DWORD>* words) {
 
   Writer out;
   // Visible from the start, so that it shows before its first posted message.
-  out.Dword(WS_POPUP | WS_VISIBLE | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT | DS_CENTER);
+  out.Dword(WS_POPUP | WS_VISIBLE | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT |
+            DS_CENTER);
   out.Dword(0);  // extended style
   out.Word(static_cast<WORD>(dialog.controls.size()));
   out.Word(0);  // x, y: DS_CENTER places it
