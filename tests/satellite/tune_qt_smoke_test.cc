@@ -172,5 +172,30 @@ TEST_F(TuneQtSmokeTest, ShortenedDialogAndTheWarning) {
   EXPECT_EQ(host_->fNoLNBZeroWarning, 1);
 }
 
+TEST_F(TuneQtSmokeTest, OpeningAfterATuneSelectsAndHighlightsTheTunedMux) {
+  WriteAstra();
+  std::strcpy(host_->szCurrentSatellite, "Astra 1");
+  host_->SourceContext.nFrequency = 11778;
+  host_->SourceContext.nSymbolRate = 27500;
+  bool driven = false;
+  drivers_["dvbs"] = [&](QDialog* dialog, ui::DialogView& view) {
+    driven = true;
+    EXPECT_EQ(view.ListSelection(kSatelliteList), 0);
+    EXPECT_TRUE(view.ListIsHighlighted(kSatelliteList, 0));
+    EXPECT_EQ(view.GetText(kMuxTitle), "Muxes on Astra 1");
+    EXPECT_EQ(view.ListSelection(kMuxList), 1);
+    EXPECT_TRUE(view.ListIsHighlighted(kMuxList, 1));
+    EXPECT_EQ(host_->fIgnoreMuxSelect, 0);
+    EXPECT_TRUE(Shot(dialog, "tune_dvbs_after_tune"));
+    ClickRow(dialog, kMuxList, 2);  // the user's own choice takes the mark away
+    EXPECT_FALSE(view.ListIsHighlighted(kMuxList, 1));
+    EXPECT_EQ(view.GetText(kFrequency), "12603");
+    ClickButton(dialog, kCancel);
+  };
+  EXPECT_EQ(RunTuneDialog(nullptr, TuneLayout::kDvbs, Folder()), 0);
+  EXPECT_TRUE(driven);
+  EXPECT_EQ(host_->SourceContext.nFrequency, 11778);
+}
+
 }  // namespace
 }  // namespace zv::sat

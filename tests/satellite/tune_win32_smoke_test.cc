@@ -4,6 +4,8 @@
 // targets, with a display).
 #include <windows.h>
 
+#include <commctrl.h>
+
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -154,6 +156,38 @@ TEST_F(TuneWin32SmokeTest, ShortenedDialogWarningAndInputSetup) {
   for (const Bitmap* shot : {&tune_shot, &setup_shot, &warning_shot}) {
     EXPECT_GT(shot->DistinctColours(), 2u);
   }
+}
+
+TEST_F(TuneWin32SmokeTest, OpeningAfterATuneSelectsTheTunedMux) {
+  if (!HaveDisplay()) GTEST_SKIP() << "no display";
+  std::strcpy(host_->szCurrentSatellite, "Astra 1");
+  host_->SourceContext.nFrequency = 11778;
+  host_->SourceContext.nSymbolRate = 27500;
+  HangGuard guard(60);
+  DialogDrivers drivers;
+  drivers.OnDialog("dvbs", [&](HWND dialog) {
+    EXPECT_EQ(SelectedRow(dialog, kSatelliteList), 0);
+    EXPECT_EQ(Text(dialog, kMuxTitle), "Muxes on Astra 1");
+    EXPECT_EQ(SelectedRow(dialog, kMuxList), 1);
+    // The second marking is the list's drop-target highlight.
+    auto marked = [&](int id, int row) {
+      return (ListView_GetItemState(GetDlgItem(dialog, id), row, LVIS_DROPHILITED) &
+              LVIS_DROPHILITED) != 0;
+    };
+    EXPECT_TRUE(marked(kSatelliteList, 0));
+    EXPECT_TRUE(marked(kMuxList, 1));
+    EXPECT_FALSE(marked(kMuxList, 0));
+    EXPECT_EQ(host_->fIgnoreMuxSelect, 0);
+    Shot(dialog, "tune_dvbs_after_tune", nullptr);
+    ClickRow(dialog, kMuxList, 2);
+    EXPECT_EQ(Text(dialog, kFrequency), "12603");
+    EXPECT_FALSE(marked(kMuxList, 1));
+    Click(dialog, kCancel);
+  });
+  EXPECT_EQ(RunTuneDialog(nullptr, TuneLayout::kDvbs, Folder()), 0);
+  EXPECT_FALSE(guard.Fired());
+  EXPECT_EQ(drivers.Opened(), std::vector<std::string>{"dvbs"});
+  EXPECT_EQ(host_->SourceContext.nFrequency, 11778);
 }
 
 }  // namespace
