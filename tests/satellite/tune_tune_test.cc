@@ -267,5 +267,15 @@ TEST_F(TuneTest, TheExportsChooseLayoutAndTuneMode) {
   EXPECT_EQ(backend().Opened(), (std::vector<std::string>{"dss", "adv", "dvbs"}));
 }
 
+TEST_F(TuneTest, UnattachedExportsShowNothingAndReturnZero) {
+  SourceHelper_Init(nullptr);
+  for (int (*open)(HWND) :
+       {SourceHelper_DVBSTuneDialog, SourceHelper_DSSTuneDialog, SourceHelper_ADVTuneDialog}) {
+    EXPECT_EQ(open(nullptr), 0);
+  }
+  EXPECT_TRUE(backend().Opened().empty());
+  SourceHelper_Init(&host());
+}
+
 }  // namespace
 }  // namespace zv::sat::test
