@@ -20,9 +20,10 @@ namespace {
 
 using profile::ProfileFile;
 
-// A count larger than the lines present is believed up to this many muxes,
-// so that a corrupt count cannot exhaust memory.
-constexpr int kCountBeyondLines = 1024;
+// A count larger than the lines present is believed up to this many muxes
+// beyond them (records of zeros), so that a corrupt count cannot exhaust
+// memory or time.
+constexpr int kCountBeyondLines = 64;
 constexpr int kKinds = 3;
 
 // What the table knows of each file's mux sections, by nKind: -1 when the
@@ -71,16 +72,25 @@ int KeyNumber(std::string_view key) {
   return ReadInt(key);
 }
 
-int HighestLine(const ProfileFile& file, const char* section) {
-  int highest = 0;
-  for (const std::string& key : file.Keys(section)) highest = std::max(highest, KeyNumber(key));
-  return highest;
+// A value as the platform's profile reading gives it: text ends at a NUL.
+std::string Read(const ProfileFile& file, std::string_view section, std::string_view key,
+                 size_t max_chars) {
+  std::string value = file.Get(section, key, max_chars);
+  const size_t nul = value.find('\0');
+  if (nul != std::string::npos) value.resize(nul);
+  return value;
+}
+
+int NumberedLines(const ProfileFile& file, const char* section) {
+  int lines = 0;
+  for (const std::string& key : file.Keys(section)) lines += KeyNumber(key) > 0 ? 1 : 0;
+  return lines;
 }
 
 int ReadCount(const ProfileFile& file, const char* section) {
-  int count = ReadInt(file.Get(section, "0", 15));
+  int count = ReadInt(Read(file, section, "0", 15));
   if (count <= 0) return 0;
-  return std::min(count, std::max(HighestLine(file, section), kCountBeyondLines));
+  return std::min(count, NumberedLines(file, section) + kCountBeyondLines);
 }
 
 void ClearSlot(SatelliteEntry& entry) {
@@ -95,8 +105,8 @@ int SatelliteCount(const HostContext& host) {
 // Reads one file into a free slot; false when the file is not a satellite.
 bool LoadFile(HostContext& host, const std::string& folder, const std::string& name, int slot) {
   ProfileFile file = ProfileFile::Load(folder + name);
-  const std::string code_text = file.Get("SATTYPE", "1", 15);
-  const std::string sat_name = file.Get("SATTYPE", "2", 47);
+  const std::string code_text = Read(file, "SATTYPE", "1", 15);
+  const std::string sat_name = Read(file, "SATTYPE", "2", 47);
   if (sat_name.find("dvb-c") != std::string::npos) return false;
   int code = 0;
   if (code_text.empty() || sat_name.empty() || !ParseLeadingInt(code_text, &code)) return false;
@@ -117,8 +127,8 @@ bool LoadFile(HostContext& host, const std::string& folder, const std::string& n
   entry.nPosition = code > 1800 ? 3600 - code : code;
   CopyText(entry.szName, sat_name);
   CopyText(entry.szFileName, name);
-  entry.nLOF = ReadInt(file.Get("ZARVELON", "LOF", 15));
-  entry.nDiSEqC = ReadInt(file.Get("ZARVELON", "DISEQC", 15));
+  entry.nLOF = ReadInt(Read(file, "ZARVELON", "LOF", 15));
+  entry.nDiSEqC = ReadInt(Read(file, "ZARVELON", "DISEQC", 15));
 
   FileSections sections;
   const int total = main_count + advanced_count;
@@ -135,13 +145,13 @@ bool LoadFile(HostContext& host, const std::string& folder, const std::string& n
   int next = 0;
   for (int k = 1; k <= main_count; ++k) {
     MuxEntry& mux = entry.pMuxes[next++];
-    const std::string line = file.Get(main_section, std::to_string(k), 255);
+    const std::string line = Read(file, main_section, std::to_string(k), 255);
     if (!line.empty()) mux = ParseMainLine(line);
     mux.nKind = dss ? kKindDss : kKindDvb;
   }
   for (int k = 1; k <= advanced_count; ++k) {
     MuxEntry& mux = entry.pMuxes[next++];
-    const std::string line = file.Get("ADV", std::to_string(k), 99);
+    const std::string line = Read(file, "ADV", std::to_string(k), 99);
     mux = line.empty() ? MuxEntry{} : ParseAdvancedLine(line);
     mux.fAdvancedOnly = 1;
     mux.nKind = kKindAdvanced;
@@ -346,8 +356,8 @@ void StoreSatelliteLNB(SatelliteEntry& entry, const std::string& folder,
 bool ReadSatelliteLNB(const SatelliteEntry& entry, const std::string& folder, std::string* lof,
                       std::string* diseqc) {
   ProfileFile file = ProfileFile::Load(folder + entry.szFileName);
-  *lof = file.Get("ZARVELON", "LOF", 31);
-  *diseqc = file.Get("ZARVELON", "DISEQC", 31);
+  *lof = Read(file, "ZARVELON", "LOF", 31);
+  *diseqc = Read(file, "ZARVELON", "DISEQC", 31);
   return !lof->empty() && !diseqc->empty();
 }
 

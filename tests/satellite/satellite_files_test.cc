@@ -141,7 +141,7 @@ TEST_F(Files, BadCountsAndMissingLines) {
   EXPECT_EQ(counts.pMuxes[3].nFrequency, 12000);
   const SatelliteEntry& huge = host().aSatellites[FindByName("Huge")];
   EXPECT_GE(huge.nMuxes, 1);
-  EXPECT_LE(huge.nMuxes, 1024);
+  EXPECT_LE(huge.nMuxes, 1 + 64);  // its line and at most 64 records of zeros
 }
 
 TEST_F(Files, AtMost512Satellites) {
