@@ -4,7 +4,6 @@
 
 #include <commctrl.h>
 
-#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <fstream>
@@ -330,19 +329,6 @@ size_t Bitmap::DistinctColours() const {
   return std::set<uint32_t>(pixels.begin(), pixels.end()).size();
 }
 
-// True when the strip above the client area is all one colour.
-bool Uniform(uint32_t colour, const Bitmap& bitmap, const RECT& frame, HWND window) {
-  POINT origin{0, 0};
-  ClientToScreen(window, &origin);
-  int rows = std::min(static_cast<int>(origin.y - frame.top), bitmap.height);
-  for (int y = 0; y < rows; ++y) {
-    for (int x = 0; x < bitmap.width; ++x) {
-      if (bitmap.pixels[static_cast<size_t>(y) * bitmap.width + x] != colour) return false;
-    }
-  }
-  return rows > 0;
-}
-
 bool Capture(HWND window, Bitmap* bitmap) {
   RECT frame{};
   if (!IsWindow(window) || !GetWindowRect(window, &frame)) return false;
@@ -376,9 +362,9 @@ bool Capture(HWND window, Bitmap* bitmap) {
     // What is on the screen at the window's place, children included;
     // where the window cannot be read back, the window drawing itself.
     ok = BitBlt(memory, 0, 0, width, height, source, 0, 0, SRCCOPY) && take();
-    if (ok && Uniform(bitmap->pixels[0], *bitmap, frame, window)) {
-      // No window manager drew the frame: the window paints its own caption
-      // and border over it, and the client area goes back on top.
+    if (ok) {
+      // Without a window manager nobody draws the frame on screen: the
+      // window paints its own caption and border, the client area on top.
       SendMessageA(window, WM_PRINT, reinterpret_cast<WPARAM>(memory), PRF_NONCLIENT);
       POINT origin{0, 0};
       ClientToScreen(window, &origin);
