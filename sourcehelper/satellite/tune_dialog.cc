@@ -142,8 +142,8 @@ void TuneDialog::OnInit(ui::DialogView& view) {
   }
 
   if (host_.nSatellites > 0) {
-    view.ListSetColumns(kSatelliteList, {{"Orbit", 50, ui::Align::kLeft},
-                                         {"Name", 110, ui::Align::kLeft}});
+    view.ListSetColumns(kSatelliteList,
+                        {{"Orbit", 50, ui::Align::kLeft}, {"Name", 110, ui::Align::kLeft}});
     view.ListSetColumns(kMuxList, {{"Freq", 50, ui::Align::kLeft},
                                    {"Pol", 35, ui::Align::kCenter},
                                    {"SR", 50, ui::Align::kCenter},

@@ -22,8 +22,6 @@ int SourceHelper_DVBSTuneDialog(HWND parent) { return Open(parent, zv::sat::Tune
 
 int SourceHelper_DSSTuneDialog(HWND parent) { return Open(parent, zv::sat::TuneLayout::kDss); }
 
-int SourceHelper_ADVTuneDialog(HWND parent) {
-  return Open(parent, zv::sat::TuneLayout::kAdvanced);
-}
+int SourceHelper_ADVTuneDialog(HWND parent) { return Open(parent, zv::sat::TuneLayout::kAdvanced); }
 
 }  // extern "C"

@@ -56,7 +56,9 @@ ui::DialogTemplate BuildTune(TuneLayout layout) {
   const int inputs_y = 58 + dy;
   const int separator_y = inputs_y + 32;
   const int lists_y = separator_y + 20;
-  const char* name = layout == TuneLayout::kDvbs ? "dvbs" : layout == TuneLayout::kDss ? "dss" : "adv";
+  const char* name = layout == TuneLayout::kDvbs  ? "dvbs"
+                     : layout == TuneLayout::kDss ? "dss"
+                                                  : "adv";
   TemplateBuilder b(name, 340, lists_y + 112);
   using K = ControlKind;
 
@@ -80,8 +82,8 @@ ui::DialogTemplate BuildTune(TuneLayout layout) {
     b.Add(kCodeRate, K::kComboList, "", 192, 58, 50, 120, ui::kGroupStart);
   }
 
-  b.Add(kLabelSwitchInput, K::kLabel, advanced ? "Switch Input" : "Switch Input:", 7,
-        inputs_y + 1, 52, 8);
+  b.Add(kLabelSwitchInput, K::kLabel, advanced ? "Switch Input" : "Switch Input:", 7, inputs_y + 1,
+        52, 8);
   b.Add(kInputNone, K::kRadio, "None", 62, inputs_y, 32, 10, ui::kGroupStart);
   b.Add(kInputToneBurstA, K::kRadio, "TB-A", 96, inputs_y, 32, 10);
   b.Add(kInputToneBurstB, K::kRadio, "TB-B", 130, inputs_y, 32, 10);
@@ -153,9 +155,9 @@ const ui::DialogTemplate& LnbWarningTemplate() {
 }
 
 const std::vector<std::string>& Modulations() {
-  static const std::vector<std::string> list = {
-      "DVB-S QPSK",  "Turbo QPSK",  "8PSK",         "16QAM",  "DCII-C QPSK",
-      "DCII-I QPSK", "DCII-Q QPSK", "DCII-C OQPSK", "DVB-S2"};
+  static const std::vector<std::string> list = {"DVB-S QPSK",  "Turbo QPSK",   "8PSK",
+                                                "16QAM",       "DCII-C QPSK",  "DCII-I QPSK",
+                                                "DCII-Q QPSK", "DCII-C OQPSK", "DVB-S2"};
   return list;
 }
 
@@ -166,7 +168,7 @@ const std::vector<std::string>& CodeRates(int modulation) {
   static const std::vector<std::string> qam16 = {"3/4"};
   static const std::vector<std::string> dcii = {"5/11", "1/2", "3/5", "2/3", "3/4",
                                                 "4/5",  "5/6", "7/8", "Auto"};
-  static const std::vector<std::string> s2 = {"1/2", "2/3", "3/5", "3/4", "4/5",
+  static const std::vector<std::string> s2 = {"1/2", "2/3", "3/5", "3/4",  "4/5",
                                               "5/6", "7/8", "8/9", "9/10", "Auto"};
   static const std::vector<std::string> none;
   switch (modulation) {

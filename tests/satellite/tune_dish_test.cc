@@ -81,8 +81,8 @@ TEST_F(DishTest, PositionerSeesTheDialogsPolarityAndToneAndTheyComeBack) {
     bool tone;
     int polarity_inside;
   };
-  for (const Case& c : {Case{kHorizontal, true, 1}, Case{kNoLnbPower, false, -1},
-                        Case{kVertical, true, 0}}) {
+  for (const Case& c :
+       {Case{kHorizontal, true, 1}, Case{kNoLnbPower, false, -1}, Case{kVertical, true, 0}}) {
     int polarity_inside = 99;
     int tone_inside = 99;
     Run(TuneLayout::kDvbs, [&](ScriptedDialog& d) {

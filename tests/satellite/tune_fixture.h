@@ -15,9 +15,9 @@
 #include <gtest/gtest.h>
 
 #include "sourcehelper/core/library_state.h"
+#include "sourcehelper/profile/profile.h"
 #include "sourcehelper/satellite/tune_controls.h"
 #include "sourcehelper/satellite/tune_dialog.h"
-#include "sourcehelper/profile/profile.h"
 #include "ui/scripted/scripted_backend.h"
 #include "zarvelon/records.h"
 #include "zarvelon/sourcehelper.h"

@@ -58,8 +58,10 @@ TEST_F(TuneTest, PolarityRadioFollowsTheLastConfirmedChoice) {
     int selection;
     bool horizontal, vertical, off;
   };
-  const Case cases[] = {
-      {1, true, false, false}, {0, false, true, false}, {-1, false, false, true}, {7, false, false, false}};
+  const Case cases[] = {{1, true, false, false},
+                        {0, false, true, false},
+                        {-1, false, false, true},
+                        {7, false, false, false}};
   for (const Case& c : cases) {
     host().nPolaritySelection = c.selection;
     Run(TuneLayout::kDvbs, [&](ScriptedDialog& d) {
@@ -77,11 +79,15 @@ TEST_F(TuneTest, InputRadioFollowsTheLastInputAndManualControlsOnlyForNone) {
     int radio;  // 0: none checked
     int switch_entry;
   };
-  const Case cases[] = {{0, kInputNone, 0},       {3, kInputD3, 0},   {5, kInputToneBurstA, 0},
-                        {6, kInputToneBurstB, 0}, {9, kInputDish, 2}, {20, kInputDish, 13},
+  const Case cases[] = {{0, kInputNone, 0},
+                        {3, kInputD3, 0},
+                        {5, kInputToneBurstA, 0},
+                        {6, kInputToneBurstB, 0},
+                        {9, kInputDish, 2},
+                        {20, kInputDish, 13},
                         {21, 0, 0}};
-  const int radios[] = {kInputNone, kInputD1, kInputD2, kInputD3, kInputD4,
-                        kInputToneBurstA, kInputToneBurstB, kInputDish};
+  const int radios[] = {kInputNone, kInputD1,         kInputD2,         kInputD3,
+                        kInputD4,   kInputToneBurstA, kInputToneBurstB, kInputDish};
   for (const Case& c : cases) {
     src().nDiSEqCInput = c.input;
     Run(TuneLayout::kDvbs, [&](ScriptedDialog& d) {
@@ -244,8 +250,8 @@ TEST_F(TuneTest, EveryModulationRefillsTheCodeRates) {
     const char* first;
     const char* chosen;
   };
-  const Case cases[] = {{"DVB-S QPSK", 6, "1/2", "Auto"},  {"Turbo QPSK", 3, "1/4", "1/4"},
-                        {"8PSK", 5, "2/3", "2/3"},         {"16QAM", 1, "3/4", "3/4"},
+  const Case cases[] = {{"DVB-S QPSK", 6, "1/2", "Auto"},   {"Turbo QPSK", 3, "1/4", "1/4"},
+                        {"8PSK", 5, "2/3", "2/3"},          {"16QAM", 1, "3/4", "3/4"},
                         {"DCII-C QPSK", 9, "5/11", "Auto"}, {"DCII-I QPSK", 9, "5/11", "Auto"},
                         {"DCII-Q QPSK", 9, "5/11", "Auto"}, {"DCII-C OQPSK", 9, "5/11", "Auto"},
                         {"DVB-S2", 10, "1/2", "Auto"}};

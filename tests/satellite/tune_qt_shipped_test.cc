@@ -51,8 +51,8 @@ TEST(TuneQtShippedTest, EachExportOpensItsLayoutAndTunes) {
   HMODULE qt = plat::LoadModule(BesideExecutable(ui::kQtBackendLibrary).c_str());
   ASSERT_TRUE(helper != nullptr && qt != nullptr) << plat::LastLoadError();
   auto init = reinterpret_cast<InitCall>(plat::FindExport(helper, "SourceHelper_Init"));
-  auto set_hook = reinterpret_cast<ZarvelonUiQt_SetOpenedHook_t>(
-      plat::FindExport(qt, ui::kQtOpenedHookExport));
+  auto set_hook =
+      reinterpret_cast<ZarvelonUiQt_SetOpenedHook_t>(plat::FindExport(qt, ui::kQtOpenedHookExport));
   ASSERT_TRUE(init != nullptr && set_hook != nullptr);
 
   auto host = std::make_unique<HostContext>();
@@ -76,9 +76,9 @@ TEST(TuneQtShippedTest, EachExportOpensItsLayoutAndTunes) {
     const char* export_name;
     const char* layout;
   };
-  for (const Case& c : {Case{"SourceHelper_DVBSTuneDialog", "dvbs"},
-                        Case{"SourceHelper_DSSTuneDialog", "dss"},
-                        Case{"SourceHelper_ADVTuneDialog", "adv"}}) {
+  for (const Case& c :
+       {Case{"SourceHelper_DVBSTuneDialog", "dvbs"}, Case{"SourceHelper_DSSTuneDialog", "dss"},
+        Case{"SourceHelper_ADVTuneDialog", "adv"}}) {
     auto open = reinterpret_cast<DialogCall>(plat::FindExport(helper, c.export_name));
     ASSERT_NE(open, nullptr) << c.export_name;
     opened.clear();

@@ -85,9 +85,9 @@ TEST_F(TuneTest, MuxRecomputesTheLnbValuesOfTheSelectedInput) {
 }
 
 TEST_F(TuneTest, AdvancedMuxSetsModulationAndCodeRate) {
-  WriteFile("0192.ini", {"[SATTYPE]", "1=0192", "2=Astra 1", "[DVB]", "1=10714,H,22000,34,Plain",
-                         "0=1", "[ADV]", "1=11000,V,27500,-1,8,S2 auto", "2=11500,V,27500,1,2,Psk",
-                         "0=2"});
+  WriteFile("0192.ini",
+            {"[SATTYPE]", "1=0192", "2=Astra 1", "[DVB]", "1=10714,H,22000,34,Plain", "0=1",
+             "[ADV]", "1=11000,V,27500,-1,8,S2 auto", "2=11500,V,27500,1,2,Psk", "0=2"});
   Run(TuneLayout::kAdvanced, [&](ScriptedDialog& d) {
     d.SelectRow(kSatelliteList, 0);
     ASSERT_EQ(d.ListRowCount(kMuxList), 3);
@@ -96,8 +96,8 @@ TEST_F(TuneTest, AdvancedMuxSetsModulationAndCodeRate) {
       const char* modulation;
       const char* code_rate;
     };
-    for (const Case& c : {Case{0, "DVB-S QPSK", "3/4"}, Case{1, "DVB-S2", "Auto"},
-                          Case{2, "8PSK", "3/4-I"}}) {
+    for (const Case& c :
+         {Case{0, "DVB-S QPSK", "3/4"}, Case{1, "DVB-S2", "Auto"}, Case{2, "8PSK", "3/4-I"}}) {
       d.SelectRow(kMuxList, c.row);
       EXPECT_EQ(d.ComboText(kModulation), c.modulation) << c.row;
       EXPECT_EQ(d.ComboText(kCodeRate), c.code_rate) << c.row;
@@ -107,9 +107,9 @@ TEST_F(TuneTest, AdvancedMuxSetsModulationAndCodeRate) {
 }
 
 TEST_F(TuneTest, DvbsDialogHidesAdvancedMuxesOfATableTheAdvancedDialogLoaded) {
-  WriteFile("0192.ini",
-            {"[SATTYPE]", "1=0192", "2=Astra 1", "[DVB]", "1=10714,H,22000,34,A", "2=12000,V,27500,34,C",
-             "0=2", "[ADV]", "1=11000,V,27500,2,8,B", "2=12500,H,30000,0,2,D", "0=2"});
+  WriteFile("0192.ini", {"[SATTYPE]", "1=0192", "2=Astra 1", "[DVB]", "1=10714,H,22000,34,A",
+                         "2=12000,V,27500,34,C", "0=2", "[ADV]", "1=11000,V,27500,2,8,B",
+                         "2=12500,H,30000,0,2,D", "0=2"});
   Run(TuneLayout::kAdvanced, [&](ScriptedDialog& d) {
     d.SelectRow(kSatelliteList, 0);
     EXPECT_EQ(d.ListRowCount(kMuxList), 4);

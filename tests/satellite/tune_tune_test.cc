@@ -91,9 +91,10 @@ TEST_F(TuneTest, ZeroLnbFrequencyAsksAndTheCheckBoxSilencesTheNextTune) {
       EXPECT_EQ(w.Focused(), kWarningYes);
       EXPECT_EQ(backend().Beeps(), 1);
       EXPECT_TRUE(w.Visible(w.IdOf("Warning: The LNB frequency is zero.")));
-      EXPECT_NE(w.IdOf("If you're attempting to tune L-Band frequencies this isn't a problem but "
-                       "if you're using the actual  receive frequency you must correct this first."),
-                0);
+      EXPECT_NE(
+          w.IdOf("If you're attempting to tune L-Band frequencies this isn't a problem but "
+                 "if you're using the actual  receive frequency you must correct this first."),
+          0);
       EXPECT_NE(w.IdOf("Do you want to continue?"), 0);
       w.Click("Don't show this warning again");
       EXPECT_EQ(host().fNoLNBZeroWarning, 1);
@@ -186,8 +187,8 @@ TEST_F(TuneTest, AdvancedTuneWritesModulationAndCodeRate) {
     int expected_modulation;
     int expected_code_rate;
   };
-  for (const Case& c : {Case{"8PSK", "5/6", 2, 3}, Case{"DVB-S2", nullptr, 8, 9},
-                        Case{"16QAM", nullptr, 3, 0}}) {
+  for (const Case& c :
+       {Case{"8PSK", "5/6", 2, 3}, Case{"DVB-S2", nullptr, 8, 9}, Case{"16QAM", nullptr, 3, 0}}) {
     Run(TuneLayout::kAdvanced, [&](ScriptedDialog& d) {
       d.Choose(kModulation, c.modulation);
       if (c.code_rate != nullptr) d.Choose(kCodeRate, c.code_rate);
