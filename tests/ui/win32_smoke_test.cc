@@ -211,6 +211,12 @@ TEST_F(Win32SmokeTest, EveryControlKindDrivenThroughRealControls) {
     DoubleClickRow(dialog, kList, 1);
     EXPECT_EQ(behavior.double_clicks, (std::vector<std::pair<int, int>>{{kList, 1}}));
     EXPECT_EQ(view.ListSelection(kList), 1);
+    behavior.selections.clear();
+    view.ListSelect(kList, -1);
+    EXPECT_EQ(SelectedRow(dialog, kList), -1);
+    view.ListSelect(kList, 1);
+    EXPECT_EQ(SelectedRow(dialog, kList), 1);
+    EXPECT_EQ(behavior.selections, (std::vector<std::pair<int, int>>{{kList, -1}, {kList, 1}}));
     view.ListAddRows(kList, 2);
     EXPECT_EQ(RowCount(dialog, kList), 7);
     EXPECT_EQ(Cell(dialog, kList, 6, 0), behavior.RowText(kList, 6, 0));
