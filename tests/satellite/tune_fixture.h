@@ -9,6 +9,7 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -33,7 +34,8 @@ class TuneTest : public ::testing::Test {
     SourceHelper_ResetFirstTimeFlag();
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
     root_ = std::filesystem::temp_directory_path() /
-            (std::string("zv_tune_") + info->test_suite_name() + "_" + info->name());
+            (std::string("zv_tune_") + info->test_suite_name() + "_" + info->name() + "_" +
+             std::to_string(std::random_device{}()));
     std::filesystem::remove_all(root_);
     std::filesystem::create_directories(root_);
     folder_ = (root_ / "").string();

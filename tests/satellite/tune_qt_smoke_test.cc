@@ -18,6 +18,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -73,7 +74,8 @@ class TuneQtSmokeTest : public ::testing::Test {
     SourceHelper_ResetFirstTimeFlag();
     root_ = std::filesystem::temp_directory_path() /
             (std::string("zv_tune_qt_") +
-             ::testing::UnitTest::GetInstance()->current_test_info()->name());
+             ::testing::UnitTest::GetInstance()->current_test_info()->name() + "_" +
+             std::to_string(std::random_device{}()));
     std::filesystem::remove_all(root_);
     std::filesystem::create_directories(root_);
     std::strcpy(host_->szSourceName, "USB2.0 DVB-S");

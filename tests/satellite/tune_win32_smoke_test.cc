@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -34,7 +35,8 @@ class TuneWin32SmokeTest : public ::testing::Test {
     SourceHelper_Init(host_.get());
     SourceHelper_ResetFirstTimeFlag();
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    root_ = std::filesystem::temp_directory_path() / (std::string("zv_tune_w32_") + info->name());
+    root_ = std::filesystem::temp_directory_path() / (std::string("zv_tune_w32_") + info->name() +
+                                                      "_" + std::to_string(std::random_device{}()));
     std::filesystem::remove_all(root_);
     std::filesystem::create_directories(root_);
     std::ofstream out(root_ / "0192.ini", std::ios::binary);
