@@ -212,6 +212,8 @@ int main(int argc, char** argv) {
   // Ratios of throughput (the inverse of the time per iteration).
   ratio("BM_Sync", "BM_BarePipe", "sync / bare pipe hand-over (aim >= 0.9):");
   ratio("BM_Sync", "BM_PacketReads", "sync / one read per packet (aim >= 10):");
+  // No reading of this pipe beats the bare hand-over: this bounds the line above.
+  ratio("BM_BarePipe", "BM_PacketReads", "bare pipe / one read per packet (bound):");
   ratio("BM_Crc", "BM_CrcZlib", "crc / zlib crc32 (aim >= 1.0):");
   ratio("BM_Crc", "BM_CrcBytewise", "crc / byte-wise table:");
   benchmark::Shutdown();
