@@ -27,6 +27,7 @@ TEST_F(Files, PositionCodesAndSkippedFiles) {
   WriteSatellite("text.ini", "east", "Text code");
   WriteSatellite("beyond.ini", "3601", "Beyond the circle");
   WriteSatellite("negative.ini", "-5", "Negative");
+  WriteSatellite("nul.ini", "0130", std::string("\0hidden", 7));  // empty as read
   WriteFile("notes.txt", {"[SATTYPE]", "1=0100", "2=Not an ini"});
   Load();
 
@@ -45,6 +46,7 @@ TEST_F(Files, PositionCodesAndSkippedFiles) {
     EXPECT_EQ(host().aSatellites[k].fDirty, 0);
   }
   EXPECT_STREQ(host().aSatellites[FindByName("Thirty West")].szFileName, "3300.ini");
+  EXPECT_EQ(FindByName("hidden"), -1);
   for (int k = host().nSatellites; k < ZV_MAX_SATELLITES; ++k) {
     ASSERT_EQ(host().aSatellites[k].nPosition, -1) << k;
   }
