@@ -5,8 +5,10 @@
 
 #include <QAbstractItemModel>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDialog>
 #include <QDir>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
@@ -20,8 +22,10 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "sourcehelper/satellite/input_setup_dialog.h"
 #include "sourcehelper/satellite/tune_controls.h"
 #include "sourcehelper/satellite/tune_dialog.h"
 #include "ui/qt/qt_entry.h"
@@ -147,8 +151,32 @@ TEST_F(TuneQtSmokeTest, EveryLayoutListsChoosesAndTunes) {
   }
 }
 
-TEST_F(TuneQtSmokeTest, ShortenedDialogAndTheWarning) {
+TEST_F(TuneQtSmokeTest, ShortenedDialogInputSetupAndTheWarning) {
+  LNBInput& d2 = host_->aLNBInputs[1];
+  d2.nLNBType = 1;
+  d2.nLOFLow = 9750;
+  d2.nLOFHigh = 10600;
+  d2.nSwitchFrequency = 11700;
+  host_->SourceContext.nFrequency = 11000;
   host_->SourceContext.nLNBFrequency = 0;
+  bool setup_shown = false;
+  drivers_["input_setup"] = [&](QDialog* dialog, ui::DialogView& view) {
+    setup_shown = true;
+    EXPECT_EQ(dialog->windowTitle(), "Satellite Input Setup");
+    auto* input = Control<QComboBox>(dialog, kSetupInput);
+    input->setFocus();
+    QTest::keyClick(input, Qt::Key_Down);  // "DiSEqC Port 2"
+    EXPECT_EQ(view.ComboSelection(kSetupInput), 1);
+    ClickButton(dialog, kSetupAutoSelect);
+    for (auto [id, text] :
+         {std::pair{kSetupFreqLow, "10700"}, std::pair{kSetupFreqHigh, "11699"}}) {
+      auto* field = Control<QLineEdit>(dialog, id);
+      field->selectAll();
+      QTest::keyClicks(field, text);
+    }
+    EXPECT_TRUE(Shot(dialog, "input_setup"));
+    ClickButton(dialog, kSetupOk);
+  };
   int warnings = 0;
   drivers_["lnb_warning"] = [&](QDialog* dialog, ui::DialogView&) {
     ++warnings;
@@ -157,21 +185,32 @@ TEST_F(TuneQtSmokeTest, ShortenedDialogAndTheWarning) {
     ClickButton(dialog, kWarningNo);
   };
   bool still_open = false;
-  drivers_["dvbs"] = [&](QDialog* dialog, ui::DialogView&) {
+  drivers_["dvbs"] = [&](QDialog* dialog, ui::DialogView& view) {
     // The lists lie below the shortened dialog's edge.
     auto* separator = Control<QWidget>(dialog, kSeparator);
     auto* list = Control<QWidget>(dialog, kSatelliteList);
     EXPECT_LE(dialog->height(), separator->geometry().bottom() + 3);
     EXPECT_GE(list->geometry().top(), dialog->height());
     EXPECT_TRUE(Shot(dialog, "tune_dvbs_short"));
+    ClickButton(dialog, kInputSetup);  // the new range chooses "D2" for 11000 MHz
+    EXPECT_TRUE(view.IsChecked(kInputD2));
+    EXPECT_EQ(view.GetText(kLnbFrequency), "9750");
+    ClickButton(dialog, kInputNone);
+    auto* lnb = Control<QLineEdit>(dialog, kLnbFrequency);
+    lnb->selectAll();
+    QTest::keyClicks(lnb, "0");
     ClickButton(dialog, kTune);  // asks; "No" keeps it open
     still_open = dialog->isVisible();
     ClickButton(dialog, kTune);
   };
   EXPECT_EQ(RunTuneDialog(nullptr, TuneLayout::kDvbs, Folder()), 1);
+  EXPECT_TRUE(setup_shown);
   EXPECT_TRUE(still_open);
   EXPECT_EQ(warnings, 1);
   EXPECT_EQ(host_->fNoLNBZeroWarning, 1);
+  EXPECT_EQ(host_->aLNBInputs[1].nAutoSelect, 1);
+  EXPECT_EQ(host_->SourceContext.nDiSEqCInput, 0);
+  EXPECT_EQ(host_->SourceContext.nLNBFrequency, 0);
 }
 
 TEST_F(TuneQtSmokeTest, OpeningAfterATuneSelectsAndHighlightsTheTunedMux) {
