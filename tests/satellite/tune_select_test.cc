@@ -271,5 +271,30 @@ TEST_F(TuneTest, InputSetupResultRecomputesWithAutomaticChoice) {
   }
 }
 
+TEST_F(TuneTest, EachLayoutLoadsTheMuxesOfItsOwnSection) {
+  WriteFile("0192.ini",
+            {"[SATTYPE]", "1=0192", "2=Astra 1", "[DVB]", "1=10714,H,22000,34,Dvb", "0=1", "[DSS]",
+             "1=12224,R,20000,00,Dss", "0=1", "[ADV]", "1=11000,V,27500,2,8,Adv", "0=1"});
+  struct Case {
+    TuneLayout layout;
+    std::vector<std::string> names;
+  };
+  const Case cases[] = {{TuneLayout::kDss, {"Dss"}},
+                        {TuneLayout::kDvbs, {"Dvb"}},
+                        {TuneLayout::kAdvanced, {"Dvb", "Adv"}}};
+  for (const Case& c : cases) {
+    SourceHelper_ResetFirstTimeFlag();  // each layout loads the table itself
+    std::vector<std::string> names;
+    Run(c.layout, [&](ScriptedDialog& d) {
+      d.SelectRow(kSatelliteList, 0);
+      for (int row = 0; row < d.ListRowCount(kMuxList); ++row) {
+        names.push_back(d.Cell(kMuxList, row, 3));
+      }
+      d.Close();
+    });
+    EXPECT_EQ(names, c.names) << TuneTemplate(c.layout).name;
+  }
+}
+
 }  // namespace
 }  // namespace zv::sat::test
