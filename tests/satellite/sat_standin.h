@@ -68,8 +68,10 @@ class StandIn : public ui::DialogBehavior, public TuneLists {
   void OnInit(ui::DialogView& view) override {
     for (int k = 7; k <= 20; ++k) view.ComboAdd(kSwitchList, InputNames()[k - 1]);
     view.ComboSelect(kSwitchList, 0);
-    for (int k = 0; k < 9; ++k) view.ComboAdd(kModulation, "m" + std::to_string(k));
-    for (int k = 0; k < 6; ++k) view.ComboAdd(kCodeRate, "c" + std::to_string(k));
+    for (const char* entry : {"m0", "m1", "m2", "m3", "m4", "m5", "m6", "m7", "m8"}) {
+      view.ComboAdd(kModulation, entry);
+    }
+    for (const char* entry : {"c0", "c1", "c2", "c3", "c4", "c5"}) view.ComboAdd(kCodeRate, entry);
     view.ComboSelect(kModulation, 0);
     view.ComboSelect(kCodeRate, 0);
     view.SetCheck(kHorizontal, true);
