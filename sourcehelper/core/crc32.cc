@@ -2,6 +2,10 @@
 
 #include <array>
 
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
+
 #include "zarvelon/sourcehelper.h"
 
 namespace zv::sh {
@@ -50,7 +54,7 @@ inline uint32_t LoadBigEndian(const uint8_t* p) {
 }
 
 // a * b modulo the generator, polynomials of degree < 32.
-uint32_t MultiplyModulo(uint32_t a, uint32_t b) {
+constexpr uint32_t MultiplyModulo(uint32_t a, uint32_t b) {
   uint32_t r = 0;
   for (int bit = 31; bit >= 0; --bit) {
     r = (r & 0x80000000u) ? (r << 1) ^ kGenerator : r << 1;
@@ -61,7 +65,7 @@ uint32_t MultiplyModulo(uint32_t a, uint32_t b) {
 
 // x^(8 * bytes) modulo the generator: what a register is multiplied by when
 // that many further bytes pass through it.
-uint32_t ShiftFactor(size_t bytes) {
+constexpr uint32_t ShiftFactor(size_t bytes) {
   uint32_t result = 1;
   uint32_t power = 0x100;  // x^8
   for (; bytes > 0; bytes >>= 1) {
@@ -74,6 +78,68 @@ uint32_t ShiftFactor(size_t bytes) {
 constexpr int kLanes = 4;
 constexpr size_t kLanesFrom = 1024;
 
+#if defined(__x86_64__) || defined(__i386__)
+// Carry-less multiplication, where the processor has it. A block of 16
+// bytes, most significant byte first, is a polynomial A = H x^64 + L of
+// degree < 128; moving it n bits further along the message multiplies it by
+// x^n, and modulo the generator A x^n = H (x^(n+64) mod G) + L (x^n mod G):
+// two 64 x 32-bit products of degree < 96, XORed into the block n bits on.
+// Four lanes fold 64 bytes per step; at the end the lanes fold into one,
+// whose 16 bytes through the table from a zero register give the CRC.
+constexpr size_t kFoldFrom = 256;
+constexpr uint64_t kFold128High = ShiftFactor(24);  // x^192 mod G
+constexpr uint64_t kFold128Low = ShiftFactor(16);   // x^128 mod G
+constexpr uint64_t kFold512High = ShiftFactor(72);  // x^576 mod G
+constexpr uint64_t kFold512Low = ShiftFactor(64);   // x^512 mod G
+
+[[gnu::target("pclmul,ssse3")]] inline __m128i LoadBlock(const uint8_t* p, __m128i reverse) {
+  return _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), reverse);
+}
+
+[[gnu::target("pclmul,ssse3")]] inline __m128i Fold(__m128i a, __m128i k) {
+  return _mm_xor_si128(_mm_clmulepi64_si128(a, k, 0x11), _mm_clmulepi64_si128(a, k, 0x00));
+}
+
+// REQUIRES: size >= 64. Consumes whole blocks of 16 bytes; returns the
+// register after them and advances data and size.
+[[gnu::target("pclmul,ssse3")]] uint32_t FoldBlocks(const uint8_t*& data, size_t& size,
+                                                    uint32_t crc) {
+  const __m128i reverse = _mm_set_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+  const __m128i by512 =
+      _mm_set_epi64x(static_cast<long long>(kFold512High), static_cast<long long>(kFold512Low));
+  const __m128i by128 =
+      _mm_set_epi64x(static_cast<long long>(kFold128High), static_cast<long long>(kFold128Low));
+  // The register enters as the first four bytes XORed with it.
+  const __m128i entry = _mm_set_epi32(static_cast<int>(crc), 0, 0, 0);
+  __m128i a0 = _mm_xor_si128(LoadBlock(data, reverse), entry);
+  __m128i a1 = LoadBlock(data + 16, reverse);
+  __m128i a2 = LoadBlock(data + 32, reverse);
+  __m128i a3 = LoadBlock(data + 48, reverse);
+  data += 64;
+  size -= 64;
+  for (; size >= 64; data += 64, size -= 64) {
+    a0 = _mm_xor_si128(Fold(a0, by512), LoadBlock(data, reverse));
+    a1 = _mm_xor_si128(Fold(a1, by512), LoadBlock(data + 16, reverse));
+    a2 = _mm_xor_si128(Fold(a2, by512), LoadBlock(data + 32, reverse));
+    a3 = _mm_xor_si128(Fold(a3, by512), LoadBlock(data + 48, reverse));
+  }
+  __m128i a = _mm_xor_si128(Fold(a0, by128), a1);
+  a = _mm_xor_si128(Fold(a, by128), a2);
+  a = _mm_xor_si128(Fold(a, by128), a3);
+  for (; size >= 16; data += 16, size -= 16) {
+    a = _mm_xor_si128(Fold(a, by128), LoadBlock(data, reverse));
+  }
+  alignas(16) uint8_t bytes[16];
+  _mm_store_si128(reinterpret_cast<__m128i*>(bytes), _mm_shuffle_epi8(a, reverse));
+  return Step16(0, bytes);
+}
+
+bool HasCarrylessMultiply() {
+  static const bool has = __builtin_cpu_supports("pclmul") && __builtin_cpu_supports("ssse3");
+  return has;
+}
+#endif
+
 }  // namespace
 
 // Long inputs run as four independent lanes, so the lookups of one lane do
@@ -81,6 +147,9 @@ constexpr size_t kLanesFrom = 1024;
 // joined by shifting each over the bytes that follow it:
 // crc(A B) = crc(A) * x^(8 |B|) + crc0(B), crc0 starting from 0.
 uint32_t Crc32Mpeg2(const uint8_t* data, size_t size, uint32_t crc) {
+#if defined(__x86_64__) || defined(__i386__)
+  if (size >= kFoldFrom && HasCarrylessMultiply()) crc = FoldBlocks(data, size, crc);
+#endif
   if (size >= kLanesFrom) {
     const size_t lane = size / kLanes / 16 * 16;
     uint32_t c0 = crc, c1 = 0, c2 = 0, c3 = 0;
