@@ -203,7 +203,7 @@ bool FakeFirewireBus::PlayInterrupt() {
     queue_.pop_front();
     size_t room = slot.control & 0xFFFF;
     size_t stored = std::min(room, p.payload.size());
-    std::memcpy(payload_buffer_.data() + slot.offset, p.payload.data(), stored);
+    if (stored > 0) std::memcpy(payload_buffer_.data() + slot.offset, p.payload.data(), stored);
     uint32_t data_length = static_cast<uint32_t>(8 + p.payload.size());
     uint8_t h[16];
     // data_length, tag 1, channel, tcode 0xA, sy 0; then the time stamp.
