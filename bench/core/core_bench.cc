@@ -60,6 +60,7 @@ struct PipeRun {
   HANDLE write_end = nullptr;
   volatile int done = 0;
   SourceContext* ring = nullptr;
+  HostContext* host = nullptr;
   uint64_t sum = 0;
 };
 
@@ -83,7 +84,8 @@ unsigned BareReader(void* arg) {
   }
 }
 
-// The literal reading: one exact read per packet, its sync byte checked.
+// The literal reading: one exact read per packet, the pipe byte count taken
+// down under its lock after every read, the sync byte checked.
 unsigned PacketReader(void* arg) {
   auto* run = static_cast<PipeRun*>(arg);
   int index = 0;
@@ -97,6 +99,9 @@ unsigned PacketReader(void* arg) {
         zv::StoreShared(&run->done, 1);
         return 0;
       }
+      zv_lock_enter(&run->host->csPipeBytes);
+      run->host->nPipeBytes -= n;
+      zv_lock_leave(&run->host->csPipeBytes);
       got += n;
     }
     if (packet[0] != 0x47) run->sum += 1;
@@ -115,6 +120,8 @@ void BM_Pipe(benchmark::State& state) {
   for (auto _ : state) {
     PipeRun run;
     run.ring = &rec.source();
+    run.host = &rec.host();
+    zv_lock_init(&rec.host().csPipeBytes);
     zv::plat::CreatePipe(&run.read_end, &run.write_end, 15728640);
     HANDLE t = zv::plat::CreateSuspendedThread(kReader, &run);
     zv::plat::ResumeThread(t);
@@ -126,6 +133,7 @@ void BM_Pipe(benchmark::State& state) {
     zv::plat::ClosePipe(run.write_end);
     while (zv::LoadShared(&run.done) == 0) zv::plat::Sleep(kStopPollMs);
     zv::plat::ClosePipe(run.read_end);
+    zv_lock_delete(&rec.host().csPipeBytes);
     benchmark::DoNotOptimize(run.sum);
   }
   state.SetBytesProcessed(state.iterations() * s.size());
