@@ -32,7 +32,7 @@ namespace {
 
 using DiSEqCObserver = void (*)(const unsigned char* msg, int length, void* user);
 using SetObserver = void (*)(DiSEqCObserver observer, void* user);
-using InitCall = int (*)(HostContext* host);
+using InitCall = HostContext* (*)(HostContext* host);
 using DialogCall = int (*)(HWND parent);
 using Driver = std::function<void(QDialog*)>;
 using Lines = std::vector<std::string>;
