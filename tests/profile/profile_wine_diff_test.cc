@@ -33,7 +33,8 @@ struct Sequence {
   const char* before;  // null: no file yet
   std::vector<Op> ops;
   // Wine rewrites the whole file from what it parsed: blank lines dropped,
-  // every other line trimmed, blanks around '=' removed. We keep every line
+  // every other line trimmed, blanks around '=' removed, anything after a
+  // header's ']' dropped. We keep every line
   // we do not write (see the README). Such sequences compare both files
   // after that normalisation.
   bool wine_rewrites_lines = false;
@@ -111,6 +112,21 @@ std::vector<Sequence> Sequences() {
        "[A]\r\n",
        {Differs(Write("A", "k", "one\r\n[B]\r\nx=1"), "[A]\r\nk=one\r\n"), Read("A", "k"),
         Differs(Read("B", "x"), "")}},
+      {"odd headers and names",
+       "[A] trailing\r\n a b = 1\r\n[ B ]\r\nk=\"x\" \r\n[C\r\nc=1\r\n",
+       {Read("A", "a b"), Read("B", "k"), Read("C", "c"), Read("A", "c"), Write("A", "n", "2"),
+        Write("b", "K", "y")},
+       true},
+      // Wine drops an empty header when it rewrites the file, and the keys
+      // under it move into the section before.
+      {"empty section name",
+       "[A]\r\na=1\r\n[]\r\ne=2\r\n",
+       {Differs(Read("", "e"), "2"), Read("A", "e"),
+        Differs(Write("A", "n", "2"), "[A]\r\na=1\r\nn=2\r\n[]\r\ne=2\r\n"),
+        Differs(Read("A", "e"), "")}},
+      {"empty values",
+       "[A]\r\nk=\r\n",
+       {Read("A", "k"), Write("A", "k", ""), Write("A", "e", ""), Read("A", "e")}},
       {"quoted values cut to the buffer",
        "[A]\r\nq=\"abcdef\"\r\ns='xy'\r\n",
        {Read("A", "q", 8), Read("A", "q", 6), Read("A", "q", 3), Read("A", "s", 4)}},
@@ -148,7 +164,7 @@ std::string_view Trimmed(std::string_view text) {
 }
 
 // A file as Wine writes it back: no blank lines, every line trimmed, no
-// blanks around the '=' of a key line.
+// blanks around the '=' of a key line, a header only its trimmed name.
 std::string AsWineRewritesIt(const std::string& bytes) {
   std::string lines;
   size_t at = 0;
@@ -159,7 +175,10 @@ std::string AsWineRewritesIt(const std::string& bytes) {
     at = end + 1;
     if (line.empty()) continue;
     size_t equals = line.find('=');
-    if (line.front() != '[' && equals != std::string_view::npos) {
+    size_t close = line.rfind(']');
+    if (line.front() == '[' && close != std::string_view::npos) {
+      lines.append("[").append(Trimmed(line.substr(1, close - 1))).append("]");
+    } else if (line.front() != '[' && equals != std::string_view::npos) {
       lines.append(Trimmed(line.substr(0, equals)))
           .append("=")
           .append(Trimmed(line.substr(equals + 1)));
