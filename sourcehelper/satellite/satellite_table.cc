@@ -347,8 +347,11 @@ void StoreSatelliteLNB(SatelliteEntry& entry, const std::string& folder,
   ProfileFile file = ProfileFile::Load(folder + entry.szFileName);
   file.Set("ZARVELON", "LOF", lof);
   file.Set("ZARVELON", "DISEQC", std::to_string(diseqc));
-  plat::CreateDirectory(WithoutTrailingSeparator(folder).c_str());
-  file.Save();
+  // Selecting satellites back and forth rewrites nothing that is already so.
+  if (file.Changed()) {
+    plat::CreateDirectory(WithoutTrailingSeparator(folder).c_str());
+    file.Save();
+  }
   entry.nLOF = ReadInt(lof);
   entry.nDiSEqC = diseqc;
 }
