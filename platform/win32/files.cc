@@ -1,6 +1,7 @@
 // Files on Win32. ReplaceFileAtomically writes a temporary file beside the
 // target, flushes it and moves it over the target; any failure leaves the
-// old file as it was and removes the temporary file.
+// old file as it was and removes the temporary file. Unlike Linux, a target
+// that another handle holds open cannot be replaced until it is closed.
 #include <windows.h>
 
 #include <atomic>
@@ -26,6 +27,24 @@ bool WriteAll(HANDLE file, const char* data, size_t size) {
     size -= put;
   }
   return true;
+}
+
+// Windows cannot replace a file that another handle holds open (a reader,
+// or a virus scanner that looks at every new file for a moment). A few
+// short retries ride out the brief holders; a long one makes the save fail
+// with the old file intact.
+bool MoveOver(const char* temp, const char* path) {
+  constexpr int kAttempts = 5;
+  constexpr unsigned kPauseMs = 20;
+  for (int attempt = 1;; ++attempt) {
+    if (::MoveFileExA(temp, path, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return true;
+    DWORD error = ::GetLastError();
+    if (attempt == kAttempts ||
+        (error != ERROR_ACCESS_DENIED && error != ERROR_SHARING_VIOLATION)) {
+      return false;
+    }
+    ::Sleep(kPauseMs);
+  }
 }
 
 bool IsFolder(const char* path) {
@@ -98,11 +117,7 @@ bool ReplaceFileAtomically(const char* path, std::string_view contents) {
   bool ok = !ConsumeFault(Fault::kFileWrite) && WriteAll(file, contents.data(), contents.size()) &&
             ::FlushFileBuffers(file) != 0;
   if (!::CloseHandle(file)) ok = false;
-  if (ok && (ConsumeFault(Fault::kRename) ||
-             !::MoveFileExA(temp.c_str(), path,
-                            MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))) {
-    ok = false;
-  }
+  if (ok && (ConsumeFault(Fault::kRename) || !MoveOver(temp.c_str(), path))) ok = false;
   if (!ok) ::DeleteFileA(temp.c_str());
   return ok;
 }

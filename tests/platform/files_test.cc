@@ -94,6 +94,40 @@ TEST_F(FilesTest, ReplaceAtomicallyKeepsOldFileOnFailure) {
   }
 }
 
+// A reader in the middle of a file (a list read line by line) and a save.
+// Linux replaces the file under the reader, which goes on reading the old
+// one; Windows cannot replace a file that is open, so the save fails and
+// leaves the old file whole until the reader has closed it.
+TEST_F(FilesTest, ReplaceAtomicallyWhileTheFileIsOpenForReading) {
+  const std::string path = folder_.Path("open.ini");
+  ASSERT_TRUE(ReplaceFileAtomically(path.c_str(), "old line one\r\nold line two\r\n"));
+  HANDLE reader = OpenFileForRead(path.c_str());
+  ASSERT_NE(reader, nullptr);
+  char head[8];
+  ASSERT_EQ(ReadFile(reader, head, sizeof head), 8);
+#ifdef _WIN32
+  EXPECT_FALSE(ReplaceFileAtomically(path.c_str(), "new\r\n"));
+  EXPECT_EQ(Get("open.ini"), "old line one\r\nold line two\r\n");
+#else
+  EXPECT_TRUE(ReplaceFileAtomically(path.c_str(), "new\r\n"));
+  EXPECT_EQ(Get("open.ini"), "new\r\n");
+#endif
+  EXPECT_EQ(folder_.Names(), std::vector<std::string>{"open.ini"});  // no temporary file left
+  char rest[64];
+  int n = ReadFile(reader, rest, sizeof rest);
+  EXPECT_EQ(std::string(rest, static_cast<size_t>(n > 0 ? n : 0)), " one\r\nold line two\r\n");
+  CloseFile(reader);
+  ASSERT_TRUE(ReplaceFileAtomically(path.c_str(), "new\r\n"));
+  EXPECT_EQ(Get("open.ini"), "new\r\n");
+}
+
+TEST_F(FilesTest, ReplaceAtomicallyRefusesAFolder) {
+  ASSERT_TRUE(CreateDirectory(folder_.Path("sub").c_str()));
+  EXPECT_FALSE(ReplaceFileAtomically(folder_.Path("sub").c_str(), "x"));
+  EXPECT_TRUE(CreateDirectory(folder_.Path("sub").c_str()));
+  EXPECT_EQ(folder_.Names(), std::vector<std::string>{"sub"});
+}
+
 TEST_F(FilesTest, InjectedReadAndWriteFaults) {
   Put("f.txt", "abc");
   InjectFault(Fault::kFileRead, 1);
