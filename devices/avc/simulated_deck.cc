@@ -5,6 +5,7 @@
 #include "devices/avc/avc_protocol.h"
 #include "devices/tsgen/ts_generator.h"
 #include "platform/platform.h"
+#include "sourcehelper/core/shared_word.h"
 
 namespace zv::avc {
 namespace {
@@ -99,7 +100,7 @@ void SimulatedDeck::WaitForSchedule(uint64_t start_ms, const volatile int* stop)
   // bytes * 8 / kbit/s = milliseconds since the start of play.
   uint64_t due = start_ms + packets_played_ * kTransportPacketSize * 8 /
                                 static_cast<uint64_t>(settings_.bitrate_kbps);
-  while (*stop == 0) {
+  while (zv::LoadShared(stop) == 0) {
     uint64_t now = zv::plat::MonotonicMs();
     if (now >= due) return;
     uint64_t wait = due - now;
@@ -109,7 +110,7 @@ void SimulatedDeck::WaitForSchedule(uint64_t start_ms, const volatile int* stop)
 
 bool SimulatedDeck::Play(SampleSink* sink, const volatile int* stop) {
   uint64_t start_ms = zv::plat::MonotonicMs();
-  while (*stop == 0) {
+  while (zv::LoadShared(stop) == 0) {
     size_t count = NextSample();
     if (count == 0) return true;
     sink->Take(sample_.data(), static_cast<long>(count * kSourcePacketSize));

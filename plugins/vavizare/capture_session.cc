@@ -4,6 +4,7 @@
 #include "devices/avc/sample_sink.h"
 #include "devices/avc/simulated_deck.h"
 #include "platform/platform.h"
+#include "sourcehelper/core/shared_word.h"
 
 #ifdef _WIN32
 #include "devices/avc/win32/capture_graph.h"
@@ -31,7 +32,7 @@ void ReportFailure(SourceContext* ctx, const std::string& text) {
 }
 
 void WaitForStop(SourceContext* ctx) {
-  while (ctx->fStop == 0) zv::plat::Sleep(10);
+  while (zv::LoadShared(&ctx->fStop) == 0) zv::plat::Sleep(10);
 }
 
 void RunSimulated(SourceContext* ctx, const zv::avc::CaptureSettings& settings) {

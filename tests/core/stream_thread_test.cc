@@ -10,6 +10,7 @@
 
 #include "platform/platform.h"
 #include "plugins/common/stream_thread.h"
+#include "sourcehelper/core/shared_word.h"
 #include "tests/core/host_record.h"
 #include "tests/core/stream_maker.h"
 
@@ -108,7 +109,7 @@ TEST_F(StreamThreadTest, StopAfterTheThreadEndedOnItsOwnReturnsAndClearsTheReque
   dev_.packets = 10;
   rec_.source().nBuffersReady = 3;
   ASSERT_EQ(thread_.Start(&rec_.source(), &Body, &dev_, &DeviceStart), 1);
-  while (rec_.source().fThreadDone == 0) plat::Sleep(1);
+  while (LoadShared(&rec_.source().fThreadDone) == 0) plat::Sleep(1);
   EXPECT_EQ(rec_.BuffersReady(), ZV_END_OF_STREAM);
   ASSERT_EQ(thread_.Stop(&DeviceStop), 1);
   EXPECT_EQ(rec_.source().fStop, 0);
@@ -118,7 +119,7 @@ TEST_F(StreamThreadTest, StopAfterTheThreadEndedOnItsOwnReturnsAndClearsTheReque
 TEST_F(StreamThreadTest, StaleDoneFlagOfTheLastRunDoesNotEndTheNextWait) {
   dev_.end_on_its_own = true;
   ASSERT_EQ(thread_.Start(&rec_.source(), &Body, &dev_, nullptr), 1);
-  while (rec_.source().fThreadDone == 0) plat::Sleep(1);
+  while (LoadShared(&rec_.source().fThreadDone) == 0) plat::Sleep(1);
   // fThreadDone is still 1 from the run above when the next one starts.
   dev_.end_on_its_own = false;
   ASSERT_EQ(thread_.Start(&rec_.source(), &Body, &dev_, nullptr), 1);

@@ -10,6 +10,7 @@
 
 #include "platform/platform.h"
 #include "plugins/vavizare/capture_session.h"
+#include "sourcehelper/core/shared_word.h"
 #include "tests/vavizare/host_ring.h"
 #include "zarvelon/records.h"
 
@@ -59,7 +60,7 @@ class PluginTest : public ::testing::Test {
   // Waits for the stream thread to end on its own (no time limit: a thread
   // that never ends hangs the test, which is the failure).
   static void WaitForThreadEnd(SourceContext* ctx) {
-    while (*static_cast<volatile int*>(&ctx->fThreadDone) == 0) zv::plat::Sleep(5);
+    while (zv::LoadShared(&ctx->fThreadDone) == 0) zv::plat::Sleep(5);
   }
 
   std::vector<Message> messages;
@@ -184,7 +185,7 @@ TEST_F(PluginTest, SimulatedDeckChosenBySettingsPlaysItsTape) {
   std::thread stream([&] { RunCaptureSession(ring.ctx.get(), env); });
   // At the end of the tape the deck falls silent until it is stopped.
   while (ring.BuffersReady() < 3) zv::plat::Sleep(5);
-  *static_cast<volatile int*>(&ring.ctx->fStop) = 1;
+  zv::StoreShared(&ring.ctx->fStop, 1);
   stream.join();
   zv::plat::DeleteFile(path.c_str());
   zv::plat::DeleteFile(tape.c_str());

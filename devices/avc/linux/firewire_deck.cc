@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "platform/platform.h"
+#include "sourcehelper/core/shared_word.h"
 
 namespace zv::avc {
 namespace {
@@ -406,7 +407,7 @@ bool FirewireDeck::Receive(SampleSink* sink, const volatile int* stop, std::stri
   start.handle = context_handle_;
   if (ok) ok = system_->Ioctl(fd_, FW_CDEV_IOC_START_ISO, &start) >= 0;
   if (!ok) *error = "isochronous reception could not start";
-  while (ok && *stop == 0) {
+  while (ok && zv::LoadShared(stop) == 0) {
     if (!PumpEvent(10)) {
       *error = "the device went away";
       ok = false;

@@ -4,6 +4,7 @@
 
 #include "devices/avc/win32/dump_sink.h"
 #include "platform/platform.h"
+#include "sourcehelper/core/shared_word.h"
 
 namespace zv::avc::ds {
 namespace {
@@ -125,7 +126,7 @@ GraphOutcome RunCaptureGraph(SourceContext* ctx, CaptureFilterSource source, voi
     dump->SetSyncSource(nullptr);
     control->Pause();
     control->Run();
-    while (*stop == 0) zv::plat::Sleep(10);
+    while (zv::LoadShared(stop) == 0) zv::plat::Sleep(10);
     builder->Abort();
     control->StopWhenReady();
   }
