@@ -39,7 +39,8 @@ inline size_t CopyText(char (&dest)[N], const char* text) {
 #if defined(__GNUC__)
 __attribute__((format(printf, 3, 4)))
 #endif
-inline int FormatText(char* dest, size_t capacity, const char* format, ...) {
+inline int
+FormatText(char* dest, size_t capacity, const char* format, ...) {
   if (dest == nullptr || capacity == 0) return 0;
   va_list args;
   va_start(args, format);

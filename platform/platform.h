@@ -86,9 +86,9 @@ inline constexpr char kPathSeparator =
 
 // ---- Files ----------------------------------------------------------------
 // File handles are HANDLEs (SourceHelper_ReadLine takes one).
-HANDLE OpenFileForRead(const char* path);   // null when it cannot be opened
-HANDLE CreateFileForWrite(const char* path);  // truncates; null on failure
-int ReadFile(HANDLE file, void* buffer, int size);  // bytes read, 0 at end/failure
+HANDLE OpenFileForRead(const char* path);                 // null when it cannot be opened
+HANDLE CreateFileForWrite(const char* path);              // truncates; null on failure
+int ReadFile(HANDLE file, void* buffer, int size);        // bytes read, 0 at end/failure
 bool WriteFile(HANDLE file, const void* data, int size);  // all or false
 void CloseFile(HANDLE file);
 bool ReadWholeFile(const char* path, std::string* contents);
@@ -131,8 +131,8 @@ inline constexpr int kIdNo = 7;
 // the answer. A hook (tests) sees every message instead and answers it.
 // Call it qualified (plat::MessageBox): on Windows an HWND argument also
 // finds the system's MessageBoxA, and an unqualified call is ambiguous.
-using MessageBoxHook = int (*)(HWND owner, const char* text, const char* caption,
-                               unsigned flags, void* user);
+using MessageBoxHook = int (*)(HWND owner, const char* text, const char* caption, unsigned flags,
+                               void* user);
 int MessageBox(HWND owner, const char* text, const char* caption, unsigned flags);
 void SetMessageBoxHook(MessageBoxHook hook, void* user);
 

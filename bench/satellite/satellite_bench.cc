@@ -61,8 +61,8 @@ KeyReader PerKeyReader() {
 #if defined(_WIN32)
   return [](const std::string& path, const char* section, const char* key, int max) {
     char value[256];
-    const DWORD n = GetPrivateProfileStringA(section, key, "", value,
-                                             static_cast<DWORD>(max + 1), path.c_str());
+    const DWORD n = GetPrivateProfileStringA(section, key, "", value, static_cast<DWORD>(max + 1),
+                                             path.c_str());
     return std::string(value, n);
   };
 #else
@@ -136,8 +136,8 @@ bool LoadsAgree() {
   std::memset(d.host->aSatellites, 0, sizeof d.host->aSatellites);  // keeps fast's arrays
   for (SatelliteEntry& e : d.host->aSatellites) e.nPosition = -1;
   zv::bench::LoadPerKey(*d.host, d.folder, PerKeyReader());
-  const bool same = zv::bench::SameTables(*fast, *d.host) &&
-                    fast->nSatellites == zv::bench::kSatellites;
+  const bool same =
+      zv::bench::SameTables(*fast, *d.host) && fast->nSatellites == zv::bench::kSatellites;
   for (SatelliteEntry& e : fast->aSatellites) {
     if (e.nPosition != -1) std::free(e.pMuxes);
   }

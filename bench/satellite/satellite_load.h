@@ -24,9 +24,8 @@ inline constexpr int kSatellites = 512;
 inline constexpr int kMuxes = 300;
 
 // Reads one key of one file: section, key, at most max characters.
-using KeyReader =
-    std::function<std::string(const std::string& path, const char* section, const char* key,
-                              int max)>;
+using KeyReader = std::function<std::string(const std::string& path, const char* section,
+                                            const char* key, int max)>;
 
 // Writes the files into folder (with its trailing separator).
 inline void WriteSatelliteFiles(const std::string& folder) {
@@ -94,8 +93,8 @@ inline bool SameTables(const HostContext& a, const HostContext& b) {
     for (int j = 0; j < b.nSatellites && y == nullptr; ++j) {
       if (std::strcmp(b.aSatellites[j].szFileName, x.szFileName) == 0) y = &b.aSatellites[j];
     }
-    if (y == nullptr || x.nMuxes != y->nMuxes || x.nPosition != y->nPosition ||
-        x.nLOF != y->nLOF || std::strcmp(x.szName, y->szName) != 0) {
+    if (y == nullptr || x.nMuxes != y->nMuxes || x.nPosition != y->nPosition || x.nLOF != y->nLOF ||
+        std::strcmp(x.szName, y->szName) != 0) {
       return false;
     }
     for (int m = 0; m < x.nMuxes; ++m) {

@@ -15,8 +15,8 @@ typedef int (*Zarvelon_Start_t)(void);
 typedef int (*Zarvelon_Stop_t)(void);
 /* 1 locked, -1 an analogue signal was found, 0 nothing usable. */
 typedef int (*Zarvelon_Tune_t)(void);
-typedef int (*Zarvelon_GetDescription_t)(char* description, char* usage, int* first,
-                                         int* second, int* third);
+typedef int (*Zarvelon_GetDescription_t)(char* description, char* usage, int* first, int* second,
+                                         int* third);
 typedef int (*Zarvelon_ParseCommandLine_t)(SourceContext* ctx, char* args, int quiet);
 typedef int (*Zarvelon_TuneDialog_t)(HWND parent);
 /* The PID and channel functions read none of their arguments. */

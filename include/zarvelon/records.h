@@ -28,12 +28,12 @@ typedef struct BufferDescriptor {
 } BufferDescriptor;
 
 typedef struct MuxEntry {
-  int nFrequency;   /* MHz */
-  int nSymbolRate;  /* ksymbols/s */
-  int nCodeRate;    /* DVB/DSS: 0 1/2 .. 4 7/8, 5 auto; ADV: index, -1 last */
-  int nModulation;  /* 0..8, advanced muxes only */
+  int nFrequency;  /* MHz */
+  int nSymbolRate; /* ksymbols/s */
+  int nCodeRate;   /* DVB/DSS: 0 1/2 .. 4 7/8, 5 auto; ADV: index, -1 last */
+  int nModulation; /* 0..8, advanced muxes only */
   int fAdvancedOnly;
-  int nKind;        /* 0 "ADV", 1 "DVB", 2 "DSS" */
+  int nKind; /* 0 "ADV", 1 "DVB", 2 "DSS" */
   char szPolarity[4];
   char szName[128];
 } MuxEntry;
@@ -51,38 +51,38 @@ typedef struct SatelliteEntry {
 } SatelliteEntry;
 
 typedef struct LNBInput {
-  int nLNBType;         /* 0 single, 1 multi band, 2 stacked */
+  int nLNBType; /* 0 single, 1 multi band, 2 stacked */
   int nLOFHigh;
   int nLOFLow;
   int nSwitchFrequency;
-  int nVoltageMode;     /* 0 polarity, 1 band, 2 off, 3 14 V, 4 18 V */
-  int nToneMode;        /* 0 band, 1 on, 2 off */
-  int nPositionerType;  /* 0 none, 1 DiSEqC */
-  int nAutoSelect;      /* 0 off, 1 frequency, 2 orbital location, 3 network ID */
+  int nVoltageMode;    /* 0 polarity, 1 band, 2 off, 3 14 V, 4 18 V */
+  int nToneMode;       /* 0 band, 1 on, 2 off */
+  int nPositionerType; /* 0 none, 1 DiSEqC */
+  int nAutoSelect;     /* 0 off, 1 frequency, 2 orbital location, 3 network ID */
   int nAutoFreqLow;
   int nAutoFreqHigh;
   int nAutoOrbitalPosition;
   int nAutoNetworkId;
-  int nPolarityMode;    /* 0 variable, 1 fixed V/R, 2 fixed H/L */
+  int nPolarityMode; /* 0 variable, 1 fixed V/R, 2 fixed H/L */
 } LNBInput;
 
 typedef struct DVBTMux {
-  int nFrequency;        /* kHz */
+  int nFrequency; /* kHz */
   int fSpectrumInversion;
-  int nBandwidth;        /* 0 6 MHz, 1 7 MHz, 2 8 MHz */
+  int nBandwidth; /* 0 6 MHz, 1 7 MHz, 2 8 MHz */
   char szDescription[48];
 } DVBTMux;
 
 typedef struct DVBCMux {
-  int nFrequency;        /* kHz */
-  int nSymbolRate;       /* ksymbols/s */
-  int nQAMMode;          /* 0 QAM-16 .. 4 QAM-256 */
+  int nFrequency;  /* kHz */
+  int nSymbolRate; /* ksymbols/s */
+  int nQAMMode;    /* 0 QAM-16 .. 4 QAM-256 */
   int fSpectrumInversion;
   int nBandwidth;
 } DVBCMux;
 
 typedef struct ATSCMux {
-  int nFrequency;        /* whole MHz */
+  int nFrequency; /* whole MHz */
   char szDescription[48];
 } ATSCMux;
 
@@ -93,7 +93,7 @@ typedef struct SourceContext {
   int nSymbolRate;   /* ksymbols/s */
   int nLNBFrequency; /* MHz */
   int f22kHz;
-  int nDiSEqCInput;  /* 0 none, 1-4 ports, 5/6 burst A/B, 7-20 switch inputs */
+  int nDiSEqCInput; /* 0 none, 1-4 ports, 5/6 burst A/B, 7-20 switch inputs */
   int nBandwidth;
   int nModulation;
   int nCodeRate;

@@ -20,7 +20,7 @@ typedef struct ZvOpenFileName {
   HWND hwndOwner;
   const char* lpstrFilter;
   int nFilterIndex;
-  char* lpstrFile;       /* in: initial name; out: the chosen path */
+  char* lpstrFile; /* in: initial name; out: the chosen path */
   int nMaxFile;
   char* lpstrInitialDir; /* in: folder to open; out: folder of the choice */
   const char* lpstrTitle;
@@ -34,36 +34,36 @@ extern "C" {
 
 #define ZV_HELPER_API ZV_EXPORT_C
 
-ZV_HELPER_API int SourceHelper_SetWorkerThreadPriorities(int which);           /* 3 */
-ZV_HELPER_API char* SourceHelper_ConvertPolarity(char* text);                   /* 4 */
-ZV_HELPER_API int SourceHelper_DVBSTuneDialog(HWND parent);                     /* 5 */
-ZV_HELPER_API HostContext* SourceHelper_Init(HostContext* ctx);                 /* 6 */
+ZV_HELPER_API int SourceHelper_SetWorkerThreadPriorities(int which); /* 3 */
+ZV_HELPER_API char* SourceHelper_ConvertPolarity(char* text);        /* 4 */
+ZV_HELPER_API int SourceHelper_DVBSTuneDialog(HWND parent);          /* 5 */
+ZV_HELPER_API HostContext* SourceHelper_Init(HostContext* ctx);      /* 6 */
 /* Shows the file-open dialog. On a choice: 1, lpstrFile holds the path and
  * lpstrInitialDir its folder with the trailing separator ('\\' on Windows,
  * '/' on Linux), so the next dialog opens there; lpstrInitialDir must then
  * be a writable buffer of at least nMaxFile bytes (null: not remembered).
  * On cancel or failure: 0, nothing changed. */
-ZV_HELPER_API int SourceHelper_myGetOpenFileName(ZvOpenFileName* ofn);          /* 7 */
-ZV_HELPER_API void SourceHelper_CheckContinuity(void);                          /* 8 */
-ZV_HELPER_API int SourceHelper_ReadLine(HANDLE file, char* line, int size);     /* 9 */
-ZV_HELPER_API int SourceHelper_DSSTuneDialog(HWND parent);                      /* 11 */
-ZV_HELPER_API int SourceHelper_ADVTuneDialog(HWND parent);                      /* 15 */
-ZV_HELPER_API void SourceHelper_ResetFirstTimeFlag(void);                       /* 25 */
-ZV_HELPER_API int SourceHelper_DiSEqCPositionerDialog(HWND parent);             /* 26 */
+ZV_HELPER_API int SourceHelper_myGetOpenFileName(ZvOpenFileName* ofn);                 /* 7 */
+ZV_HELPER_API void SourceHelper_CheckContinuity(void);                                 /* 8 */
+ZV_HELPER_API int SourceHelper_ReadLine(HANDLE file, char* line, int size);            /* 9 */
+ZV_HELPER_API int SourceHelper_DSSTuneDialog(HWND parent);                             /* 11 */
+ZV_HELPER_API int SourceHelper_ADVTuneDialog(HWND parent);                             /* 15 */
+ZV_HELPER_API void SourceHelper_ResetFirstTimeFlag(void);                              /* 25 */
+ZV_HELPER_API int SourceHelper_DiSEqCPositionerDialog(HWND parent);                    /* 26 */
 ZV_HELPER_API int SourceHelper_GetZarvelonVersion(int* major, int* minor, int* build); /* 30 */
-ZV_HELPER_API int SourceHelper_StartSyncThread(SourceContext* ctx, int mode);   /* 32 */
-ZV_HELPER_API int SourceHelper_StopSyncThread(void);                            /* 33 */
-ZV_HELPER_API int SourceHelper_SyncData(const void* data, int count);           /* 34 */
-ZV_HELPER_API int SourceHelper_GetSyncLossCount(int reset);                     /* 35 */
-ZV_HELPER_API uint32_t SourceHelper_CRC_Calc(const unsigned char* data, int length); /* 36 */
-ZV_HELPER_API int SourceHelper_CRC_Check(const unsigned char* data, int length);     /* 37 */
-ZV_HELPER_API int SourceHelper_CRC_Init(void);                                       /* 38 */
-ZV_HELPER_API void SourceHelper_CalculateSwitchParameters(int frequency, int horizontal,
-                                                          int input, int* lof, int* tone,
-                                                          int* supply);         /* 39 */
+ZV_HELPER_API int SourceHelper_StartSyncThread(SourceContext* ctx, int mode);          /* 32 */
+ZV_HELPER_API int SourceHelper_StopSyncThread(void);                                   /* 33 */
+ZV_HELPER_API int SourceHelper_SyncData(const void* data, int count);                  /* 34 */
+ZV_HELPER_API int SourceHelper_GetSyncLossCount(int reset);                            /* 35 */
+ZV_HELPER_API uint32_t SourceHelper_CRC_Calc(const unsigned char* data, int length);   /* 36 */
+ZV_HELPER_API int SourceHelper_CRC_Check(const unsigned char* data, int length);       /* 37 */
+ZV_HELPER_API int SourceHelper_CRC_Init(void);                                         /* 38 */
+ZV_HELPER_API void SourceHelper_CalculateSwitchParameters(int frequency, int horizontal, int input,
+                                                          int* lof, int* tone,
+                                                          int* supply); /* 39 */
 ZV_HELPER_API int SourceHelper_GetZarvelonEXEDirectory(HMODULE module, char* path,
-                                                       int size);               /* 40 */
-ZV_HELPER_API int SourceHelper_GetProfileName(void);                            /* 42 */
+                                                       int size); /* 40 */
+ZV_HELPER_API int SourceHelper_GetProfileName(void);              /* 42 */
 
 #ifdef __cplusplus
 }

@@ -8,7 +8,8 @@ namespace zv::plat {
 
 bool CreatePipe(HANDLE* read_end, HANDLE* write_end, size_t suggested_capacity) {
   if (read_end == nullptr || write_end == nullptr) return false;
-  DWORD size = suggested_capacity > (1u << 30) ? (1u << 30) : static_cast<DWORD>(suggested_capacity);
+  DWORD size =
+      suggested_capacity > (1u << 30) ? (1u << 30) : static_cast<DWORD>(suggested_capacity);
   return ::CreatePipe(read_end, write_end, nullptr, size) != 0;
 }
 

@@ -136,9 +136,10 @@ USALSBytes EncodeUSALSAngle(double degrees) {
 }
 
 bool LookUpSendEntry(HMODULE module) {
-  g_send = module != nullptr ? reinterpret_cast<Zarvelon_SendDiSEqC_t>(
-                                   plat::FindExport(module, "Zarvelon_SendDiSEqC"))
-                             : nullptr;
+  g_send =
+      module != nullptr
+          ? reinterpret_cast<Zarvelon_SendDiSEqC_t>(plat::FindExport(module, "Zarvelon_SendDiSEqC"))
+          : nullptr;
   return g_send != nullptr;
 }
 

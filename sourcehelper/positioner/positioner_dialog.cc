@@ -101,8 +101,7 @@ void PositionerDialog::OnInit(ui::DialogView& view) {
       view.SetText(kPositionerOrbital, ShowThousandths(host_.nPositionerGoTo));
       view.PostClick(kPositionerUSALSGoTo);
     } else {
-      view.SetText(kPositionerMemory,
-                   std::to_string(static_cast<uint32_t>(host_.nPositionerGoTo)));
+      view.SetText(kPositionerMemory, std::to_string(static_cast<uint32_t>(host_.nPositionerGoTo)));
       view.PostClick(kPositionerMemoryGoTo);
     }
   }

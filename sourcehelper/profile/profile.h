@@ -31,8 +31,7 @@ class ProfileFile {
 
   // The value, cut to max_chars characters, or "" when the section or key
   // is missing (the first matching section and key win, as on Windows).
-  std::string Get(std::string_view section, std::string_view key,
-                  size_t max_chars = 65535) const;
+  std::string Get(std::string_view section, std::string_view key, size_t max_chars = 65535) const;
   // Sets a key in memory (creating the section at the end of the file and
   // the key at the end of its section; an existing key keeps its spelling
   // and its place). Save() writes it. A value loses its leading blanks and
@@ -58,7 +57,7 @@ class ProfileFile {
   struct Line {
     std::string text;  // the line as it stands in the file, without its end
     enum Kind : unsigned char { kOther, kSection, kKey } kind = kOther;
-    std::string name;  // section or key name, trimmed and lower-cased
+    std::string name;                       // section or key name, trimmed and lower-cased
     size_t value_begin = 0, value_end = 0;  // the trimmed value within text
   };
   // First section and first key of each lower-cased name, for Get.
@@ -68,12 +67,12 @@ class ProfileFile {
   static Line ParseLine(std::string text);
   void BuildIndex() const;
   int FindSection(std::string_view section) const;  // index into lines_, -1
-  size_t SectionEnd(size_t header) const;            // the next header or the end
+  size_t SectionEnd(size_t header) const;           // the next header or the end
   std::string path_;
   bool exists_ = false;
   bool unreadable_ = false;  // the file is there but could not be read: never overwrite it
   bool changed_ = false;
-  std::string bom_;          // a UTF-8 byte order mark, kept in front
+  std::string bom_;  // a UTF-8 byte order mark, kept in front
   std::vector<Line> lines_;
   mutable bool indexed_ = false;
   mutable std::unordered_map<std::string, SectionIndex> index_;

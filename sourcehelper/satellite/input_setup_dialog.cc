@@ -13,8 +13,8 @@ namespace {
 using ui::Control;
 using ui::ControlKind;
 
-constexpr int kVoltageRadios[] = {kSetupVoltPolarity, kSetupVoltBand, kSetupVoltOff,
-                                  kSetupVolt14, kSetupVolt18};  // by nVoltageMode
+constexpr int kVoltageRadios[] = {kSetupVoltPolarity, kSetupVoltBand, kSetupVoltOff, kSetupVolt14,
+                                  kSetupVolt18};  // by nVoltageMode
 constexpr int kToneRadios[] = {kSetupToneBand, kSetupToneOn, kSetupToneOff};
 constexpr int kPositionerRadios[] = {kSetupPositionerNone, kSetupPositionerDiseqc};
 constexpr int kPolarityRadios[] = {kSetupPolVariable, kSetupPolFixedVR, kSetupPolFixedHL};
@@ -43,7 +43,9 @@ ui::DialogTemplate BuildTemplate() {
   t.width = 262;
   t.height = 222;
   auto add = [&t](int id, ControlKind kind, const char* caption, int x, int y, int w, int h,
-                  uint32_t flags = 0) { t.controls.push_back(Control{id, kind, caption, x, y, w, h, flags}); };
+                  uint32_t flags = 0) {
+    t.controls.push_back(Control{id, kind, caption, x, y, w, h, flags});
+  };
   add(2100, ControlKind::kLabel, "Input", 7, 8, 40, 8);
   add(kSetupInput, ControlKind::kComboList, "", 50, 6, 120, 120);
   add(kSetupAutoSelect, ControlKind::kCheckBox, "Auto Select LNB", 7, 23, 90, 10);
@@ -60,8 +62,7 @@ ui::DialogTemplate BuildTemplate() {
   add(kSetupEast, ControlKind::kRadio, "East", 151, 53, 30, 10, ui::kGroupStart);
   add(kSetupWest, ControlKind::kRadio, "West", 183, 53, 30, 10);
   add(kSetupNetworkId, ControlKind::kEdit, "", 92, 68, 50, 12, ui::kGroupStart);
-  add(kSetupPolVariable, ControlKind::kRadio, "Polarity Variable", 7, 87, 72, 10,
-      ui::kGroupStart);
+  add(kSetupPolVariable, ControlKind::kRadio, "Polarity Variable", 7, 87, 72, 10, ui::kGroupStart);
   add(kSetupPolFixedHL, ControlKind::kRadio, "Fixed to H/L", 82, 87, 60, 10);
   add(kSetupPolFixedVR, ControlKind::kRadio, "Fixed to V/R", 147, 87, 60, 10);
   add(2104, ControlKind::kSeparator, "", 7, 103, 248, 1);

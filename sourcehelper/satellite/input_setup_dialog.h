@@ -9,26 +9,26 @@
 namespace zv::sat {
 
 enum InputSetupControl : int {
-  kSetupInput = 2001,  // "Input" list
-  kSetupAutoSelect,    // "Auto Select LNB"
-  kSetupAutoFrequency, // "Frequency between"
+  kSetupInput = 2001,   // "Input" list
+  kSetupAutoSelect,     // "Auto Select LNB"
+  kSetupAutoFrequency,  // "Frequency between"
   kSetupFreqLow,
   kSetupFreqHigh,
-  kSetupAutoOrbital,   // "Orbital location"
+  kSetupAutoOrbital,  // "Orbital location"
   kSetupOrbital,
   kSetupEast,
   kSetupWest,
-  kSetupAutoNetwork,   // "Network ID"
+  kSetupAutoNetwork,  // "Network ID"
   kSetupNetworkId,
-  kSetupPolVariable,   // "Polarity Variable"
-  kSetupPolFixedHL,    // "Fixed to H/L"
-  kSetupPolFixedVR,    // "Fixed to V/R"
-  kSetupLnbType,       // "LNB Type" list
+  kSetupPolVariable,  // "Polarity Variable"
+  kSetupPolFixedHL,   // "Fixed to H/L"
+  kSetupPolFixedVR,   // "Fixed to V/R"
+  kSetupLnbType,      // "LNB Type" list
   kSetupLeftLabel,
-  kSetupLofLow,        // left LO field
+  kSetupLofLow,  // left LO field
   kSetupMiddleLabel,
-  kSetupLofHigh,       // right LO field
-  kSetupSwitchFreq,    // "Switch Freq"
+  kSetupLofHigh,     // right LO field
+  kSetupSwitchFreq,  // "Switch Freq"
   kSetupVoltBand,
   kSetupVoltPolarity,
   kSetupVoltOff,

@@ -10,7 +10,7 @@ namespace {
 // Radios of the codes 1 to 6.
 constexpr int kPortRadios[] = {kInputD1, kInputD2,         kInputD3,
                                kInputD4, kInputToneBurstA, kInputToneBurstB};
-constexpr int kInputRadios[] = {kInputD1,         kInputD2,         kInputD3,  kInputD4,
+constexpr int kInputRadios[] = {kInputD1,         kInputD2,         kInputD3,   kInputD4,
                                 kInputToneBurstA, kInputToneBurstB, kInputNone, kInputDish};
 
 }  // namespace

@@ -72,8 +72,11 @@ ui::DialogTemplate BuildEditSatellite() {
 
 ui::DialogTemplate BuildMux(bool adding) {
   TemplateBuilder b;
-  b.t = {adding ? "add_mux" : "edit_mux", adding ? "Add Mux" : "Edit Mux Name", 186,
-         adding ? 94 : 78, {}};
+  b.t = {adding ? "add_mux" : "edit_mux",
+         adding ? "Add Mux" : "Edit Mux Name",
+         186,
+         adding ? 94 : 78,
+         {}};
   b.Add(4103, ControlKind::kLabel, "Signal Parameters", 7, 9, 62, 8);
   b.Add(kEditSignal, ControlKind::kLabel, "", 72, 9, 106, 8);
   b.Add(4104, ControlKind::kLabel, "Mux Name", 7, 27, 62, 8);
@@ -350,8 +353,8 @@ void DeleteSatellite(ui::DialogView& view, HostContext& host, const std::string&
   lists.FillSatelliteLists(view);
 }
 
-int OpenAddMux(ui::DialogView& view, HostContext& host, const std::string& folder,
-               TuneLists& lists, const MuxSource& source) {
+int OpenAddMux(ui::DialogView& view, HostContext& host, const std::string& folder, TuneLists& lists,
+               const MuxSource& source) {
   if (CurrentSatellite(host) == nullptr) {
     view.Beep();
     return 0;
@@ -364,8 +367,8 @@ int OpenAddMux(ui::DialogView& view, HostContext& host, const std::string& folde
   return 1;
 }
 
-bool AddMux(ui::DialogView& view, HostContext& host, const std::string& folder,
-            TuneLists& lists, const MuxSource& source) {
+bool AddMux(ui::DialogView& view, HostContext& host, const std::string& folder, TuneLists& lists,
+            const MuxSource& source) {
   SatelliteEntry* entry = CurrentSatellite(host);
   if (entry == nullptr) return false;
   MuxEntry mux{};

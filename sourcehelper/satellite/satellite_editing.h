@@ -59,16 +59,15 @@ int RenameSatellite(ui::DialogView& view, HostContext& host, const std::string& 
 void DeleteSatellite(ui::DialogView& view, HostContext& host, const std::string& folder,
                      TuneLists& lists);
 // "Add Mux", then AddMux on OK. A beep when no satellite is current.
-int OpenAddMux(ui::DialogView& view, HostContext& host, const std::string& folder,
-               TuneLists& lists, const MuxSource& source);
+int OpenAddMux(ui::DialogView& view, HostContext& host, const std::string& folder, TuneLists& lists,
+               const MuxSource& source);
 // Appends the mux the tune dialog's fields describe (polarity pair after
 // fCircular, name szNewMuxName) to nCurrentSatellite. False when there is no
 // current satellite or memory ran out (nothing changes then).
-bool AddMux(ui::DialogView& view, HostContext& host, const std::string& folder,
-            TuneLists& lists, const MuxSource& source);
+bool AddMux(ui::DialogView& view, HostContext& host, const std::string& folder, TuneLists& lists,
+            const MuxSource& source);
 // "Edit Mux Name" for nCurrentMux; nothing when there is none.
-int RenameMux(ui::DialogView& view, HostContext& host, const std::string& folder,
-              TuneLists& lists);
+int RenameMux(ui::DialogView& view, HostContext& host, const std::string& folder, TuneLists& lists);
 // Removes nCurrentMux without asking; a beep when there is none.
 void RemoveMux(ui::DialogView& view, HostContext& host, const std::string& folder,
                TuneLists& lists);
@@ -80,11 +79,11 @@ const ui::DialogTemplate& AddMuxTemplate();
 const ui::DialogTemplate& EditMuxTemplate();
 
 enum EditControl : int {
-  kEditName = 4001,   // "Satellite Name" / "Mux Name"
-  kEditPosition,      // "Orbital Position" field, or its text when renaming
+  kEditName = 4001,  // "Satellite Name" / "Mux Name"
+  kEditPosition,     // "Orbital Position" field, or its text when renaming
   kEditEast,
   kEditWest,
-  kEditSignal,        // "Signal Parameters" text
+  kEditSignal,  // "Signal Parameters" text
   kEditLinear,
   kEditCircular,
   kEditOk,

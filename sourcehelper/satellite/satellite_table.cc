@@ -133,7 +133,8 @@ bool LoadFile(HostContext& host, const std::string& folder, const std::string& n
   FileSections sections;
   const int total = main_count + advanced_count;
   if (total > 0) {
-    entry.pMuxes = static_cast<MuxEntry*>(std::calloc(static_cast<size_t>(total), sizeof(MuxEntry)));
+    entry.pMuxes =
+        static_cast<MuxEntry*>(std::calloc(static_cast<size_t>(total), sizeof(MuxEntry)));
     if (entry.pMuxes == nullptr) {
       // Nothing of the file's muxes is held, so nothing of them is written.
       plat::DebugPrintf("SourceHelper: No memory for the %d muxes of %s\n", total, name.c_str());
@@ -156,8 +157,9 @@ bool LoadFile(HostContext& host, const std::string& folder, const std::string& n
     mux.fAdvancedOnly = 1;
     mux.nKind = kKindAdvanced;
   }
-  std::stable_sort(entry.pMuxes, entry.pMuxes + entry.nMuxes,
-                   [](const MuxEntry& a, const MuxEntry& b) { return a.nFrequency < b.nFrequency; });
+  std::stable_sort(
+      entry.pMuxes, entry.pMuxes + entry.nMuxes,
+      [](const MuxEntry& a, const MuxEntry& b) { return a.nFrequency < b.nFrequency; });
   sections.base[dss ? kKindDss : kKindDvb] = 0;
   if (advanced) sections.base[kKindAdvanced] = 0;
   g_sections[name] = sections;
@@ -291,8 +293,8 @@ void NameNewSatelliteFile(const HostContext& host, SatelliteEntry& entry) {
     bool taken = false;
     for (int k = 0; k < SatelliteCount(host) && !taken; ++k) {
       const SatelliteEntry& other = host.aSatellites[k];
-      taken = &other != &entry && other.nPosition != -1 &&
-              SameName(other.szFileName, entry.szFileName);
+      taken =
+          &other != &entry && other.nPosition != -1 && SameName(other.szFileName, entry.szFileName);
     }
     if (!taken) break;
   }

@@ -62,8 +62,8 @@ extern "C" void SourceHelper_CalculateSwitchParameters(int frequency, int horizo
   // An index outside the table or a missing output would reach memory that
   // is not ours: leave every output as it is instead.
   HostContext* host = zv::sh::Host();
-  if (host == nullptr || input < 0 || input >= ZV_LNB_INPUTS || lof == nullptr ||
-      tone == nullptr || supply == nullptr) {
+  if (host == nullptr || input < 0 || input >= ZV_LNB_INPUTS || lof == nullptr || tone == nullptr ||
+      supply == nullptr) {
     return;
   }
   zv::sat::CalculateSwitch(host->aLNBInputs[input], frequency, horizontal, lof, tone, supply);

@@ -42,8 +42,9 @@ HostRun Host(const std::string& args, bool output = false) {
 #else
       "./zarvelon-host"
 #endif
-      " --settings " + base + ".ini --no-status " + (output ? "-o " + base + ".ts " : "") + args +
-      " > " + base + ".out 2> " + base + ".err";
+      " --settings " +
+      base + ".ini --no-status " + (output ? "-o " + base + ".ts " : "") + args + " > " + base +
+      ".out 2> " + base + ".err";
   int status = std::system(command.c_str());
   HostRun run;
 #ifdef _WIN32
@@ -55,7 +56,8 @@ HostRun Host(const std::string& args, bool output = false) {
   run.err = Slurp(base + ".err");
   std::string ts = Slurp(base + ".ts");
   run.ts.assign(ts.begin(), ts.end());
-  for (const char* ext : {".ini", ".out", ".err", ".ts"}) zv::plat::DeleteFile((base + ext).c_str());
+  for (const char* ext : {".ini", ".out", ".err", ".ts"})
+    zv::plat::DeleteFile((base + ext).c_str());
   return run;
 }
 
@@ -86,8 +88,9 @@ TEST_F(HostEndToEnd, OddChunksArriveAlignedFromTheEleventhBuffer) {
   const Case cases[] = {{188, "1-3001"}, {188, "7"}, {192, "100-20000"}, {204, "1-999"}};
   for (const Case& c : cases) {
     const uint64_t total = 6000;
-    HostRun run = Stream("", "packets=6000 end=exit rate=0 seed=5 packet=" +
-                                 std::to_string(c.packet_size) + " chunk=" + c.chunks);
+    HostRun run =
+        Stream("", "packets=6000 end=exit rate=0 seed=5 packet=" + std::to_string(c.packet_size) +
+                       " chunk=" + c.chunks);
     SCOPED_TRACE(std::to_string(c.packet_size) + " " + c.chunks + "\n" + run.out + run.err);
     ASSERT_EQ(run.code, 0);
     uint64_t first = FirstDelivered(c.packet_size);
@@ -111,8 +114,8 @@ TEST_F(HostEndToEnd, SpoiltSyncByteCostsTenBuffersAndStaysAligned) {
   const uint64_t total = 12000;
   const uint64_t first = FirstDelivered(188);
   const uint64_t bad = first + 3 * kPacketsPerBuffer + 50;  // inside the fourth buffer
-  HostRun run = Stream("", "packets=12000 end=exit rate=0 chunk=1-5000 corrupt=" +
-                               std::to_string(bad));
+  HostRun run =
+      Stream("", "packets=12000 end=exit rate=0 chunk=1-5000 corrupt=" + std::to_string(bad));
   SCOPED_TRACE(run.out + run.err);
   ASSERT_EQ(run.code, 0);
   EXPECT_EQ(SummaryValue(run.out, "sync losses"), 1);
@@ -201,8 +204,8 @@ TEST_F(HostEndToEnd, SkipsDevicesAndListsExports) {
   run = Host("--plugin Zarvelon_TestSource --list-exports");
   EXPECT_EQ(run.code, 0) << run.err;
   EXPECT_NE(run.out.find("source: Zarvelon Test Source"), std::string::npos);
-  for (const char* name : {"SourceHelper_Init", "SourceHelper_SyncData", "Zarvelon_Init",
-                           "Zarvelon_SendDiSEqC"}) {
+  for (const char* name :
+       {"SourceHelper_Init", "SourceHelper_SyncData", "Zarvelon_Init", "Zarvelon_SendDiSEqC"}) {
     size_t at = run.out.find(std::string(name) + " ");
     ASSERT_NE(at, std::string::npos) << name;
     EXPECT_EQ(run.out.substr(run.out.find_first_not_of(' ', at + std::strlen(name)), 3), "yes")

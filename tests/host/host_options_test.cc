@@ -15,10 +15,18 @@ bool Parse(std::vector<const char*> args, HostOptions* options, std::string* err
 TEST(HostOptions, ReadsEveryOption) {
   HostOptions o;
   std::string error;
-  ASSERT_TRUE(Parse({"--plugin", "Zarvelon_TestSource", "--helper", "h.so", "--settings", "s.ini",
-                     "-o", "out.ts", "--seconds", "2.5", "--packets", "1000", "--dialog", "dvbs",
-                     "--dialog", "tune", "--skip", "2", "--quiet", "--no-status", "--no-stream",
-                     "--", "packets=10", "end=exit"},
+  ASSERT_TRUE(Parse({"--plugin",    "Zarvelon_TestSource",
+                     "--helper",    "h.so",
+                     "--settings",  "s.ini",
+                     "-o",          "out.ts",
+                     "--seconds",   "2.5",
+                     "--packets",   "1000",
+                     "--dialog",    "dvbs",
+                     "--dialog",    "tune",
+                     "--skip",      "2",
+                     "--quiet",     "--no-status",
+                     "--no-stream", "--",
+                     "packets=10",  "end=exit"},
                     &o, &error))
       << error;
   EXPECT_EQ(o.plugin, "Zarvelon_TestSource");
@@ -56,7 +64,7 @@ TEST(HostOptions, ArgumentsAndDefaults) {
 
 TEST(HostOptions, UsageErrors) {
   const std::vector<std::vector<const char*>> cases = {
-      {"--bogus"},          {"--plugin"},        {"-o", ""},         {"--seconds", "x"},
+      {"--bogus"},          {"--plugin"},        {"-o", ""},          {"--seconds", "x"},
       {"--seconds", "-1"},  {"--packets", "-5"}, {"--packets", "1k"}, {"--skip", "99999999"},
       {"--dialog", "menu"}, {"--packets"},
   };

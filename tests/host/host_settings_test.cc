@@ -39,10 +39,10 @@ TEST(HostSettings, ToleratesOddText) {
       "; comment\n"
       "[SITE]\r\n"
       "  Latitude = 48100 ; Munich\n"
-      "longitude=abc\n"              // not a number: keeps the default
-      "[lnb0]\nlof_high=1\n"         // no such input
+      "longitude=abc\n"       // not a number: keeps the default
+      "[lnb0]\nlof_high=1\n"  // no such input
       "[lnb21]\nlof_high=2\n"
-      "[lnb3\nlof_low=3\n"           // unterminated header: no section
+      "[lnb3\nlof_low=3\n"                             // unterminated header: no section
       "[lnb2]\nno equals sign\nlof_low=99999999999\n"  // out of range
       "tone=1\n"
       "[positioner]\ndelay=7" +

@@ -33,10 +33,9 @@ TEST(TestSourceOptions, ReadsEveryWord) {
 }
 
 TEST(TestSourceOptions, RefusesBadWords) {
-  const char* cases[] = {"packet=190", "chunk=0",       "chunk=9-3",     "chunk=1-2000000",
-                         "corrupt=",   "corrupt=1,,2",  "seconds=-1",    "end=later",
-                         "tune=2",     "rate=fast",     "bogus",         "file=",
-                         "seed=-1",    "packets=1e3"};
+  const char* cases[] = {"packet=190",   "chunk=0",    "chunk=9-3", "chunk=1-2000000", "corrupt=",
+                         "corrupt=1,,2", "seconds=-1", "end=later", "tune=2",          "rate=fast",
+                         "bogus",        "file=",      "seed=-1",   "packets=1e3"};
   for (const char* text : cases) {
     TestSourceOptions o;
     o.packets = 77;

@@ -50,8 +50,9 @@ TEST(MessageBoxTest, HookSeesAndAnswers) {
       },
       &calls);
   HWND owner = reinterpret_cast<HWND>(0x1234);
-  EXPECT_EQ(plat::MessageBox(owner, "Delete?", "Zarvelon Source Helper", kMbYesNo | kMbIconQuestion),
-            kIdNo);
+  EXPECT_EQ(
+      plat::MessageBox(owner, "Delete?", "Zarvelon Source Helper", kMbYesNo | kMbIconQuestion),
+      kIdNo);
   EXPECT_EQ(plat::MessageBox(nullptr, nullptr, nullptr, kMbOk), kIdOk);
   SetMessageBoxHook(nullptr, nullptr);
   ASSERT_EQ(calls.size(), 2u);

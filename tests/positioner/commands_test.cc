@@ -181,12 +181,10 @@ TEST(USALSGoToTest, SequenceWithPausesDebugLineAndBusyCursor) {
 
   const std::string go = "6E E1 52";
   const std::vector<std::string> expected = {
-      "busy on",       "E0 10 03",       "sleep 15",
-      "E0 10 00",      "sleep 15",       "E0 10 03",
-      "sleep 15",      "debug SourceHelper: USALS: e0 31 6e e1 52",
-      "E0 31 " + go,   "sleep 15",       "E1 31 " + go,
-      "sleep 15",      "E0 31 " + go,    "sleep 15",
-      "busy off"};
+      "busy on",     "E0 10 03", "sleep 15",    "E0 10 00",
+      "sleep 15",    "E0 10 03", "sleep 15",    "debug SourceHelper: USALS: e0 31 6e e1 52",
+      "E0 31 " + go, "sleep 15", "E1 31 " + go, "sleep 15",
+      "E0 31 " + go, "sleep 15", "busy off"};
   EXPECT_EQ(wire.Events(), expected);
   EXPECT_EQ(wire.backend().BusyWindows(), std::vector<HWND>{window});
   EXPECT_EQ(wire.backend().BusyEnds(), 1);

@@ -15,12 +15,30 @@ TEST(DegreeTextTest, ReadsDecimalsTimesThousandTruncatedTowardZero) {
     int value;
   };
   const Case cases[] = {
-      {"19.2", 19200},     {"-30.000", -30000}, {"-0.0005", 0},      {"0.0009", 0},
-      {"-1.0009", -1000},  {"13", 13000},       {"  +7.5xyz", 7500}, {".25", 250},
-      {"5.", 5000},        {"1e-3", 1},         {"-2.5E1", -25000},  {"3e", 3000},
-      {"", 0},             {"abc", 0},          {"-", 0},            {".", 0},
-      {"0x10", 0},         {"inf", 0},          {"nan", 0},          {"1.001", 1001},
-      {"99999999", INT_MAX}, {"-99999999", INT_MIN}, {"1e300", INT_MAX}, {"5e-300", 0},
+      {"19.2", 19200},
+      {"-30.000", -30000},
+      {"-0.0005", 0},
+      {"0.0009", 0},
+      {"-1.0009", -1000},
+      {"13", 13000},
+      {"  +7.5xyz", 7500},
+      {".25", 250},
+      {"5.", 5000},
+      {"1e-3", 1},
+      {"-2.5E1", -25000},
+      {"3e", 3000},
+      {"", 0},
+      {"abc", 0},
+      {"-", 0},
+      {".", 0},
+      {"0x10", 0},
+      {"inf", 0},
+      {"nan", 0},
+      {"1.001", 1001},
+      {"99999999", INT_MAX},
+      {"-99999999", INT_MIN},
+      {"1e300", INT_MAX},
+      {"5e-300", 0},
   };
   for (const Case& c : cases) EXPECT_EQ(ReadThousandths(c.text), c.value) << '"' << c.text << '"';
 }
@@ -40,7 +58,8 @@ TEST(DegreeTextTest, ShowsAsPrintfWouldAndReadsBackUnchanged) {
     ASSERT_EQ(shown, expected);
     ASSERT_EQ(ReadThousandths(shown), value) << shown;
   }
-  for (int value : {INT_MIN, INT_MAX, -1, 1}) EXPECT_EQ(ReadThousandths(ShowThousandths(value)), value);
+  for (int value : {INT_MIN, INT_MAX, -1, 1})
+    EXPECT_EQ(ReadThousandths(ShowThousandths(value)), value);
 }
 
 TEST(DegreeTextTest, MemoryNumbers) {
@@ -50,9 +69,15 @@ TEST(DegreeTextTest, MemoryNumbers) {
     int number;
   };
   const Case cases[] = {
-      {"", true, 0},          {"0", true, 0},         {"7", true, 7},
-      {"255", true, 255},     {"00255", true, 255},   {"256", false, 0},
-      {"4294967296", false, 0}, {"99999999999999999999", false, 0}, {"abc", true, 0},
+      {"", true, 0},
+      {"0", true, 0},
+      {"7", true, 7},
+      {"255", true, 255},
+      {"00255", true, 255},
+      {"256", false, 0},
+      {"4294967296", false, 0},
+      {"99999999999999999999", false, 0},
+      {"abc", true, 0},
   };
   for (const Case& c : cases) {
     int number = -1;

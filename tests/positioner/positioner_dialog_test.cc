@@ -62,11 +62,11 @@ TEST(PositionerTemplateTest, FiveGroupsEveryButtonAndTheHemisphereNote) {
     }
   }
   EXPECT_EQ(groups, (Strings{"Switch Input", "Positioner", "Memories", "Limits", "USALS"}));
-  EXPECT_EQ(buttons, (Strings{"DiSEqC 1", "DiSEqC 2", "DiSEqC 3", "DiSEqC 4", "<< East", "< East",
-                              "> West", ">> West", "Go To", "Store", "Set East", "Disable",
-                              "Set West", "Go To"}));
-  for (const char* word : {"longitude", "orbital location", "western", "latitude", "southern",
-                           "negative"}) {
+  EXPECT_EQ(buttons,
+            (Strings{"DiSEqC 1", "DiSEqC 2", "DiSEqC 3", "DiSEqC 4", "<< East", "< East", "> West",
+                     ">> West", "Go To", "Store", "Set East", "Disable", "Set West", "Go To"}));
+  for (const char* word :
+       {"longitude", "orbital location", "western", "latitude", "southern", "negative"}) {
     EXPECT_NE(note.find(word), std::string::npos) << word;
   }
 }
@@ -102,12 +102,12 @@ TEST_F(PositionerDialogTest, ButtonsSendTheirCommands) {
     std::string sent;
   };
   const Case cases[] = {
-      {kPositionerSwitch1, "", "E0 10 38 C0"},     {kPositionerSwitch2, "", "E0 10 38 C4"},
-      {kPositionerSwitch3, "", "E0 10 38 C8"},     {kPositionerSwitch4, "", "E0 10 38 CC"},
-      {kPositionerStepEast, "", "E0 31 68 FF"},    {kPositionerStepWest, "", "E0 31 69 FF"},
-      {kPositionerMemoryGoTo, "", "E0 31 6B 00"},  {kPositionerMemoryGoTo, "42", "E0 31 6B 2A"},
+      {kPositionerSwitch1, "", "E0 10 38 C0"},        {kPositionerSwitch2, "", "E0 10 38 C4"},
+      {kPositionerSwitch3, "", "E0 10 38 C8"},        {kPositionerSwitch4, "", "E0 10 38 CC"},
+      {kPositionerStepEast, "", "E0 31 68 FF"},       {kPositionerStepWest, "", "E0 31 69 FF"},
+      {kPositionerMemoryGoTo, "", "E0 31 6B 00"},     {kPositionerMemoryGoTo, "42", "E0 31 6B 2A"},
       {kPositionerMemoryStore, "255", "E0 31 6A FF"}, {kPositionerMemoryStore, "", "E0 31 6A 00"},
-      {kPositionerSetEast, "", "E0 31 66"},        {kPositionerLimitsOff, "", "E0 31 63"},
+      {kPositionerSetEast, "", "E0 31 66"},           {kPositionerLimitsOff, "", "E0 31 63"},
       {kPositionerSetWest, "", "E0 31 67"},
   };
   OpenIdle([&](ui::ScriptedDialog& d) {

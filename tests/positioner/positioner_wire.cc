@@ -54,13 +54,13 @@ PositionerWire::PositionerWire() : host_(new HostContext()) {
   recorder_ = Load(ZV_RECORDER_MODULE);
   without_export_ = Load(ZV_NO_DISEQC_MODULE);
   if (recorder_ != nullptr) {
-    auto set = reinterpret_cast<SetObserver>(
-        plat::FindExport(recorder_, "DiSEqCRecorder_SetObserver"));
+    auto set =
+        reinterpret_cast<SetObserver>(plat::FindExport(recorder_, "DiSEqCRecorder_SetObserver"));
     EXPECT_NE(set, nullptr);
     if (set != nullptr) {
-      set([](const unsigned char* msg, int length, void* user) {
-        Wire(user)->Record(HexBytes(msg, length));
-      }, this);
+      set([](const unsigned char* msg, int length,
+             void* user) { Wire(user)->Record(HexBytes(msg, length)); },
+          this);
     }
   }
   plat::SetSleepHook(
@@ -83,8 +83,8 @@ PositionerWire::~PositionerWire() {
   plat::SetSleepHook(nullptr, nullptr);
   pos::LookUpSendEntry(nullptr);  // the entry point must not outlive the module
   if (recorder_ != nullptr) {
-    auto set = reinterpret_cast<SetObserver>(
-        plat::FindExport(recorder_, "DiSEqCRecorder_SetObserver"));
+    auto set =
+        reinterpret_cast<SetObserver>(plat::FindExport(recorder_, "DiSEqCRecorder_SetObserver"));
     if (set != nullptr) set(nullptr, nullptr);
     plat::FreeModule(recorder_);
   }

@@ -44,7 +44,7 @@ TEST_F(Lnb, ManualChoiceComputesTheSelectedInput) {
       {kInputD1, 0, "11700", false, "10600", true, 0},
       {kInputToneBurstB, 0, "10700", true, "zero", false, -1},
       {kInputDish, 7, "12000", true, "11300", false, 1},  // table index 13
-      {kInputD1, 0, "", false, "9750", false, 0},          // no frequency reads as 0
+      {kInputD1, 0, "", false, "9750", false, 0},         // no frequency reads as 0
   };
   RunStandIn([&](ScriptedDialog& d, StandIn&) {
     for (const Case& c : cases) {
@@ -95,17 +95,17 @@ TEST_F(Lnb, AutomaticChoiceByFrequencyRange) {
     host().aLNBInputs[k].nAutoFreqHigh = high;
   };
   range(1, 10700, 11699);
-  range(4, 11000, 11500);   // overlaps input 1: the higher index wins
-  range(10, 12000, 12750);  // "SW44 Dish 2": Dish, entry 4
+  range(4, 11000, 11500);      // overlaps input 1: the higher index wins
+  range(10, 12000, 12750);     // "SW44 Dish 2": Dish, entry 4
   range(19, 10000, 13000, 3);  // by network ID: takes no part
   struct Case {
     const char* frequency;
     int radio, switch_entry;
     const char* lnb;
   } const cases[] = {
-      {"10700", kInputD2, -1, "9001"},  {"11000", kInputToneBurstA, -1, "9004"},
+      {"10700", kInputD2, -1, "9001"},         {"11000", kInputToneBurstA, -1, "9004"},
       {"11500", kInputToneBurstA, -1, "9004"}, {"11600", kInputD2, -1, "9001"},
-      {"12000", kInputDish, 4, "10600"}, {"12750", kInputDish, 4, "10600"},
+      {"12000", kInputDish, 4, "10600"},       {"12750", kInputDish, 4, "10600"},
       {"13500", kInputDish, 4, "10600"},  // no match: the controls stay
   };
   RunStandIn([&](ScriptedDialog& d, StandIn&) {
@@ -114,8 +114,8 @@ TEST_F(Lnb, AutomaticChoiceByFrequencyRange) {
       SCOPED_TRACE(c.frequency);
       d.Type(kFrequency, c.frequency);
       UpdateLNBSettings(d, host(), true);
-      EXPECT_EQ(SelectedInputCode(d), c.radio == kInputDish ? 7 + c.switch_entry
-                                                             : (c.radio == kInputD2 ? 2 : 5));
+      EXPECT_EQ(SelectedInputCode(d),
+                c.radio == kInputDish ? 7 + c.switch_entry : (c.radio == kInputD2 ? 2 : 5));
       EXPECT_TRUE(d.Checked(c.radio));
       int checked = 0;
       for (int id : {kInputD1, kInputD2, kInputD3, kInputD4, kInputToneBurstA, kInputToneBurstB,
@@ -334,9 +334,7 @@ TEST_F(Lnb, SetupCommitsAllOrNothing) {
   });
   EXPECT_EQ(setup_result, 1);
   EXPECT_EQ(lnb, "9200");
-  const struct {
-    int index, low, voltage;
-  } wants[] = {{0, 9000, 4}, {4, 9100, 2}, {19, 9200, 3}};
+  const struct { int index, low, voltage; } wants[] = {{0, 9000, 4}, {4, 9100, 2}, {19, 9200, 3}};
   for (const auto& w : wants) {
     SCOPED_TRACE(w.index);
     const LNBInput& in = host().aLNBInputs[w.index];

@@ -97,8 +97,7 @@ TEST_F(Editing, AddSatelliteWestOfAnExistingEast) {
   EXPECT_EQ(host().nCurrentSatellite, -1);
   EXPECT_EQ(host().nCurrentMux, -1);
   EXPECT_EQ(ListLog(), std::vector<std::string>{"fill"});
-  EXPECT_EQ(FileLines("3408.ini"),
-            (std::vector<std::string>{"[SATTYPE]", "1=3408", "2=Mirror"}));
+  EXPECT_EQ(FileLines("3408.ini"), (std::vector<std::string>{"[SATTYPE]", "1=3408", "2=Mirror"}));
   EXPECT_TRUE(backend().Messages().empty());
 }
 
@@ -135,8 +134,10 @@ TEST_F(Editing, RenameSatellite) {
   struct Case {
     bool ok;
     std::string typed, stored;
-  } const cases[] = {{false, "Ignored", "Astra"}, {true, "Astra 1KR", "Astra 1KR"},
-                     {true, long_name, long_name.substr(0, 47)}, {true, "", ""}};
+  } const cases[] = {{false, "Ignored", "Astra"},
+                     {true, "Astra 1KR", "Astra 1KR"},
+                     {true, long_name, long_name.substr(0, 47)},
+                     {true, "", ""}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.typed);
     backend().OnDialog("edit_satellite", [&](ScriptedDialog& d) {
@@ -212,10 +213,10 @@ struct AddMuxCase {
 };
 
 const AddMuxCase kAddMuxCases[] = {
-    {"DVB-S linear horizontal", "DVB", false, true, false, 0, 0, "11778 MHz H 27500", "H", 1, 0,
-     0, "DVB", "11778,H,27500,12,New"},
-    {"DVB-S circular vertical", "DVB", false, false, true, 0, 0, "11778 MHz R 27500", "R", 1, 0,
-     0, "DVB", "11778,R,27500,12,New"},
+    {"DVB-S linear horizontal", "DVB", false, true, false, 0, 0, "11778 MHz H 27500", "H", 1, 0, 0,
+     "DVB", "11778,H,27500,12,New"},
+    {"DVB-S circular vertical", "DVB", false, false, true, 0, 0, "11778 MHz R 27500", "R", 1, 0, 0,
+     "DVB", "11778,R,27500,12,New"},
     {"DSS", "DSS", false, true, true, 0, 0, "11778 MHz L 27500", "L", 2, 0, 0, "DSS",
      "11778,L,27500,00,New"},
     {"advanced DVB-S QPSK", "DVB", true, false, false, 0, 2, "11778 MHz V 27500", "V", 1, 0, 2,

@@ -35,8 +35,10 @@ TEST_F(Files, PositionCodesAndSkippedFiles) {
   struct Want {
     const char* name;
     int position, west;
-  } const wants[] = {{"Thirty West", 300, 1}, {"Antimeridian", 1800, 0},
-                     {"Nineteen East", 192, 0}, {"Zero West", 0, 1}};
+  } const wants[] = {{"Thirty West", 300, 1},
+                     {"Antimeridian", 1800, 0},
+                     {"Nineteen East", 192, 0},
+                     {"Zero West", 0, 1}};
   for (const Want& w : wants) {
     SCOPED_TRACE(w.name);
     const int k = FindByName(w.name);
@@ -64,7 +66,10 @@ TEST_F(Files, EastToWestOrder) {
     std::vector<std::pair<const char*, const char*>> files;  // code, name
     std::vector<std::string> order;
   } const sets[] = {
-      {{{"0130", "Hot Bird"}, {"3590", "Thor"}, {"0282", "Astra 2"}, {"3300", "Hispasat"},
+      {{{"0130", "Hot Bird"},
+        {"3590", "Thor"},
+        {"0282", "Astra 2"},
+        {"3300", "Hispasat"},
         {"0192", "Astra 1"}},
        {"28.2 E", "19.2 E", "13.0 E", "1.0 W", "30.0 W"}},
       {{{"0130", "a"}, {"0192", "b"}, {"0282", "c"}}, {"28.2 E", "19.2 E", "13.0 E"}},
@@ -75,7 +80,8 @@ TEST_F(Files, EastToWestOrder) {
     SourceHelper_ResetFirstTimeFlag();
     std::filesystem::remove_all(root());
     std::filesystem::create_directories(root());
-    for (const auto& [code, name] : set.files) WriteSatellite(std::string(code) + ".ini", code, name);
+    for (const auto& [code, name] : set.files)
+      WriteSatellite(std::string(code) + ".ini", code, name);
     Load();
     std::vector<std::string> order;
     for (int k = 0; k < host().nSatellites; ++k) order.push_back(PositionOf(k));
@@ -84,10 +90,10 @@ TEST_F(Files, EastToWestOrder) {
 }
 
 TEST_F(Files, MuxesOfTheLoadingDialog) {
-  WriteFile("0192.ini", {"[SATTYPE]", "1=0192", "2=Astra", "[DVB]", "0=3",
-                         "1=12515000,h,22000000,56,Kilo", "2=10744,V,22000,34", "3=11778,r,27500,89",
-                         "[ADV]", "0=2", "1=11000,H,27500,-1,8,S2", "2=10700,V,30000,2,2,8psk",
-                         "[DSS]", "0=1", "1=12224,L,20000,00,Dss"});
+  WriteFile("0192.ini",
+            {"[SATTYPE]", "1=0192", "2=Astra", "[DVB]", "0=3", "1=12515000,h,22000000,56,Kilo",
+             "2=10744,V,22000,34", "3=11778,r,27500,89", "[ADV]", "0=2", "1=11000,H,27500,-1,8,S2",
+             "2=10700,V,30000,2,2,8psk", "[DSS]", "0=1", "1=12224,L,20000,00,Dss"});
   struct Case {
     const char* mode;
     bool advanced;
@@ -131,8 +137,8 @@ TEST_F(Files, BadCountsAndMissingLines) {
   WriteFile("0192.ini", {"[SATTYPE]", "1=0192", "2=Counts", "[DVB]", "0=4", "1=11000,H,27500,34",
                          "3=12000,V,27500,12", "[ADV]", "0=many"});
   // A count far beyond its lines is not believed: no huge allocation.
-  WriteFile("0130.ini", {"[SATTYPE]", "1=0130", "2=Huge", "[DVB]", "0=2000000000",
-                         "1=11000,H,27500,34"});
+  WriteFile("0130.ini",
+            {"[SATTYPE]", "1=0130", "2=Huge", "[DVB]", "0=2000000000", "1=11000,H,27500,34"});
   Load("DVB", true);
   const SatelliteEntry& counts = host().aSatellites[FindByName("Counts")];
   ASSERT_EQ(counts.nMuxes, 4);  // two of them records of zeros
@@ -163,7 +169,7 @@ TEST_F(Files, AtMost512Satellites) {
 }
 
 TEST_F(Files, LongFileNamesAreSkipped) {
-  const std::string fits = std::string(43, 'f') + ".ini";     // 47 characters
+  const std::string fits = std::string(43, 'f') + ".ini";      // 47 characters
   const std::string too_long = std::string(44, 'g') + ".ini";  // 48
   WriteSatellite(fits, "0192", "Fits");
   WriteSatellite(too_long, "0130", "Too long");
@@ -201,9 +207,16 @@ TEST_F(Files, SavedFileHasTheExactLayout) {
 
   SaveDirtySatellites(host(), folder());
   EXPECT_EQ(e.fDirty, 0);
-  const std::vector<std::string> want = {
-      "[SATTYPE]", "1=0192",   "2=Example Sat", "[ZARVELON]", "DISEQC=2", "LOF=9750", "[DVB]",
-      "1=10744,H,22000,56,First mux", "2=11778,V,27500,00,", "0=2"};
+  const std::vector<std::string> want = {"[SATTYPE]",
+                                         "1=0192",
+                                         "2=Example Sat",
+                                         "[ZARVELON]",
+                                         "DISEQC=2",
+                                         "LOF=9750",
+                                         "[DVB]",
+                                         "1=10744,H,22000,56,First mux",
+                                         "2=11778,V,27500,00,",
+                                         "0=2"};
   EXPECT_EQ(FileLines("0192.ini"), want);
 }
 
@@ -229,11 +242,20 @@ TEST_F(Files, CountersPerSection) {
     ASSERT_TRUE(AppendMux(e, mux));
   }
   SaveSatellite(host(), folder(), 0);
-  const std::vector<std::string> want = {
-      "[SATTYPE]", "1=3300", "2=Mixed",
-      "[ADV]", "1=11000,V,27500,1,2,", "2=11003,V,27500,1,2,", "0=2",
-      "[DSS]", "1=11001,V,27500,00,", "0=1",
-      "[DVB]", "1=11002,V,27500,23,", "2=11004,V,27500,23,", "0=2"};
+  const std::vector<std::string> want = {"[SATTYPE]",
+                                         "1=3300",
+                                         "2=Mixed",
+                                         "[ADV]",
+                                         "1=11000,V,27500,1,2,",
+                                         "2=11003,V,27500,1,2,",
+                                         "0=2",
+                                         "[DSS]",
+                                         "1=11001,V,27500,00,",
+                                         "0=1",
+                                         "[DVB]",
+                                         "1=11002,V,27500,23,",
+                                         "2=11004,V,27500,23,",
+                                         "0=2"};
   EXPECT_EQ(FileLines("3300.ini"), want);
 }
 
@@ -341,7 +363,8 @@ TEST_F(Files, SectionsNotLoadedKeepTheirLines) {
 }
 
 TEST_F(Files, DssSaveUsesItsOwnFormat) {
-  WriteFile("1010.ini", {"[SATTYPE]", "1=1010", "2=DirecTV", "[DSS]", "0=1", "1=12224,L,20000,34,One"});
+  WriteFile("1010.ini",
+            {"[SATTYPE]", "1=1010", "2=DirecTV", "[DSS]", "0=1", "1=12224,L,20000,34,One"});
   Load("DSS");
   SatelliteEntry& e = host().aSatellites[0];
   ASSERT_EQ(e.nMuxes, 1);

@@ -94,7 +94,7 @@ TEST_F(ExportTest, ReadsTheInputAtTheIndex) {
     SCOPED_TRACE(k);
     int lof = kUnset, tone = kUnset, supply = kUnset;
     SourceHelper_CalculateSwitchParameters(12000, 1, k, &lof, &tone, &supply);
-    constexpr int kToneAtHighBand[] = {1, 1, 0};           // by nToneMode
+    constexpr int kToneAtHighBand[] = {1, 1, 0};               // by nToneMode
     constexpr int kSupplyHorizontalHigh[] = {1, 1, -1, 0, 1};  // by nVoltageMode
     EXPECT_EQ(lof, 5000 + k);
     EXPECT_EQ(tone, kToneAtHighBand[k % 3]);

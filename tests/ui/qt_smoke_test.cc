@@ -35,8 +35,25 @@ namespace zv::ui {
 namespace {
 
 enum : int {
-  kName = 10, kCode, kOk, kApply, kCheck, kRadioA, kRadioB, kRadioC, kRadioX, kRadioY,
-  kCombo, kList, kBar, kOff, kLabel, kGroup, kLine, kWarn, kAdd,
+  kName = 10,
+  kCode,
+  kOk,
+  kApply,
+  kCheck,
+  kRadioA,
+  kRadioB,
+  kRadioC,
+  kRadioX,
+  kRadioY,
+  kCombo,
+  kList,
+  kBar,
+  kOff,
+  kLabel,
+  kGroup,
+  kLine,
+  kWarn,
+  kAdd,
 };
 
 DialogTemplate Sample() {
@@ -244,8 +261,7 @@ TEST_F(QtSmokeTest, EveryControlAnswersItsUserAndReadsBack) {
             (std::vector<std::string>{
                 "text 11 1", "text 11 12", "text 11 123", "text 10 Astra \xe9", "command 17",
                 "command 17", "command 19", "selection 20", "selection 21", "selection 21",
-                "selection 21", "double 21 1", "command 13", "close", "command 12",
-                "destroy"}));
+                "selection 21", "double 21 1", "command 13", "close", "command 12", "destroy"}));
 }
 
 // A scan thread: updates the dialog through RunOnDialogThread until the
@@ -357,7 +373,8 @@ TEST_F(QtSmokeTest, FileOpenDialogTakesTheRecordAndRemembersTheFolder) {
     static_cast<QDialog*>(chooser)->accept();
   });
   EXPECT_EQ(OpenFileRememberingFolder(*backend_, &ofn), 1);
-  EXPECT_EQ(QFileInfo(file).canonicalFilePath(), QFileInfo(folder + "/astra.sdx").canonicalFilePath());
+  EXPECT_EQ(QFileInfo(file).canonicalFilePath(),
+            QFileInfo(folder + "/astra.sdx").canonicalFilePath());
   EXPECT_EQ(QDir(dir).canonicalPath(), QDir(folder).canonicalPath());
   EXPECT_EQ(dir[std::strlen(dir) - 1], '/');
   EXPECT_EQ(ofn.nFilterIndex, 1);

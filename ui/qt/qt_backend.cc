@@ -156,8 +156,8 @@ bool DisplayAvailable(std::string* why) {
   }
   if (PlatformUsable("xcb")) return true;
   if (Env("XDG_SESSION_TYPE") == "wayland" && PlatformUsable("wayland")) return true;
-  *why = "no display (DISPLAY is " + (Env("DISPLAY").empty() ? std::string("not set") : "unreachable") +
-         ")";
+  *why = "no display (DISPLAY is " +
+         (Env("DISPLAY").empty() ? std::string("not set") : "unreachable") + ")";
   return false;
 }
 
@@ -250,8 +250,8 @@ int QtBackend::RunModal(HWND parent, const DialogTemplate& dialog, DialogBehavio
   return result;
 }
 
-Answer QtBackend::MessageBox(HWND owner, std::string_view text, std::string_view caption,
-                             Icon icon, Buttons buttons, int default_button) {
+Answer QtBackend::MessageBox(HWND owner, std::string_view text, std::string_view caption, Icon icon,
+                             Buttons buttons, int default_button) {
   std::string why;
   if (!Usable(&why)) {
     int (*plain)(HWND, const char*, const char*, unsigned);
@@ -264,9 +264,9 @@ Answer QtBackend::MessageBox(HWND owner, std::string_view text, std::string_view
       std::fprintf(stderr, "%s: %s\n", title.c_str(), body.c_str());
       return DefaultAnswer(buttons, default_button);
     }
-    return AnswerFromId(plain(owner, body.c_str(), title.c_str(),
-                              MessageFlags(icon, buttons, default_button)),
-                        buttons, default_button);
+    return AnswerFromId(
+        plain(owner, body.c_str(), title.c_str(), MessageFlags(icon, buttons, default_button)),
+        buttons, default_button);
   }
   return ShowMessageBox(WidgetOf(owner), text, caption, icon, buttons, default_button);
 }
@@ -305,7 +305,8 @@ bool QtBackend::GetOpenFileName(ZvOpenFileName* ofn) {
   QStringList filters = FilterList(ofn->lpstrFilter);
   if (!filters.isEmpty()) {
     chooser.setNameFilters(filters);
-    int index = ofn->nFilterIndex >= 1 && ofn->nFilterIndex <= filters.size() ? ofn->nFilterIndex : 1;
+    int index =
+        ofn->nFilterIndex >= 1 && ofn->nFilterIndex <= filters.size() ? ofn->nFilterIndex : 1;
     chooser.selectNameFilter(filters[index - 1]);
   }
   if (ofn->lpstrInitialDir != nullptr && ofn->lpstrInitialDir[0] != '\0') {

@@ -41,9 +41,7 @@ std::string FromQt(const QString& text) {
 ListModel::ListModel(DialogBehavior& behavior, int id, const bool* destroyed, QObject* parent)
     : QAbstractTableModel(parent), behavior_(behavior), id_(id), destroyed_(destroyed) {}
 
-int ListModel::rowCount(const QModelIndex& parent) const {
-  return parent.isValid() ? 0 : Rows();
-}
+int ListModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : Rows(); }
 
 int ListModel::columnCount(const QModelIndex& parent) const {
   return parent.isValid() ? 0 : static_cast<int>(columns_.size());
@@ -322,7 +320,10 @@ int QtDialog::Run() {
   behavior_.OnInit(*this);
   // Behind the clicks posted during OnInit, so the hook sees them done.
   QMetaObject::invokeMethod(
-      window_.data(), [this] { if (Live()) backend_.Opened(*this, template_.name); },
+      window_.data(),
+      [this] {
+        if (Live()) backend_.Opened(*this, template_.name);
+      },
       Qt::QueuedConnection);
   if (!ended_) window_->exec();
   Destroy();
@@ -555,7 +556,8 @@ void QtDialog::ListSelect(int id, int row) {
     view->selectionModel()->clearSelection();
   } else {
     view->selectionModel()->setCurrentIndex(
-        item->model->index(row, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        item->model->index(row, 0),
+        QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
   }
   // Told once, whether or not the signal came.
   if (Live()) ReportSelection(*item);
@@ -702,7 +704,8 @@ void QtDialog::RunOnDialogThread(const std::function<void()>& fn) {
   if (channel->closed) return;
   channel->calls.push_back(&call);
   // The window lives while the channel is open, and closing takes this lock.
-  QMetaObject::invokeMethod(window_.data(), [this] { DrainCalls(); }, Qt::QueuedConnection);
+  QMetaObject::invokeMethod(
+      window_.data(), [this] { DrainCalls(); }, Qt::QueuedConnection);
   channel->changed.wait(lock, [&] { return call.done || (channel->closed && !call.running); });
   if (!call.done) {
     auto& calls = channel->calls;

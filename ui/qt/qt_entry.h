@@ -20,8 +20,7 @@ extern "C" typedef zv::ui::Backend* (*ZarvelonUiQt_Backend_t)(const ZvQtServices
 // For tests and screenshots: called on the dialog's thread once a dialog is
 // open and shown (after its OnInit and the clicks posted there). dialog is
 // the QDialog. Null removes it.
-typedef void (*ZvQtOpenedHook)(HWND dialog, zv::ui::DialogView* view, const char* name,
-                               void* user);
+typedef void (*ZvQtOpenedHook)(HWND dialog, zv::ui::DialogView* view, const char* name, void* user);
 extern "C" typedef void (*ZarvelonUiQt_SetOpenedHook_t)(ZvQtOpenedHook hook, void* user);
 
 namespace zv::ui {

@@ -65,8 +65,7 @@ STDMETHODIMP PinEnumerator::Clone(IEnumPins** clone) {
   return *clone != nullptr ? S_OK : E_OUTOFMEMORY;
 }
 
-MediaTypeEnumerator::MediaTypeEnumerator(const std::vector<AM_MEDIA_TYPE>& types,
-                                         size_t position)
+MediaTypeEnumerator::MediaTypeEnumerator(const std::vector<AM_MEDIA_TYPE>& types, size_t position)
     : position_(position) {
   types_.reserve(types.size());
   for (const AM_MEDIA_TYPE& type : types) {
