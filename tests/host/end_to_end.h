@@ -4,9 +4,14 @@
 #define ZARVELON_TESTS_HOST_END_TO_END_H_
 
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
+
+#ifndef _WIN32
+#include <sys/wait.h>
+#endif
 
 #include "devices/tsgen/ts_generator.h"
 #include "platform/platform.h"
@@ -57,6 +62,48 @@ inline std::string LibraryPath(const char* name) {
 #else
   return BinFolder() + "lib" + name + ".so";
 #endif
+}
+
+inline std::string Slurp(const std::string& path) {
+  std::string text;
+  zv::plat::ReadWholeFile(path.c_str(), &text);
+  return text;
+}
+
+struct HostRun {
+  int code = -1;
+  std::string out, err;
+  std::vector<uint8_t> ts;
+};
+
+// Runs the host in bin/ (the tests' working folder) with the settings file
+// base.ini and its output in base.out, base.err and, with output set,
+// base.ts; all of them are gone afterwards.
+inline HostRun RunHost(const std::string& base, const std::string& args, bool output) {
+  std::string command =
+#ifdef _WIN32
+      "zarvelon-host.exe"
+#else
+      "./zarvelon-host"
+#endif
+      " --settings " +
+      base + ".ini --no-status " + (output ? "-o " + base + ".ts " : "") + args + " > " + base +
+      ".out 2> " + base + ".err";
+  int status = std::system(command.c_str());
+  HostRun run;
+#ifdef _WIN32
+  run.code = status;
+#else
+  run.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+#endif
+  run.out = Slurp(base + ".out");
+  run.err = Slurp(base + ".err");
+  std::string ts = Slurp(base + ".ts");
+  run.ts.assign(ts.begin(), ts.end());
+  for (const char* ext : {".ini", ".out", ".err", ".ts"}) {
+    zv::plat::DeleteFile((base + ext).c_str());
+  }
+  return run;
 }
 
 }  // namespace zv::e2e

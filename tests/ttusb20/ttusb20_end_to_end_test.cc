@@ -16,51 +16,13 @@
 #include "zarvelon/plugin.h"
 #include "zarvelon/sourcehelper.h"
 
-#ifndef _WIN32
-#include <sys/wait.h>
-#endif
-
 namespace zv::e2e {
 namespace {
 
-struct HostRun {
-  int code = -1;
-  std::string out, err;
-  std::vector<uint8_t> ts;
-};
-
-std::string Slurp(const std::string& path) {
-  std::string text;
-  zv::plat::ReadWholeFile(path.c_str(), &text);
-  return text;
-}
-
 HostRun Host(const std::string& args) {
   static int serial = 0;
-  std::string base = "e2e_ttusb20_" + std::to_string(++serial);
-  std::string command =
-#ifdef _WIN32
-      "zarvelon-host.exe"
-#else
-      "./zarvelon-host"
-#endif
-      " --plugin Zarvelon_TTUSB20 --settings " +
-      base + ".ini --no-status -o " + base + ".ts " + args + " > " + base + ".out 2> " + base +
-      ".err";
-  int status = std::system(command.c_str());
-  HostRun run;
-#ifdef _WIN32
-  run.code = status;
-#else
-  run.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-#endif
-  run.out = Slurp(base + ".out");
-  run.err = Slurp(base + ".err");
-  std::string ts = Slurp(base + ".ts");
-  run.ts.assign(ts.begin(), ts.end());
-  for (const char* ext : {".ini", ".out", ".err", ".ts"})
-    zv::plat::DeleteFile((base + ext).c_str());
-  return run;
+  return RunHost("e2e_ttusb20_" + std::to_string(++serial), "--plugin Zarvelon_TTUSB20 " + args,
+                 true);
 }
 
 constexpr int kExitArguments = 5, kExitNotLocked = 7;

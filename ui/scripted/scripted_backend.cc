@@ -5,22 +5,11 @@
 #include <cstdio>
 
 #include "platform/bounded_text.h"
+#include "ui/message_flags.h"
 #include "ui/scripted/scripted_state.h"
 
 namespace zv::ui {
 namespace {
-
-Answer DefaultAnswer(Buttons buttons, int default_button) {
-  switch (buttons) {
-    case Buttons::kOk:
-      return Answer::kOk;
-    case Buttons::kOkCancel:
-      return default_button == 1 ? Answer::kCancel : Answer::kOk;
-    case Buttons::kYesNo:
-      return default_button == 1 ? Answer::kNo : Answer::kYes;
-  }
-  return Answer::kOk;
-}
 
 bool Fits(Answer answer, Buttons buttons) {
   switch (buttons) {
