@@ -57,13 +57,13 @@ ui::DialogTemplate MakeTemplate() {
   add(kPositionerSetWest, kButton, "Set West", 156, 124, 60, 14);
 
   add(kPositionerUSALSGroup, kGroup, "USALS", 4, 148, 224, 80);
-  add(kPositionerLatitudeLabel, kLabel, "Location - Lat.", 12, 162, 54, 8);
-  add(kPositionerLatitude, kEdit, "", 68, 160, 44, 12);
-  add(kPositionerLongitudeLabel, kLabel, "Lon.", 120, 162, 18, 8);
-  add(kPositionerLongitude, kEdit, "", 140, 160, 44, 12);
-  add(kPositionerOrbitalLabel, kLabel, "Orbital Location", 12, 180, 54, 8);
-  add(kPositionerOrbital, kEdit, "", 68, 178, 44, 12);
-  add(kPositionerUSALSGoTo, kButton, "Go To", 140, 177, 48, 14);
+  add(kPositionerLatitudeLabel, kLabel, "Location - Lat.", 12, 162, 58, 8);
+  add(kPositionerLatitude, kEdit, "", 72, 160, 44, 12);
+  add(kPositionerLongitudeLabel, kLabel, "Lon.", 122, 162, 18, 8);
+  add(kPositionerLongitude, kEdit, "", 142, 160, 44, 12);
+  add(kPositionerOrbitalLabel, kLabel, "Orbital Location", 12, 180, 58, 8);
+  add(kPositionerOrbital, kEdit, "", 72, 178, 44, 12);
+  add(kPositionerUSALSGoTo, kButton, "Go To", 142, 177, 48, 14);
   add(kPositionerHemisphereNote, kLabel,
       "Enter longitude and orbital location as negative numbers for the western "
       "hemisphere, and latitude as a negative number for the southern hemisphere.",

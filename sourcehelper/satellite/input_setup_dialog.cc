@@ -49,19 +49,19 @@ ui::DialogTemplate BuildTemplate() {
   add(2100, ControlKind::kLabel, "Input", 7, 8, 40, 8);
   add(kSetupInput, ControlKind::kComboList, "", 50, 6, 120, 120);
   add(kSetupAutoSelect, ControlKind::kCheckBox, "Auto Select LNB", 7, 23, 90, 10);
-  add(kSetupAutoFrequency, ControlKind::kRadio, "Frequency between", 15, 37, 75, 10,
+  add(kSetupAutoFrequency, ControlKind::kRadio, "Frequency between", 15, 37, 81, 10,
       ui::kGroupStart);
-  add(kSetupAutoOrbital, ControlKind::kRadio, "Orbital location", 15, 53, 75, 10);
+  add(kSetupAutoOrbital, ControlKind::kRadio, "Orbital location", 15, 53, 81, 10);
   add(kSetupAutoNetwork, ControlKind::kRadio, "Network ID", 15, 69, 75, 10);
-  add(kSetupFreqLow, ControlKind::kEdit, "", 92, 36, 36, 12, ui::kDigitsOnly | ui::kGroupStart);
-  add(2101, ControlKind::kLabel, "and", 131, 38, 15, 8);
-  add(kSetupFreqHigh, ControlKind::kEdit, "", 148, 36, 36, 12, ui::kDigitsOnly);
-  add(2102, ControlKind::kLabel, "MHz", 187, 38, 20, 8);
-  add(kSetupOrbital, ControlKind::kEdit, "", 92, 52, 36, 12);
-  add(2103, ControlKind::kLabel, "deg.", 131, 54, 18, 8);
-  add(kSetupEast, ControlKind::kRadio, "East", 151, 53, 30, 10, ui::kGroupStart);
-  add(kSetupWest, ControlKind::kRadio, "West", 183, 53, 30, 10);
-  add(kSetupNetworkId, ControlKind::kEdit, "", 92, 68, 50, 12, ui::kGroupStart);
+  add(kSetupFreqLow, ControlKind::kEdit, "", 98, 36, 36, 12, ui::kDigitsOnly | ui::kGroupStart);
+  add(2101, ControlKind::kLabel, "and", 137, 38, 15, 8);
+  add(kSetupFreqHigh, ControlKind::kEdit, "", 154, 36, 36, 12, ui::kDigitsOnly);
+  add(2102, ControlKind::kLabel, "MHz", 193, 38, 20, 8);
+  add(kSetupOrbital, ControlKind::kEdit, "", 98, 52, 36, 12);
+  add(2103, ControlKind::kLabel, "deg.", 137, 54, 18, 8);
+  add(kSetupEast, ControlKind::kRadio, "East", 157, 53, 30, 10, ui::kGroupStart);
+  add(kSetupWest, ControlKind::kRadio, "West", 189, 53, 30, 10);
+  add(kSetupNetworkId, ControlKind::kEdit, "", 98, 68, 50, 12, ui::kGroupStart);
   add(kSetupPolVariable, ControlKind::kRadio, "Polarity Variable", 7, 87, 72, 10, ui::kGroupStart);
   add(kSetupPolFixedHL, ControlKind::kRadio, "Fixed to H/L", 82, 87, 60, 10);
   add(kSetupPolFixedVR, ControlKind::kRadio, "Fixed to V/R", 147, 87, 60, 10);
