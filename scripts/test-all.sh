@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds every target and runs every test suite:
 #   linux (native), linux-asan (address + undefined), linux-tsan (thread),
-#   win32 and win64 (mingw-w64, tests under Wine).
-# Usage: scripts/test-all.sh [target ...]   (default: all five)
+#   win32 and win64 (mingw-w64, tests under Wine), and fuzz (clang
+#   libFuzzer: the fuzz targets only, a fixed number of inputs each).
+# Usage: scripts/test-all.sh [target ...]   (default: all six)
 # Build trees land in build/<target>; the summary line at the end counts the
 # suites (CTest tests) that passed and failed over all targets.
 set -uo pipefail
@@ -12,7 +13,7 @@ cd "$here"
 bash scripts/install-deps.sh || { echo "installing dependencies failed" >&2; exit 1; }
 
 targets=("$@")
-[ ${#targets[@]} -eq 0 ] && targets=(linux linux-asan linux-tsan win32 win64)
+[ ${#targets[@]} -eq 0 ] && targets=(linux linux-asan linux-tsan win32 win64 fuzz)
 jobs=$(nproc)
 
 # Dialog smoke tests need a display: the Qt ones run offscreen, the Win32
@@ -45,6 +46,7 @@ configure_args() {
     linux-tsan) echo "-DCMAKE_BUILD_TYPE=RelWithDebInfo -DZV_SANITIZE=thread -DZV_BUILD_BENCHMARKS=OFF" ;;
     win32) echo "-DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_TOOLCHAIN_FILE=$here/cmake/toolchain-win32.cmake" ;;
     win64) echo "-DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_TOOLCHAIN_FILE=$here/cmake/toolchain-win64.cmake" ;;
+    fuzz) echo "-DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DZV_BUILD_FUZZERS=ON -DZV_BUILD_BENCHMARKS=OFF -DZV_WITH_QT=OFF" ;;
     *) return 1 ;;
   esac
 }
@@ -66,11 +68,15 @@ for t in "${targets[@]}"; do
   if ! cmake -S . -B "$dir" -G Ninja $args >"$dir.configure.log" 2>&1; then
     cat "$dir.configure.log"; broken+=("$t (configure)"); failed=$((failed + 1)); continue
   fi
-  if ! cmake --build "$dir" -j "$jobs" >"$dir.build.log" 2>&1; then
+  build_target=()
+  [ "$t" = fuzz ] && build_target=(--target fuzzers)
+  if ! cmake --build "$dir" -j "$jobs" "${build_target[@]}" >"$dir.build.log" 2>&1; then
     tail -n 60 "$dir.build.log"; broken+=("$t (build)"); failed=$((failed + 1)); continue
   fi
   echo "=== $t: tests"
-  ctest --test-dir "$dir" -j "$jobs" --output-on-failure --timeout 900 | tee "$dir.ctest.log"
+  select=()
+  [ "$t" = fuzz ] && select=(-L fuzz)
+  ctest --test-dir "$dir" -j "$jobs" "${select[@]}" --output-on-failure --timeout 900 | tee "$dir.ctest.log"
   # CTest closes with "N% tests passed, F tests failed out of T".
   line=$(grep -Eo '[0-9]+ tests failed out of [0-9]+' "$dir.ctest.log" | tail -1)
   f=$(echo "$line" | sed -nE 's/^([0-9]+) tests failed out of ([0-9]+)$/\1/p')
