@@ -205,6 +205,13 @@ TEST(MotorAngle, MatchesTheKnownPointingsAndDecodesGoToBytes) {
   EXPECT_NEAR(MotorAngleFor(52.0, 0.0, 19.2), 21.12, 0.005);
   EXPECT_NEAR(MotorAngleFor(52.0, 0.0, -30.0), -32.90, 0.005);
   EXPECT_NEAR(MotorAngleFor(45.0, 10.0, 13.0), 3.36, 0.005);
+  // South of the equator a dish turns the same way, by the same angle, as at
+  // the mirrored northern site.
+  for (double d : {-40.0, -12.0, 0.5, 12.0, 40.0}) {
+    EXPECT_NEAR(MotorAngleFor(-34.0, 18.0, 18.0 + d), MotorAngleFor(34.0, 18.0, 18.0 + d), 1e-9)
+        << d;
+  }
+  EXPECT_NEAR(MotorAngleFor(-34.0, 0.0, 12.0), 13.7, 0.05);
   const struct {
     uint8_t b1, b2;
     double degrees;

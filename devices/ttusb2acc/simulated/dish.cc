@@ -26,7 +26,9 @@ bool PolarityMatches(char polarity, int voltage) {
 double MotorAngleFor(double latitude, double longitude, double satellite) {
   double lat = latitude * kRadians;
   double d = (satellite - longitude) * kRadians;
-  double az = std::atan(std::tan(d) / std::sin(lat)) + 3.141592653589793;
+  // The real geometry, as the positioner sends it: the half turn of the
+  // azimuth belongs to sites north of the equator only.
+  double az = std::atan(std::tan(d) / std::sin(lat)) + (lat < 0 ? 0.0 : 3.141592653589793);
   double x = std::acos(std::cos(d) * std::cos(lat));
   double el = std::atan((std::cos(x) - kEarthToOrbit) / std::sin(x));
   return std::atan(-(std::cos(el) * std::sin(az)) /
