@@ -2,8 +2,36 @@
 
 #include <cstring>
 
+#if defined(__SANITIZE_THREAD__)
+#define ZV_RACE_DETECTOR 1
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define ZV_RACE_DETECTOR 1
+#endif
+#endif
+
+#ifdef ZV_RACE_DETECTOR
+extern "C" void AnnotateIgnoreReadsBegin(const char* file, int line);
+extern "C" void AnnotateIgnoreReadsEnd(const char* file, int line);
+#endif
+
 namespace zv::host {
 namespace {
+
+// The copy out of a ring slot may overlap the source's next write into it;
+// the count read afterwards decides whether the copy is kept. The race
+// detector is told to look away from that copy alone, since a suppression
+// cannot match once the detector has lost the copy's stack.
+void LookAwayBegin() {
+#ifdef ZV_RACE_DETECTOR
+  AnnotateIgnoreReadsBegin(__FILE__, __LINE__);
+#endif
+}
+void LookAwayEnd() {
+#ifdef ZV_RACE_DETECTOR
+  AnnotateIgnoreReadsEnd(__FILE__, __LINE__);
+#endif
+}
 
 int ReadyNow(SourceContext* ctx) {
   zv_lock_enter(&ctx->csBufferCount);
@@ -42,9 +70,12 @@ void DeliveryRingReader::Lose(uint64_t count) {
 DeliveryRingReader::TakeResult DeliveryRingReader::Take(uint64_t seq, uint64_t delivered,
                                                         const Sink& sink, bool* refused) {
   const BufferDescriptor& b = ctx_->aBuffers[seq % ZV_BUFFER_COUNT];
+  LookAwayBegin();
   int fill = b.nFill;
-  if (fill < 0 || static_cast<size_t>(fill) > buffer_size_) return TakeResult::kTorn;
-  std::memcpy(scratch_.data(), b.pData, static_cast<size_t>(fill));
+  bool fits = fill >= 0 && static_cast<size_t>(fill) <= buffer_size_;
+  if (fits) std::memcpy(scratch_.data(), b.pData, static_cast<size_t>(fill));
+  LookAwayEnd();
+  if (!fits) return TakeResult::kTorn;
   // The source begins to overwrite this buffer once it has delivered the
   // 255 that follow it.
   int more = ReadyNow(ctx_);
