@@ -57,6 +57,7 @@ class UsbSourceTest : public ::testing::Test {
     zv::ttusb::InstallBackend(nullptr);
     plat::SetSleepHook(nullptr, nullptr);
     plat::SetMessageBoxHook(nullptr, nullptr);
+    plat::SetDebugSink(nullptr, nullptr);
   }
 
   void Receivers(std::vector<ReceiverSpec> specs) {
@@ -345,6 +346,12 @@ TEST_F(UsbSourceTest, FirstDiSEqCMessageAfterInitGoesOutTwice) {
 TEST_F(UsbSourceTest, StreamDropsElevenReadsAndDeliversAlignedPackets) {
   Ready();
   script_->empty_reads = 3;
+  // The stream thread says goodbye on the debug channel, once per run.
+  plat::SetDebugSink(
+      [](const char* line, void* s) {
+        if (std::string(line) == "ReadTTThread-\n") static_cast<Script*>(s)->Add("goodbye");
+      },
+      script_.get());
   for (int run = 0; run < 2; ++run) {
     SCOPED_TRACE(run);
     uint32_t first_read_packet;
@@ -367,7 +374,10 @@ TEST_F(UsbSourceTest, StreamDropsElevenReadsAndDeliversAlignedPackets) {
     Lines t = Traffic();
     ASSERT_GE(t.size(), 4u);
     EXPECT_EQ((Lines{t[0], t[1]}), (Lines{"iso 3", "record on"}));
-    EXPECT_EQ((Lines{t[t.size() - 2], t.back()}), (Lines{"record off", "iso 0"}));
+    // Its last words come before the device is switched off.
+    EXPECT_EQ((Lines{t[t.size() - 3], t[t.size() - 2], t.back()}),
+              (Lines{"goodbye", "record off", "iso 0"}));
+    EXPECT_EQ(std::count(t.begin(), t.end(), "goodbye"), 1);
     std::lock_guard<std::mutex> guard(script_->lock);
     EXPECT_TRUE(std::all_of(script_->read_sizes.begin(), script_->read_sizes.end(),
                             [](int n) { return n == kReadBufferBytes; }));
