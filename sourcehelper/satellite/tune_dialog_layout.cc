@@ -43,6 +43,7 @@ class TemplateBuilder {
            uint32_t flags = 0) {
     t_.controls.push_back(Control{id, kind, caption, x, y, w, h, flags});
   }
+  void SetCaption(const char* caption) { t_.caption = caption; }
   ui::DialogTemplate Take() { return std::move(t_); }
 
  private:
@@ -116,7 +117,8 @@ ui::DialogTemplate BuildTune(TuneLayout layout) {
 }
 
 ui::DialogTemplate BuildWarning() {
-  TemplateBuilder b("lnb_warning", 230, 100);
+  TemplateBuilder b("lnb_warning", 230, 104);
+  b.SetCaption("LNB Frequency Warning");
   using K = ControlKind;
   b.Add(kWarningIcon, K::kIcon, "warning", 7, 7, 20, 20);
   b.Add(kWarningLine1, K::kLabel, "Warning: The LNB frequency is zero.", 34, 7, 189, 8);
@@ -125,10 +127,12 @@ ui::DialogTemplate BuildWarning() {
         "using the actual  receive frequency you must correct this first.",
         34, 20, 189, 32);
   b.Add(kWarningLine3, K::kLabel, "Do you want to continue?", 34, 56, 189, 8);
-  b.Add(kWarningDontShow, K::kCheckBox, "Don't show this warning again", 7, 82, 110, 10,
+  // A row of its own: the check box's text needs more than the room beside
+  // the buttons in wider fonts.
+  b.Add(kWarningDontShow, K::kCheckBox, "Don't show this warning again", 34, 70, 189, 10,
         ui::kGroupStart);
-  b.Add(kWarningYes, K::kButton, "Yes", 120, 80, 50, 14, ui::kDefaultButton | ui::kGroupStart);
-  b.Add(kWarningNo, K::kButton, "No", 173, 80, 50, 14);
+  b.Add(kWarningYes, K::kButton, "Yes", 120, 84, 50, 14, ui::kDefaultButton | ui::kGroupStart);
+  b.Add(kWarningNo, K::kButton, "No", 173, 84, 50, 14);
   return b.Take();
 }
 

@@ -180,6 +180,10 @@ TEST_F(TuneQtSmokeTest, ShortenedDialogInputSetupAndTheWarning) {
   int warnings = 0;
   drivers_["lnb_warning"] = [&](QDialog* dialog, ui::DialogView&) {
     ++warnings;
+    EXPECT_EQ(dialog->windowTitle(), "LNB Frequency Warning");
+    // The check box shows its whole text.
+    auto* dont_show = Control<QCheckBox>(dialog, kWarningDontShow);
+    EXPECT_GE(dont_show->width(), dont_show->sizeHint().width());
     EXPECT_TRUE(Shot(dialog, "lnb_warning"));
     ClickButton(dialog, kWarningDontShow);
     ClickButton(dialog, kWarningNo);

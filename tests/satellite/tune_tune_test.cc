@@ -88,6 +88,7 @@ TEST_F(TuneTest, ZeroLnbFrequencyAsksAndTheCheckBoxSilencesTheNextTune) {
     d.Type(kLnbFrequency, "0");
     d.Click(kTone);
     backend().OnDialog("lnb_warning", [&](ScriptedDialog& w) {
+      EXPECT_EQ(w.Caption(), "LNB Frequency Warning");
       EXPECT_EQ(w.Focused(), kWarningYes);
       EXPECT_EQ(backend().Beeps(), 1);
       EXPECT_TRUE(w.Visible(w.IdOf("Warning: The LNB frequency is zero.")));
