@@ -27,6 +27,14 @@ std::string_view FieldText(const char (&field)[N]) {
   return std::string_view(field, strnlen(field, N));
 }
 
+// The file of the satellite last selected, for the Ctrl title. Kept for the
+// library's lifetime, as szCurrentSatellite is by the host, so an opening
+// that selects no satellite still names the file of that name.
+std::string& LastFileName() {
+  static std::string name;
+  return name;
+}
+
 int SatelliteRows(const HostContext& host) {
   return std::clamp(host.nSatellites, 0, ZV_MAX_SATELLITES);
 }
@@ -270,7 +278,7 @@ void TuneDialog::SelectSatellite(ui::DialogView& view, int row) {
   RestoreSatelliteLNB(view, row);
   const SatelliteEntry& entry = host_.aSatellites[row];
   CopyText(host_.szCurrentSatellite, FieldText(entry.szName));
-  last_file_name_ = std::string(FieldText(entry.szFileName));
+  LastFileName() = std::string(FieldText(entry.szFileName));
 
   view.ListClear(kMuxList);
   mux_rows_.clear();
@@ -349,7 +357,7 @@ void TuneDialog::SetMuxTitle(ui::DialogView& view) {
   title += FieldText(host_.szCurrentSatellite);
   if (host_.fCtrlDown) {
     title += " - ";
-    title += last_file_name_;
+    title += LastFileName();
   }
   view.SetText(kMuxTitle, title);
 }

@@ -94,10 +94,9 @@ class TuneDialog : public ui::DialogBehavior, public TuneLists {
   HostContext& host_;
   TuneLayout layout_;
   std::string folder_;
-  bool opening_ = false;        // the fields are being set up
-  int shown_satellite_ = -1;    // entry whose muxes are listed
-  std::vector<int> mux_rows_;   // mux index of each row
-  std::string last_file_name_;  // of the satellite last selected
+  bool opening_ = false;       // the fields are being set up
+  int shown_satellite_ = -1;   // entry whose muxes are listed
+  std::vector<int> mux_rows_;  // mux index of each row
 };
 
 // Opens the dialog of a layout over parent: sets fAdvanced and the tune

@@ -192,6 +192,31 @@ TEST_F(TuneTest, CtrlKeyShowsTheFileNameInTheMuxTitle) {
   });
 }
 
+TEST_F(TuneTest, CtrlTitleNamesTheFileOfTheSatelliteLastSelectedInAnEarlierOpening) {
+  WriteSatellite("0192.ini", "0192", "Astra 1", {"11778,V,27500,00,"});
+  WriteSatellite("0130.ini", "0130", "Hotbird", {"11034,V,27500,34,"});
+  // Astra 1, selected last, is deleted: the next opening selects nothing,
+  // and its name and file are still those of the satellite last selected.
+  backend().QueueAnswer(ui::Answer::kYes);
+  Run(TuneLayout::kDvbs, [&](ScriptedDialog& d) {
+    d.SelectRow(kSatelliteList, 0);
+    d.Click(kSatelliteDelete);
+    d.Close();
+  });
+  Run(TuneLayout::kDvbs, [&](ScriptedDialog& d) {
+    ASSERT_EQ(d.ListRowCount(kSatelliteList), 1);
+    EXPECT_EQ(d.ListSelection(kSatelliteList), -1);
+    EXPECT_EQ(d.Text(kMuxTitle), "");
+    d.SetCtrlDown(true);
+    d.Tick(kCtrlTimer);
+    EXPECT_EQ(d.Text(kMuxTitle), "Muxes on Astra 1 - 0192.ini");
+    d.SetCtrlDown(false);
+    d.Tick(kCtrlTimer);
+    EXPECT_EQ(d.Text(kMuxTitle), "Muxes on Astra 1");
+    d.Close();
+  });
+}
+
 TEST_F(TuneTest, TypedFrequencyChoosesTheInputWhoseRangeHoldsIt) {
   UniversalLnb(1);
   UniversalLnb(10);
