@@ -28,6 +28,7 @@ struct Script {
     bool ok = true;
     bool locked = true;
     uint16_t snr = 125;
+    bool relative = false;  // the driver's relative measure, mapped
   };
   std::deque<State> states{State{}};
   // Each read returns the next packets of a numbered stream (see Packet).
@@ -93,6 +94,7 @@ class RecordingReceiver : public zv::ttusb::Receiver {
     if (script_->on_state) script_->on_state();
     state->locked = s.locked;
     state->snr_tenths = s.snr;
+    state->snr_relative = s.relative;
     return s.ok;
   }
   void SendDiSEqC(const uint8_t* bytes, int length, int burst) override {

@@ -397,20 +397,25 @@ TEST_F(UsbSourceTest, StatusPollOnTheSecondPassThenEveryHundredAndSecond) {
   ctx().nPolarity = 1;
   source_.Tune();
   script_->Clear();
-  States({{true, true, 125}, {true, false, 34}, {false, false, 0}, {true, true, 98}});
+  States({{true, true, 125},
+          {true, false, 34},
+          {true, false, 7, true},
+          {false, false, 0},
+          {true, true, 98}});
   // Each poll finds the text the poll before it left.
   std::vector<std::string> texts;
   script_->on_state = [&] { texts.push_back(Signal()); };
   auto polls = [](const Lines& log) { return std::count(log.begin(), log.end(), "state"); };
   ASSERT_EQ(source_.Start(), 1);
-  WaitFor([&](const Lines& log) { return polls(log) >= 5; });
+  WaitFor([&](const Lines& log) { return polls(log) >= 6; });
   source_.Stop();
   script_->on_state = nullptr;
-  ASSERT_GE(texts.size(), 5u);
-  EXPECT_EQ((Lines(texts.begin(), texts.begin() + 5)),
-            (Lines{"n/a", "Locked SNR 12.5 dB", "Unlocked SNR 3.4 dB", "m_FE.GetState() failed",
-                   "Locked SNR 9.8 dB"}));
-  // Passes are reads: the polls follow reads 2, 104, 206, ...; only the
+  ASSERT_GE(texts.size(), 6u);
+  EXPECT_EQ(
+      (Lines(texts.begin(), texts.begin() + 6)),
+      (Lines{"n/a", "Locked SNR 12.5 dB", "Unlocked SNR 3.4 dB", "Unlocked SNR 0.7 dB (relative)",
+             "m_FE.GetState() failed", "Locked SNR 9.8 dB"}));
+  // Passes are reads: the polls follow reads 2, 104, 206, ...; each
   // unlocked one sets the channel again.
   Lines log = script_->Log();
   int reads = 0, retunes = 0;
@@ -427,7 +432,7 @@ TEST_F(UsbSourceTest, StatusPollOnTheSecondPassThenEveryHundredAndSecond) {
   ASSERT_GE(poll_after.size(), 4u);
   EXPECT_EQ((std::vector<int>(poll_after.begin(), poll_after.begin() + 4)),
             (std::vector<int>{2, 104, 206, 308}));
-  EXPECT_EQ(retunes, 1);
+  EXPECT_EQ(retunes, 2);
 }
 
 TEST_F(UsbSourceTest, DescriptionFillsOnlyWhatIsAskedFor) {
