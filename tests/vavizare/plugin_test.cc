@@ -182,16 +182,23 @@ TEST_F(PluginTest, SimulatedDeckChosenBySettingsPlaysItsTape) {
       "[capture]\nsource=simulated\nfile=" + tape + "\nsample_packets=100\nrealtime=0\n"));
   CaptureEnvironment env;
   env.settings_path = path;
-  std::thread stream([&] { RunCaptureSession(ring.ctx.get(), env); });
-  // At the end of the tape the deck falls silent until it is stopped.
-  while (ring.BuffersReady() < 3) zv::plat::Sleep(5);
-  zv::StoreShared(&ring.ctx->fStop, 1);
-  stream.join();
+  // Every session has a sink of its own: the second one starts at
+  // descriptor 0 again.
+  for (int session = 1; session <= 2; ++session) {
+    SCOPED_TRACE(session);
+    zv::StoreShared(&ring.ctx->fStop, 0);
+    std::thread stream([&] { RunCaptureSession(ring.ctx.get(), env); });
+    // At the end of the tape the deck falls silent until it is stopped.
+    while (ring.BuffersReady() < 3 * session) zv::plat::Sleep(5);
+    zv::StoreShared(&ring.ctx->fStop, 1);
+    stream.join();
+    EXPECT_EQ(ring.BuffersReady(), 3 * session);
+    EXPECT_EQ(ring.Joined(0, 3), packets);
+    EXPECT_EQ(ring.ctx->aBuffers[3].nFill, -1);
+  }
   zv::plat::DeleteFile(path.c_str());
   zv::plat::DeleteFile(tape.c_str());
   EXPECT_TRUE(messages.empty());
-  EXPECT_EQ(ring.BuffersReady(), 3);
-  EXPECT_EQ(ring.Joined(0, 3), packets);
 }
 
 #ifndef _WIN32
