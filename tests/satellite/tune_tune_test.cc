@@ -158,6 +158,26 @@ TEST_F(TuneTest, DoubleClickOnAMuxTunesIt) {
   EXPECT_EQ(std::string(host().szCurrentSatellite), "Astra 1");
 }
 
+TEST_F(TuneTest, TuneWithoutASelectedRadioKeepsWhatTheRadiosWouldWrite) {
+  WriteSatellite("0192.ini", "0192", "Astra 1", {"11778,V,27500,00,"});
+  src().nLNBFrequency = 9750;
+  src().nDiSEqCInput = 21;  // no input radio stands for it
+  src().nPolarity = 0;
+  host().nPolaritySelection = 7;  // nor a polarity radio
+  const int result = Run(TuneLayout::kDvbs, [&](ScriptedDialog& d) {
+    d.SelectRow(kSatelliteList, 0);
+    EXPECT_EQ(d.Text(kMuxTitle), "Muxes on Astra 1");
+    d.Click(kTune);
+  });
+  EXPECT_EQ(result, 1);
+  EXPECT_EQ(src().nDiSEqCInput, 21);
+  EXPECT_EQ(host().nPolaritySelection, 7);
+  EXPECT_EQ(src().nPolarity, 7);
+  // The satellite remembers "no input" as 0.
+  EXPECT_EQ(ReadKey("0192.ini", "ZARVELON", "DISEQC"), "0");
+  EXPECT_EQ(ReadKey("0192.ini", "ZARVELON", "LOF"), "9750");
+}
+
 TEST_F(TuneTest, CancelAndCloseBoxWriteNothing) {
   WriteSatellite("0192.ini", "0192", "Astra 1", {"10744,H,22000,56,"});
   src().nFrequency = 11000;
