@@ -12,6 +12,7 @@
 #include "sourcehelper/core/library_state.h"
 #include "sourcehelper/core/services.h"
 #include "tests/core/host_record.h"
+#include "tests/core/thread_priority.h"
 
 namespace zv::test {
 namespace {
@@ -322,6 +323,74 @@ TEST(Priorities, NeedAHostAndLeaveOutOfTableSelectorsAlone) {
   rec.host().nWorkerThreadPriority = 0;
   EXPECT_EQ(SourceHelper_SetWorkerThreadPriorities(0), 0);
   EXPECT_EQ(SourceHelper_SetWorkerThreadPriorities(1), 0);
+}
+
+// Each selector gives the thread it names the priority of its table row;
+// selectors outside the row leave the thread as it was created.
+TEST(Priorities, SelectorsGiveTheirThreadThePriorityOfTheTable) {
+  struct Case {
+    int which;     // 0 the stream thread, other values the host's worker thread
+    int selector;  // nStreamThreadPriority or nWorkerThreadPriority
+    int expected;  // Win32 priority value, or kLeftAlone
+  };
+  constexpr int kLeftAlone = -999;
+  const Case cases[] = {
+      {0, 0, plat::kPriorityNormal},
+      {0, 1, plat::kPriorityHighest},
+      {0, 2, plat::kPriorityIdle},
+      {0, 3, plat::kPriorityTimeCritical},
+      {0, 4, kLeftAlone},
+      {0, -1, kLeftAlone},
+      {1, 0, plat::kPriorityNormal},
+      {1, 1, plat::kPriorityHighest},
+      {1, 2, plat::kPriorityIdle},
+      {1, 3, kLeftAlone},
+      {5, 2, plat::kPriorityIdle},
+      {-1, 1, plat::kPriorityHighest},
+  };
+  const bool can_raise = CanRaiseThreadPriority();
+  int created;  // what a new thread runs at when nobody sets it
+  {
+    PriorityProbe probe;
+    HANDLE thread = plat::CreateSuspendedThread(&PriorityProbe::Run, &probe);
+    ASSERT_NE(thread, nullptr);
+    probe.ResumeAndWait(thread);
+    plat::ReleaseThreadHandle(thread);
+    created = probe.priority;
+  }
+  HostRecord rec;
+  for (const Case& c : cases) {
+    SCOPED_TRACE("which " + std::to_string(c.which) + " selector " + std::to_string(c.selector));
+    PriorityProbe probe;
+    HANDLE thread = plat::CreateSuspendedThread(&PriorityProbe::Run, &probe);
+    ASSERT_NE(thread, nullptr);
+    // The other thread's field holds a valid selector that must not be used.
+    if (c.which == 0) {
+      rec.source().hThread = thread;
+      rec.source().nStreamThreadPriority = c.selector;
+      rec.host().hWorkerThread = nullptr;
+      rec.host().nWorkerThreadPriority = 2;
+    } else {
+      rec.host().hWorkerThread = thread;
+      rec.host().nWorkerThreadPriority = c.selector;
+      rec.source().hThread = nullptr;
+      rec.source().nStreamThreadPriority = 2;
+    }
+    int result = SourceHelper_SetWorkerThreadPriorities(c.which);
+    probe.ResumeAndWait(thread);
+    plat::ReleaseThreadHandle(thread);
+    if (c.expected == kLeftAlone) {
+      EXPECT_EQ(result, 1);
+      EXPECT_EQ(probe.priority, created);
+    } else if (result != 0) {
+      EXPECT_EQ(probe.priority, c.expected);
+    } else {
+      // Only raising may be refused, and then nothing changed.
+      EXPECT_FALSE(can_raise);
+      EXPECT_NE(c.expected, plat::kPriorityIdle);
+      EXPECT_EQ(probe.priority, created);
+    }
+  }
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "sourcehelper/core/shared_word.h"
 #include "tests/core/host_record.h"
 #include "tests/core/stream_maker.h"
+#include "tests/core/thread_priority.h"
 
 namespace zv::test {
 namespace {
@@ -125,6 +126,21 @@ TEST_F(StreamThreadTest, StaleDoneFlagOfTheLastRunDoesNotEndTheNextWait) {
   ASSERT_EQ(thread_.Start(&rec_.source(), &Body, &dev_, nullptr), 1);
   ASSERT_EQ(thread_.Stop(nullptr), 1);
   EXPECT_TRUE(dev_.body_finished);
+}
+
+// Start gives the thread the host's stream priority before it runs (idle:
+// lowering needs no privilege).
+TEST_F(StreamThreadTest, ThreadRunsAtTheHostsStreamPriority) {
+  struct Seen {
+    std::atomic<int> priority{kUnmappedPriority};
+  } seen;
+  auto body = [](StreamThread&, void* user) {
+    static_cast<Seen*>(user)->priority = OwnThreadPriority();
+  };
+  rec_.source().nStreamThreadPriority = 2;
+  ASSERT_EQ(thread_.Start(&rec_.source(), body, &seen, nullptr), 1);
+  ASSERT_EQ(thread_.Stop(nullptr), 1);
+  EXPECT_EQ(seen.priority.load(), plat::kPriorityIdle);
 }
 
 TEST(StreamThreadWithoutStart, StopReturnsAtOnce) {

@@ -10,6 +10,7 @@
 #include "tests/core/host_record.h"
 #include "tests/core/stream_maker.h"
 #include "tests/core/sync_reference.h"
+#include "tests/core/thread_priority.h"
 
 namespace zv::test {
 namespace {
@@ -28,15 +29,24 @@ class DebugLines {
     std::lock_guard<std::mutex> hold(lock_);
     return std::move(lines_);
   }
+  // The priority ReadPipeThread ran at when it wrote its entry line.
+  std::vector<int> TakeEntryPriorities() {
+    std::lock_guard<std::mutex> hold(lock_);
+    return std::move(entry_priorities_);
+  }
 
  private:
   static void Sink(const char* line, void* user) {
     auto* self = static_cast<DebugLines*>(user);
     std::lock_guard<std::mutex> hold(self->lock_);
     self->lines_.emplace_back(line);
+    if (self->lines_.back() == "SourceHelper: +ReadPipeThread\n") {
+      self->entry_priorities_.push_back(OwnThreadPriority());
+    }
   }
   std::mutex lock_;
   std::vector<std::string> lines_;
+  std::vector<int> entry_priorities_;
 };
 
 class SyncTest : public ::testing::Test {
@@ -227,6 +237,47 @@ TEST_F(SyncTest, StopsWithoutDataWithoutAStartAndAfterARepeatedStart) {
   EXPECT_EQ(rec_.host().fSyncThreadDone, 1);
   EXPECT_EQ(debug_.Take().size(), 4u);
   EXPECT_EQ(SourceHelper_StopSyncThread(), 1);
+}
+
+// ReadPipeThread runs at the priority that nStreamThreadPriority selects.
+TEST_F(SyncTest, ThreadRunsAtTheStreamPrioritySelected) {
+  struct Case {
+    int selector;
+    int expected;  // Win32 priority value; kLeftAlone: as created
+  };
+  constexpr int kLeftAlone = -999;
+  const Case cases[] = {{2, plat::kPriorityIdle},
+                        {0, plat::kPriorityNormal},
+                        {1, plat::kPriorityHighest},
+                        {3, plat::kPriorityTimeCritical},
+                        {7, kLeftAlone}};
+  const bool can_raise = CanRaiseThreadPriority();
+  int created;
+  {
+    PriorityProbe probe;
+    HANDLE thread = plat::CreateSuspendedThread(&PriorityProbe::Run, &probe);
+    ASSERT_NE(thread, nullptr);
+    probe.ResumeAndWait(thread);
+    plat::ReleaseThreadHandle(thread);
+    created = probe.priority;
+  }
+  for (const Case& c : cases) {
+    SCOPED_TRACE("selector " + std::to_string(c.selector));
+    rec_.source().nStreamThreadPriority = c.selector;
+    debug_.TakeEntryPriorities();
+    Stream({}, 0, 15);
+    std::vector<int> seen = debug_.TakeEntryPriorities();
+    ASSERT_EQ(seen.size(), 1u);
+    if (c.expected == kLeftAlone) {
+      EXPECT_EQ(seen[0], created);
+    } else if (c.expected != plat::kPriorityIdle && !can_raise) {
+      // Without the privilege a request above idle may be refused, and
+      // then nothing changes.
+      EXPECT_TRUE(seen[0] == c.expected || seen[0] == created) << seen[0];
+    } else {
+      EXPECT_EQ(seen[0], c.expected);
+    }
+  }
 }
 
 TEST(SyncWithoutHost, StartAndStopDoNothing) {
