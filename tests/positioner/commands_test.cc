@@ -62,6 +62,9 @@ TEST(USALSAngleTest, WorkedSites) {
       {52000, 0, 19200, 21.12, 0xE1, 0x52},
       {52000, 0, -30000, -32.90, 0xD2, 0x0E},
       {45000, 10000, 13000, 3.36, 0xE0, 0x35},
+      // Below the horizon (elevation about -15 degrees): no visibility test,
+      // and the one-argument arctangent folds it to +83.80, not -96.20.
+      {45000, 10000, 110000, 83.80, 0xE5, 0x3B},
   };
   for (const Case& c : cases) {
     const double angle = USALSAngle(c.latitude, c.longitude, c.orbital);
