@@ -49,10 +49,10 @@ ui::DialogTemplate BuildAddSatellite() {
   b.Add(4100, ControlKind::kLabel, "Satellite Name", 7, 9, 60, 8);
   b.Add(kEditName, ControlKind::kEdit, "", 70, 7, 108, 12, ui::kGroupStart);
   b.Add(4101, ControlKind::kLabel, "Orbital Position", 7, 27, 60, 8);
-  b.Add(kEditPosition, ControlKind::kEdit, "", 70, 25, 30, 12, ui::kGroupStart);
-  b.Add(4102, ControlKind::kLabel, "deg.", 103, 27, 16, 8);
-  b.Add(kEditEast, ControlKind::kRadio, "East", 121, 26, 28, 10, ui::kGroupStart);
-  b.Add(kEditWest, ControlKind::kRadio, "West", 151, 26, 28, 10);
+  b.Add(kEditPosition, ControlKind::kEdit, "", 70, 25, 26, 12, ui::kGroupStart);
+  b.Add(4102, ControlKind::kLabel, "deg.", 99, 27, 16, 8);
+  b.Add(kEditEast, ControlKind::kRadio, "East", 117, 26, 32, 10, ui::kGroupStart);
+  b.Add(kEditWest, ControlKind::kRadio, "West", 150, 26, 32, 10);
   b.Add(kEditOk, ControlKind::kButton, "OK", 72, 56, 50, 14, ui::kDefaultButton | ui::kGroupStart);
   b.Add(kEditCancel, ControlKind::kButton, "Cancel", 128, 56, 50, 14);
   return b.t;
@@ -77,15 +77,16 @@ ui::DialogTemplate BuildMux(bool adding) {
          186,
          adding ? 94 : 78,
          {}};
-  b.Add(4103, ControlKind::kLabel, "Signal Parameters", 7, 9, 62, 8);
-  b.Add(kEditSignal, ControlKind::kLabel, "", 72, 9, 106, 8);
-  b.Add(4104, ControlKind::kLabel, "Mux Name", 7, 27, 62, 8);
-  b.Add(kEditName, ControlKind::kEdit, "", 72, 25, 106, 12, ui::kGroupStart);
+  // Labels wrap: "Signal Parameters" needs the room of its whole text.
+  b.Add(4103, ControlKind::kLabel, "Signal Parameters", 7, 9, 70, 8);
+  b.Add(kEditSignal, ControlKind::kLabel, "", 80, 9, 98, 8);
+  b.Add(4104, ControlKind::kLabel, "Mux Name", 7, 27, 70, 8);
+  b.Add(kEditName, ControlKind::kEdit, "", 80, 25, 98, 12, ui::kGroupStart);
   int buttons_y = 56;
   if (adding) {
-    b.Add(4105, ControlKind::kLabel, "Polarity Type", 7, 45, 62, 8);
-    b.Add(kEditLinear, ControlKind::kRadio, "Linear", 72, 44, 40, 10, ui::kGroupStart);
-    b.Add(kEditCircular, ControlKind::kRadio, "Circular", 116, 44, 45, 10);
+    b.Add(4105, ControlKind::kLabel, "Polarity Type", 7, 45, 70, 8);
+    b.Add(kEditLinear, ControlKind::kRadio, "Linear", 80, 44, 40, 10, ui::kGroupStart);
+    b.Add(kEditCircular, ControlKind::kRadio, "Circular", 124, 44, 45, 10);
     buttons_y = 72;
   }
   b.Add(kEditOk, ControlKind::kButton, "OK", 72, buttons_y, 50, 14,

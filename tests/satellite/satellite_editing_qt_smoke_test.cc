@@ -1,0 +1,182 @@
+// The four editing dialogs on the Qt backend (offscreen): captions, labels,
+// every label's text on one line within its control (a label wraps, and a
+// cut text shows only its first words), and a screenshot of each.
+#include <gtest/gtest.h>
+
+#include <QDialog>
+#include <QDir>
+#include <QLabel>
+#include <QRadioButton>
+
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <random>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/bounded_text.h"
+#include "sourcehelper/satellite/satellite_editing.h"
+#include "sourcehelper/satellite/satellite_table.h"
+#include "ui/qt/qt_entry.h"
+#include "zarvelon/sourcehelper.h"
+
+extern "C" zv::ui::Backend* ZarvelonUiQt_Backend(const ZvQtServices* services);
+extern "C" void ZarvelonUiQt_SetOpenedHook(ZvQtOpenedHook hook, void* user);
+
+namespace zv::sat {
+namespace {
+
+// The label ids of the editing templates.
+constexpr int kSatelliteNameLabel = 4100;
+constexpr int kOrbitalPositionLabel = 4101;
+constexpr int kDegreesLabel = 4102;
+constexpr int kSignalLabel = 4103;
+constexpr int kMuxNameLabel = 4104;
+constexpr int kPolarityTypeLabel = 4105;
+
+struct NoLists : TuneLists {
+  void FillSatelliteLists(ui::DialogView&) override {}
+  void AppendMuxRow(ui::DialogView&, int) override {}
+  void RemoveMuxRow(ui::DialogView&, int) override {}
+  void RedrawSatelliteRow(ui::DialogView&, int) override {}
+  void RedrawMuxRow(ui::DialogView&, int) override {}
+};
+
+struct Case {
+  const char* name;
+  const char* caption;
+  std::vector<std::pair<int, const char*>> labels;  // labels and radios
+};
+
+struct Opened {
+  HostContext* host = nullptr;
+  std::string folder;
+  std::map<std::string, const Case*> cases;
+  std::vector<std::string> seen;
+};
+
+QWidget* Control(QDialog* dialog, int id) {
+  return dialog->findChild<QWidget*>(QString::fromLatin1(ui::kQtControlNamePrefix) +
+                                     QString::number(id));
+}
+
+void OnOpened(HWND handle, ui::DialogView* view, const char* name, void* user) {
+  Opened& run = *static_cast<Opened*>(user);
+  auto* dialog = static_cast<QDialog*>(static_cast<QWidget*>(handle));
+  if (std::string(name) == "edit_parent") {
+    NoLists lists;
+    AddSatellite(*view, *run.host, run.folder, lists);
+    RenameSatellite(*view, *run.host, run.folder, lists);
+    OpenAddMux(*view, *run.host, run.folder, lists, MuxSource{});
+    RenameMux(*view, *run.host, run.folder, lists);
+    view->EndDialog(0);
+    return;
+  }
+  run.seen.push_back(name);
+  SCOPED_TRACE(name);
+  auto found = run.cases.find(name);
+  ASSERT_NE(found, run.cases.end());
+  EXPECT_EQ(dialog->windowTitle().toStdString(), found->second->caption);
+  for (const auto& [id, text] : found->second->labels) {
+    QWidget* control = Control(dialog, id);
+    ASSERT_NE(control, nullptr) << id;
+    if (auto* label = qobject_cast<QLabel*>(control)) {
+      EXPECT_EQ(label->text().toStdString(), text);
+      EXPECT_LE(label->fontMetrics().horizontalAdvance(label->text()),
+                label->contentsRect().width())
+          << text;
+    } else {
+      auto* radio = qobject_cast<QRadioButton*>(control);
+      ASSERT_NE(radio, nullptr) << id;
+      EXPECT_EQ(radio->text().toStdString(), text);
+      // The hint holds the indicator, its gap and the whole text.
+      EXPECT_LE(radio->sizeHint().width(), radio->width()) << text;
+    }
+  }
+  QDir().mkpath(ZV_SCREENSHOT_DIR);
+  EXPECT_TRUE(dialog->grab().save(QString::fromLatin1(ZV_SCREENSHOT_DIR "/edit_") + name + ".png"));
+  view->EndDialog(0);
+}
+
+class NoBehavior : public ui::DialogBehavior {};
+
+TEST(EditingQtSmokeTest, DialogsShowTheirWholeLabels) {
+  auto host = std::make_unique<HostContext>();
+  std::memset(host.get(), 0, sizeof(HostContext));
+  SourceHelper_Init(host.get());
+  SourceHelper_ResetFirstTimeFlag();
+  SatelliteEntry& entry = host->aSatellites[0];
+  entry.nPosition = 192;
+  CopyText(entry.szName, "Astra 1KR");
+  CopyText(entry.szFileName, "0192.ini");
+  MuxEntry mux{};
+  mux.nFrequency = 11778;
+  mux.nSymbolRate = 27500;
+  CopyText(mux.szPolarity, "V");
+  CopyText(mux.szName, "First mux");
+  ASSERT_TRUE(AppendMux(entry, mux));
+  host->nSatellites = 1;
+  host->nCurrentSatellite = 0;
+  host->nCurrentMux = 0;
+
+  const Case cases[] = {
+      {"add_satellite",
+       "Add Satellite",
+       {{kSatelliteNameLabel, "Satellite Name"},
+        {kOrbitalPositionLabel, "Orbital Position"},
+        {kDegreesLabel, "deg."},
+        {kEditEast, "East"},
+        {kEditWest, "West"}}},
+      {"edit_satellite",
+       "Edit Satellite Name",
+       {{kOrbitalPositionLabel, "Orbital Position"},
+        {kEditPosition, "19.2 E"},
+        {kSatelliteNameLabel, "Satellite Name"}}},
+      {"add_mux",
+       "Add Mux",
+       {{kSignalLabel, "Signal Parameters"},
+        {kEditSignal, "0 MHz V 0"},
+        {kMuxNameLabel, "Mux Name"},
+        {kPolarityTypeLabel, "Polarity Type"},
+        {kEditLinear, "Linear"},
+        {kEditCircular, "Circular"}}},
+      {"edit_mux",
+       "Edit Mux Name",
+       {{kSignalLabel, "Signal Parameters"},
+        {kEditSignal, "11778 MHz V 27500"},
+        {kMuxNameLabel, "Mux Name"}}},
+  };
+  const std::filesystem::path root = std::filesystem::temp_directory_path() /
+                                     ("zv_editing_qt_" + std::to_string(std::random_device{}()));
+  std::filesystem::create_directories(root);
+  Opened run;
+  run.host = host.get();
+  run.folder = (root / "").string();
+  for (const Case& c : cases) run.cases[c.name] = &c;
+
+  ui::InstallBackend(ZarvelonUiQt_Backend(nullptr));
+  ZarvelonUiQt_SetOpenedHook(&OnOpened, &run);
+  NoBehavior parent;
+  const ui::DialogTemplate parent_template{"edit_parent", "Editing", 120, 40, {}};
+  ui::RunModal(nullptr, parent_template, parent);
+  ZarvelonUiQt_SetOpenedHook(nullptr, nullptr);
+  ui::InstallBackend(nullptr);
+
+  EXPECT_EQ(run.seen,
+            (std::vector<std::string>{"add_satellite", "edit_satellite", "add_mux", "edit_mux"}));
+  // Every dialog closed with 0: nothing was added, renamed or written.
+  EXPECT_EQ(host->nSatellites, 1);
+  EXPECT_STREQ(host->aSatellites[0].szName, "Astra 1KR");
+  EXPECT_EQ(host->aSatellites[0].nMuxes, 1);
+  EXPECT_TRUE(std::filesystem::is_empty(root));
+  std::error_code ignored;
+  std::filesystem::remove_all(root, ignored);
+  SourceHelper_ResetFirstTimeFlag();
+  SourceHelper_Init(nullptr);
+}
+
+}  // namespace
+}  // namespace zv::sat

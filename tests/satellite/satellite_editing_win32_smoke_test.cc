@@ -1,0 +1,203 @@
+// The four editing dialogs on the real Win32 backend (Windows targets, with a
+// display): captions, labels, every label's text on one line within its
+// control (a label wraps, and a cut text shows only its first words), and a
+// screenshot of each.
+#include <windows.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "platform/bounded_text.h"
+#include "sourcehelper/satellite/satellite_editing.h"
+#include "sourcehelper/satellite/satellite_table.h"
+#include "tests/platform/temp_folder.h"
+#include "tests/ui/win32_screenshot.h"
+#include "ui/dialog.h"
+#include "zarvelon/records.h"
+#include "zarvelon/sourcehelper.h"
+
+namespace zv::sat {
+namespace {
+
+using namespace zv::ui::win32test;
+
+// The label ids of the editing templates.
+constexpr int kSatelliteNameLabel = 4100;
+constexpr int kOrbitalPositionLabel = 4101;
+constexpr int kDegreesLabel = 4102;
+constexpr int kSignalLabel = 4103;
+constexpr int kMuxNameLabel = 4104;
+constexpr int kPolarityTypeLabel = 4105;
+
+// Opens one editing operation per button.
+enum ParentControl : int { kOpenAddSatellite = 100, kOpenRename, kOpenAddMux, kOpenRenameMux };
+
+struct NoLists : TuneLists {
+  void FillSatelliteLists(ui::DialogView&) override {}
+  void AppendMuxRow(ui::DialogView&, int) override {}
+  void RemoveMuxRow(ui::DialogView&, int) override {}
+  void RedrawSatelliteRow(ui::DialogView&, int) override {}
+  void RedrawMuxRow(ui::DialogView&, int) override {}
+};
+
+class Parent : public ui::DialogBehavior {
+ public:
+  Parent(HostContext& host, std::string folder) : host_(host), folder_(std::move(folder)) {}
+  void OnCommand(ui::DialogView& view, int id) override {
+    switch (id) {
+      case kOpenAddSatellite:
+        AddSatellite(view, host_, folder_, lists_);
+        break;
+      case kOpenRename:
+        RenameSatellite(view, host_, folder_, lists_);
+        break;
+      case kOpenAddMux:
+        OpenAddMux(view, host_, folder_, lists_, MuxSource{});
+        break;
+      case kOpenRenameMux:
+        RenameMux(view, host_, folder_, lists_);
+        break;
+      default:
+        break;
+    }
+  }
+
+ private:
+  HostContext& host_;
+  std::string folder_;
+  NoLists lists_;
+};
+
+ui::DialogTemplate ParentTemplate() {
+  ui::DialogTemplate t{"edit_parent", "Editing", 120, 80, {}};
+  int y = 5;
+  for (int id : {kOpenAddSatellite, kOpenRename, kOpenAddMux, kOpenRenameMux}) {
+    t.controls.push_back(ui::Control{id, ui::ControlKind::kButton, "Open", 5, y, 60, 14, 0});
+    y += 18;
+  }
+  return t;
+}
+
+// Whether the control's text, in its own font, fits its width on one line.
+bool FitsOnOneLine(HWND dialog, int id, std::string* why) {
+  HWND control = GetDlgItem(dialog, id);
+  const std::string text = Text(control);
+  HDC dc = GetDC(control);
+  HGDIOBJ old =
+      SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageA(control, WM_GETFONT, 0, 0)));
+  SIZE size{};
+  GetTextExtentPoint32A(dc, text.c_str(), static_cast<int>(text.size()), &size);
+  SelectObject(dc, old);
+  ReleaseDC(control, dc);
+  RECT client{};
+  GetClientRect(control, &client);
+  *why = "\"" + text + "\" needs " + std::to_string(size.cx) + " pixels, has " +
+         std::to_string(client.right - client.left);
+  return size.cx <= client.right - client.left;
+}
+
+struct Case {
+  const char* name;
+  int open;
+  const char* caption;
+  std::vector<std::pair<int, const char*>> labels;
+};
+
+TEST(EditingWin32SmokeTest, DialogsShowTheirWholeLabels) {
+  if (!HaveDisplay()) GTEST_SKIP() << "no display";
+  plat::TempFolder folder;
+  auto host = std::make_unique<HostContext>();
+  std::memset(host.get(), 0, sizeof(HostContext));
+  SourceHelper_Init(host.get());
+  SourceHelper_ResetFirstTimeFlag();
+  SatelliteEntry& entry = host->aSatellites[0];
+  entry.nPosition = 192;
+  CopyText(entry.szName, "Astra 1KR");
+  CopyText(entry.szFileName, "0192.ini");
+  MuxEntry mux{};
+  mux.nFrequency = 11778;
+  mux.nSymbolRate = 27500;
+  CopyText(mux.szPolarity, "V");
+  CopyText(mux.szName, "First mux");
+  ASSERT_TRUE(AppendMux(entry, mux));
+  host->nSatellites = 1;
+  host->nCurrentSatellite = 0;
+  host->nCurrentMux = 0;
+
+  const Case cases[] = {
+      {"add_satellite",
+       kOpenAddSatellite,
+       "Add Satellite",
+       {{kSatelliteNameLabel, "Satellite Name"},
+        {kOrbitalPositionLabel, "Orbital Position"},
+        {kDegreesLabel, "deg."},
+        {kEditEast, "East"},
+        {kEditWest, "West"}}},
+      {"edit_satellite",
+       kOpenRename,
+       "Edit Satellite Name",
+       {{kOrbitalPositionLabel, "Orbital Position"},
+        {kEditPosition, "19.2 E"},
+        {kSatelliteNameLabel, "Satellite Name"}}},
+      {"add_mux",
+       kOpenAddMux,
+       "Add Mux",
+       {{kSignalLabel, "Signal Parameters"},
+        {kMuxNameLabel, "Mux Name"},
+        {kPolarityTypeLabel, "Polarity Type"},
+        {kEditLinear, "Linear"},
+        {kEditCircular, "Circular"}}},
+      {"edit_mux",
+       kOpenRenameMux,
+       "Edit Mux Name",
+       {{kSignalLabel, "Signal Parameters"},
+        {kEditSignal, "11778 MHz V 27500"},
+        {kMuxNameLabel, "Mux Name"}}},
+  };
+
+  HangGuard guard(60);
+  DialogDrivers drivers;
+  std::vector<std::string> shots;
+  for (const Case& c : cases) {
+    drivers.OnDialog(c.name, [&](HWND dialog) {
+      SCOPED_TRACE(c.name);
+      EXPECT_EQ(Text(dialog), c.caption);
+      for (const auto& [id, label] : c.labels) {
+        EXPECT_EQ(Text(dialog, id), label);
+        std::string why;
+        EXPECT_TRUE(FitsOnOneLine(dialog, id, &why)) << why;
+      }
+      if (!IsWindowVisible(dialog)) ShowWindow(dialog, SW_SHOW);
+      PumpUntil([] { return false; }, 300);
+      Bitmap shot;
+      shots.push_back(SaveScreenshot(dialog, std::string("edit_") + c.name, &shot));
+      EXPECT_GT(shot.DistinctColours(), 2u);
+      Click(dialog, kEditCancel);
+    });
+  }
+  drivers.OnDialog("edit_parent", [&](HWND parent) {
+    for (const Case& c : cases) Click(parent, c.open);
+    Close(parent);
+  });
+  Parent parent(*host, folder.Folder() + "\\");
+  EXPECT_EQ(ui::RunModal(nullptr, ParentTemplate(), parent), 0);
+  EXPECT_FALSE(guard.Fired());
+  EXPECT_TRUE(drivers.Unused().empty());
+  EXPECT_EQ(drivers.Undriven(), std::vector<std::string>{});
+  ASSERT_EQ(shots.size(), 4u);
+  for (const std::string& path : shots) EXPECT_FALSE(path.empty());
+  // Cancel everywhere: nothing was added, renamed or written.
+  EXPECT_EQ(host->nSatellites, 1);
+  EXPECT_STREQ(host->aSatellites[0].szName, "Astra 1KR");
+  EXPECT_EQ(host->aSatellites[0].nMuxes, 1);
+  EXPECT_TRUE(folder.Names().empty());
+  SourceHelper_ResetFirstTimeFlag();
+  SourceHelper_Init(nullptr);
+}
+
+}  // namespace
+}  // namespace zv::sat
