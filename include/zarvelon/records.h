@@ -2,7 +2,7 @@
  * record SourceContext as a member. The host creates both before it loads
  * the libraries and keeps them alive until after the last call into them.
  * Field order is the contract; positions beyond that are the host's.
- * Every text field is written through zv::CopyText (core/text.h). */
+ * Every text field is written through zv::CopyText (platform/bounded_text.h). */
 #ifndef ZARVELON_RECORDS_H_
 #define ZARVELON_RECORDS_H_
 
