@@ -8,6 +8,8 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QDir>
+#include <QImage>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -121,6 +123,7 @@ TEST_F(TuneQtSmokeTest, EveryLayoutListsChoosesAndTunes) {
     const char* name;
     int mux_rows;
   };
+  std::map<std::string, QImage> icons;
   for (const Case& c : {Case{TuneLayout::kAdvanced, "adv", 4}, Case{TuneLayout::kDvbs, "dvbs", 3},
                         Case{TuneLayout::kDss, "dss", 2}}) {
     SourceHelper_ResetFirstTimeFlag();
@@ -130,6 +133,8 @@ TEST_F(TuneQtSmokeTest, EveryLayoutListsChoosesAndTunes) {
     drivers_[c.name] = [&](QDialog* dialog, ui::DialogView& view) {
       driven = true;
       EXPECT_EQ(dialog->windowTitle(), "Tune USB2.0 DVB-S");
+      if (auto* icon = Control<QLabel>(dialog, kLayoutIcon))
+        icons[c.name] = icon->pixmap().toImage();
       auto* sats = Control<QTreeView>(dialog, kSatelliteList);
       EXPECT_EQ(sats->model()->rowCount(), 1);
       EXPECT_EQ(sats->model()->data(sats->model()->index(0, 0)).toString(), "19.2 E");
@@ -149,6 +154,11 @@ TEST_F(TuneQtSmokeTest, EveryLayoutListsChoosesAndTunes) {
     EXPECT_TRUE(saved) << c.name;
     EXPECT_EQ(std::to_string(host_->SourceContext.nFrequency), frequency) << c.name;
   }
+  // DSS is the DVB-S layout with an icon of its own.
+  ASSERT_EQ(icons.size(), 3u);
+  EXPECT_FALSE(icons["dvbs"].isNull());
+  EXPECT_EQ(icons["adv"], icons["dvbs"]);
+  EXPECT_NE(icons["dss"], icons["dvbs"]);
 }
 
 TEST_F(TuneQtSmokeTest, ShortenedDialogInputSetupAndTheWarning) {

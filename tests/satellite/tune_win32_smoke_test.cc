@@ -6,9 +6,11 @@
 
 #include <commctrl.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <random>
 #include <string>
@@ -71,6 +73,32 @@ class TuneWin32SmokeTest : public ::testing::Test {
   std::filesystem::path root_;
 };
 
+// The pixels of an icon's colour image and mask, to tell icons apart.
+std::vector<uint8_t> IconPixels(HICON icon) {
+  std::vector<uint8_t> pixels;
+  ICONINFO info{};
+  if (icon == nullptr || !GetIconInfo(icon, &info)) return pixels;
+  HDC screen = GetDC(nullptr);
+  for (HBITMAP part : {info.hbmColor, info.hbmMask}) {
+    if (part == nullptr) continue;
+    BITMAPINFO format{};
+    format.bmiHeader.biSize = sizeof format.bmiHeader;
+    if (GetDIBits(screen, part, 0, 0, nullptr, &format, DIB_RGB_COLORS) == 0) continue;
+    int width = format.bmiHeader.biWidth;
+    int height = std::abs(format.bmiHeader.biHeight);
+    format.bmiHeader.biBitCount = 32;
+    format.bmiHeader.biCompression = BI_RGB;
+    std::vector<uint8_t> bits(static_cast<size_t>(width) * height * 4);
+    if (GetDIBits(screen, part, 0, height, bits.data(), &format, DIB_RGB_COLORS) == height) {
+      pixels.insert(pixels.end(), bits.begin(), bits.end());
+    }
+  }
+  ReleaseDC(nullptr, screen);
+  if (info.hbmColor != nullptr) DeleteObject(info.hbmColor);
+  if (info.hbmMask != nullptr) DeleteObject(info.hbmMask);
+  return pixels;
+}
+
 TEST_F(TuneWin32SmokeTest, EveryLayoutListsChoosesAndTunes) {
   if (!HaveDisplay()) GTEST_SKIP() << "no display";
   struct Case {
@@ -78,6 +106,7 @@ TEST_F(TuneWin32SmokeTest, EveryLayoutListsChoosesAndTunes) {
     const char* name;
     int mux_rows;
   };
+  std::map<std::string, std::vector<uint8_t>> icons;
   for (const Case& c : {Case{TuneLayout::kAdvanced, "adv", 4}, Case{TuneLayout::kDvbs, "dvbs", 3},
                         Case{TuneLayout::kDss, "dss", 3}}) {
     // Each layout loads the table for itself.
@@ -88,6 +117,8 @@ TEST_F(TuneWin32SmokeTest, EveryLayoutListsChoosesAndTunes) {
     std::string path;
     drivers.OnDialog(c.name, [&](HWND dialog) {
       EXPECT_EQ(Text(dialog), "Tune USB2.0 DVB-S");
+      icons[c.name] = IconPixels(
+          reinterpret_cast<HICON>(SendDlgItemMessageA(dialog, kLayoutIcon, STM_GETICON, 0, 0)));
       EXPECT_EQ(RowCount(dialog, kSatelliteList), 1);
       EXPECT_EQ(Cell(dialog, kSatelliteList, 0, 0), "19.2 E");
       ClickRow(dialog, kSatelliteList, 0);
@@ -112,6 +143,11 @@ TEST_F(TuneWin32SmokeTest, EveryLayoutListsChoosesAndTunes) {
     EXPECT_GT(shot.DistinctColours(), 2u) << c.name;
     EXPECT_GT(host_->SourceContext.nFrequency, 10000) << c.name;
   }
+  // DSS is the DVB-S layout with an icon of its own.
+  ASSERT_EQ(icons.size(), 3u);
+  EXPECT_FALSE(icons["dvbs"].empty());
+  EXPECT_EQ(icons["adv"], icons["dvbs"]);
+  EXPECT_NE(icons["dss"], icons["dvbs"]);
 }
 
 TEST_F(TuneWin32SmokeTest, ShortenedDialogWarningAndInputSetup) {

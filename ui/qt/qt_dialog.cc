@@ -12,6 +12,9 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
+#include <QPen>
+#include <QPixmap>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
@@ -144,6 +147,34 @@ QString SmallButtonGlyph(const std::string& caption) {
   if (caption == "delete") return QStringLiteral("x");
   if (caption.empty()) return QString();
   return ToQt(caption.substr(0, 1)).toUpper();
+}
+
+// A dish on its mount pointing to the upper right, drawn at 32 x 32 and
+// scaled; the DSS layout's icon has a smaller dish with the letters below.
+QPixmap LayoutIcon(bool dss, int size, const QColor& colour) {
+  QPixmap pixmap(32, 32);
+  pixmap.fill(Qt::transparent);
+  QPainter painter(&pixmap);
+  painter.setRenderHint(QPainter::Antialiasing);
+  if (dss) {
+    QFont font = painter.font();
+    font.setPixelSize(10);
+    font.setBold(true);
+    painter.setFont(font);
+    painter.setPen(colour);
+    painter.drawText(QRect(0, 22, 32, 10), Qt::AlignLeft | Qt::AlignBottom, QStringLiteral("DSS"));
+    painter.translate(9, 0);
+    painter.scale(0.7, 0.7);
+  }
+  painter.setPen(QPen(colour, dss ? 2.8 : 2));
+  painter.drawArc(QRect(4, 2, 26, 26), 135 * 16, 180 * 16);
+  painter.drawLine(17, 15, 24, 8);
+  painter.drawEllipse(QRect(23, 4, 5, 5));
+  painter.drawLine(10, 25, 8, 31);
+  painter.drawLine(2, 31, 15, 31);
+  painter.end();
+  return size == 32 ? pixmap
+                    : pixmap.scaled(size, size, Qt::KeepAspectRatio, Qt::SmoothTransformation);
 }
 
 QStyle::StandardPixmap StockIcon(const std::string& name) {
@@ -294,7 +325,12 @@ void QtDialog::Build() {
       case ControlKind::kIcon: {
         auto* icon = new QLabel(window_);
         int size = window_->style()->pixelMetric(QStyle::PM_MessageBoxIconSize);
-        icon->setPixmap(window_->style()->standardIcon(StockIcon(control.caption)).pixmap(size));
+        if (control.caption == "satellite" || control.caption == "dss") {
+          icon->setPixmap(LayoutIcon(control.caption == "dss", size,
+                                     window_->palette().color(QPalette::WindowText)));
+        } else {
+          icon->setPixmap(window_->style()->standardIcon(StockIcon(control.caption)).pixmap(size));
+        }
         place.setSize(place.size().expandedTo(QSize(size, size)));
         item.widget = icon;
         break;

@@ -198,9 +198,16 @@ void Win32Dialog::Initialize() {
                      LVS_EX_FULLROWSELECT);
         told_selection_[control.id] = -1;
         break;
-      case ControlKind::kIcon:
-        SendMessageA(item, STM_SETICON, reinterpret_cast<WPARAM>(StockIcon(control.caption)), 0);
+      case ControlKind::kIcon: {
+        HICON icon = MakeLayoutIcon(control.caption);
+        if (icon != nullptr) {
+          made_icons_.push_back(icon);
+        } else {
+          icon = StockIcon(control.caption);
+        }
+        SendMessageA(item, STM_SETICON, reinterpret_cast<WPARAM>(icon), 0);
         break;
+      }
       case ControlKind::kButton:
         if (control.flags & kSmallButton) {
           if (HICON glyph = MakeButtonGlyph(control.caption)) {

@@ -10,6 +10,7 @@ namespace zv::ui::win32 {
 namespace {
 
 constexpr int kSize = 16;
+constexpr int kLayoutSize = 32;
 
 void Draw(HDC dc, SmallGlyph glyph, std::string_view caption, COLORREF colour) {
   HPEN pen = CreatePen(PS_SOLID, 2, colour);
@@ -47,26 +48,61 @@ void Draw(HDC dc, SmallGlyph glyph, std::string_view caption, COLORREF colour) {
   DeleteObject(pen);
 }
 
-}  // namespace
+// A dish on its mount pointing to the upper right; the DSS layout's icon
+// has a smaller dish with the letters below it.
+void DrawLayout(HDC dc, bool dss, COLORREF colour) {
+  // Coordinates on a 32-unit grid, shrunk into the upper right for DSS.
+  int scale = dss ? 7 : 10;
+  int left = dss ? 9 : 0;
+  auto x = [&](int v) { return left + v * scale / 10; };
+  auto y = [&](int v) { return v * scale / 10; };
+  HPEN pen = CreatePen(PS_SOLID, 2, colour);
+  HGDIOBJ old_pen = SelectObject(dc, pen);
+  HGDIOBJ old_brush = SelectObject(dc, GetStockObject(NULL_BRUSH));
+  Arc(dc, x(4), y(2), x(30), y(28), x(4), y(2), x(30), y(28));
+  MoveToEx(dc, x(17), y(15), nullptr), LineTo(dc, x(24), y(8));
+  Ellipse(dc, x(23), y(4), x(28), y(9));
+  MoveToEx(dc, x(10), y(25), nullptr), LineTo(dc, x(8), y(31));
+  MoveToEx(dc, x(2), y(31), nullptr), LineTo(dc, x(15), y(31));
+  if (dss) {
+    HFONT font =
+        CreateFontA(-10, 0, 0, 0, FW_BOLD, FALSE, FALSE, FALSE, ANSI_CHARSET, OUT_DEFAULT_PRECIS,
+                    CLIP_DEFAULT_PRECIS, NONANTIALIASED_QUALITY, DEFAULT_PITCH, "Tahoma");
+    HGDIOBJ old_font = font != nullptr ? SelectObject(dc, font) : nullptr;
+    SetBkMode(dc, TRANSPARENT);
+    SetTextColor(dc, colour);
+    RECT strip{0, 22, 32, 32};
+    DrawTextA(dc, "DSS", 3, &strip, DT_LEFT | DT_BOTTOM | DT_SINGLELINE);
+    if (font != nullptr) {
+      SelectObject(dc, old_font);
+      DeleteObject(font);
+    }
+  }
+  SelectObject(dc, old_brush);
+  SelectObject(dc, old_pen);
+  DeleteObject(pen);
+}
 
-HICON MakeButtonGlyph(std::string_view caption) {
+// An icon of size x size whose mask and colour image come from one
+// drawing: draw(dc, colour) paints the shape in the given colour.
+template <typename DrawFn>
+HICON MakeIcon(int size, DrawFn draw) {
   HDC screen = GetDC(nullptr);
   if (screen == nullptr) return nullptr;
   HDC dc = CreateCompatibleDC(screen);
-  HBITMAP colour = CreateCompatibleBitmap(screen, kSize, kSize);
-  HBITMAP mask = CreateBitmap(kSize, kSize, 1, 1, nullptr);
+  HBITMAP colour = CreateCompatibleBitmap(screen, size, size);
+  HBITMAP mask = CreateBitmap(size, size, 1, 1, nullptr);
   HICON icon = nullptr;
   if (dc != nullptr && colour != nullptr && mask != nullptr) {
-    SmallGlyph glyph = GlyphOf(caption);
-    RECT all{0, 0, kSize, kSize};
-    // The mask is white (transparent) except under the glyph; the colour
-    // image is black except for the glyph.
+    RECT all{0, 0, size, size};
+    // The mask is white (transparent) except under the shape; the colour
+    // image is black except for the shape.
     HGDIOBJ old = SelectObject(dc, mask);
     FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
-    Draw(dc, glyph, caption, RGB(0, 0, 0));
+    draw(dc, RGB(0, 0, 0));
     SelectObject(dc, colour);
     FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
-    Draw(dc, glyph, caption, RGB(0, 0, 128));
+    draw(dc, RGB(0, 0, 128));
     SelectObject(dc, old);
     ICONINFO info{};
     info.fIcon = TRUE;
@@ -79,6 +115,19 @@ HICON MakeButtonGlyph(std::string_view caption) {
   if (dc != nullptr) DeleteDC(dc);
   ReleaseDC(nullptr, screen);
   return icon;
+}
+
+}  // namespace
+
+HICON MakeButtonGlyph(std::string_view caption) {
+  SmallGlyph glyph = GlyphOf(caption);
+  return MakeIcon(kSize, [&](HDC dc, COLORREF colour) { Draw(dc, glyph, caption, colour); });
+}
+
+HICON MakeLayoutIcon(std::string_view name) {
+  if (name != "satellite" && name != "dss") return nullptr;
+  bool dss = name == "dss";
+  return MakeIcon(kLayoutSize, [dss](HDC dc, COLORREF colour) { DrawLayout(dc, dss, colour); });
 }
 
 HICON StockIcon(std::string_view name) {

@@ -1,5 +1,5 @@
-// Images made at run time: the glyphs of the small icon buttons, and the
-// stock icons named by an icon control's caption.
+// Images made at run time: the glyphs of the small icon buttons and the
+// layout icons, and the stock icons named by an icon control's caption.
 #ifndef ZARVELON_UI_WIN32_WIN32_GLYPHS_H_
 #define ZARVELON_UI_WIN32_WIN32_GLYPHS_H_
 
@@ -13,6 +13,10 @@ namespace zv::ui::win32 {
 // "delete", "dish"; anything else shows its first letter). The caller
 // destroys it. Null on failure.
 HICON MakeButtonGlyph(std::string_view caption);
+
+// A 32 x 32 icon of a dialog layout: "satellite" or "dss". The caller
+// destroys it. Null for any other name or on failure.
+HICON MakeLayoutIcon(std::string_view name);
 
 // The shared stock icon for "error", "warning", "information" or
 // "question"; the application icon otherwise. Never destroyed.
