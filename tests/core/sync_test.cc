@@ -195,6 +195,35 @@ TEST_F(SyncTest, SyncLossDropsTheBufferAndNineMoreThenResumesAligned) {
             2);
 }
 
+// The rhythm found in a window is that of the lowest start position with
+// three sync bytes, and for it the lowest spacing from the packet size up.
+TEST_F(SyncTest, SearchTakesTheLowestStartThenItsLowestSpacing) {
+  struct Case {
+    const char* name;
+    std::vector<int> syncs;  // positions of the sync bytes in the window
+    int spacing;             // reported with the acquisition
+  };
+  const Case cases[] = {
+      {"lowest start wins over a shorter spacing", {10, 198, 386, 0, 300, 600}, 300},
+      {"lowest spacing of one start", {5, 255, 505, 195, 385}, 190},
+      {"no spacing below the packet size", {0, 100, 200, 50, 250, 450}, 200},
+      {"a third byte past the window does not count", {3000, 5596, 4000, 6095, 8190}, 2095},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::mt19937 rng(16);
+    // Past the window, room for the skip and nothing that syncs again.
+    std::vector<uint8_t> stream(8192 + 4096);
+    for (auto& b : stream) b = NotSync(rng, 0x47);
+    for (int at : c.syncs) stream[at] = 0x47;
+    debug_.Take();
+    Stream(stream, 0, 17);
+    std::vector<std::string> lines = debug_.Take();
+    ASSERT_GE(lines.size(), 3u);
+    EXPECT_EQ(lines[1], "SourceHelper: Sync with " + std::to_string(c.spacing) + " byte packets\n");
+  }
+}
+
 // 108 bytes before the first packet: (8192 - 108) is 43 whole packets, so
 // packet 43 starts exactly at the window's end and the skip takes all of it.
 TEST_F(SyncTest, PacketStartingAtTheWindowEndIsSkippedWhole) {
