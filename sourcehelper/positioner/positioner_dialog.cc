@@ -84,7 +84,11 @@ void PositionerDialog::OnInit(ui::DialogView& view) {
         "The currently selected source doesn't support DiSEqC functions - you shouldn't "
         "actually see this error!",
         kHelperCaption, ui::Icon::kError, ui::Buttons::kOk);
-    closed_ = true;  // nothing of HostContext is touched on this way out
+    // The location fields stay as they were, but an automatic request is
+    // answered: left standing, it would move the dish unasked at the next
+    // opening against a source that can send.
+    host_.nPositionerGoTo = 0;
+    closed_ = true;
     view.EndDialog(1);
     return;
   }

@@ -334,6 +334,10 @@ TEST_F(PositionerDialogTest, PluginWithoutTheExport) {
   host().nSiteLatitude = 52000;
   host().nSiteLongitude = 7000;
   host().nUSALSOrbitalPosition = 19200;
+  // An automatic request, as the tune dialog makes it.
+  host().fUSALS = 1;
+  host().nPositionerGoTo = 13000;
+  host().nPositionerDelay = 3;
   const int result = Open([&](ui::ScriptedDialog& d) { EXPECT_FALSE(d.IsOpen()); });
   EXPECT_EQ(result, 1);
   ASSERT_EQ(wire_.backend().Messages().size(), 1u);
@@ -347,6 +351,9 @@ TEST_F(PositionerDialogTest, PluginWithoutTheExport) {
   EXPECT_EQ(host().nSiteLatitude, 52000);
   EXPECT_EQ(host().nSiteLongitude, 7000);
   EXPECT_EQ(host().nUSALSOrbitalPosition, 19200);
+  // The request is answered: a later opening against a source that can send
+  // must not move the dish unasked.
+  EXPECT_EQ(host().nPositionerGoTo, 0);
 }
 
 TEST_F(PositionerDialogTest, NotAttachedShowsNothing) {
