@@ -45,16 +45,16 @@ struct TemplateBuilder {
 
 ui::DialogTemplate BuildAddSatellite() {
   TemplateBuilder b;
-  b.t = {"add_satellite", "Add Satellite", 186, 78, {}};
+  b.t = {"add_satellite", "Add Satellite", 196, 78, {}};
   b.Add(4100, ControlKind::kLabel, "Satellite Name", 7, 9, 60, 8);
-  b.Add(kEditName, ControlKind::kEdit, "", 70, 7, 108, 12, ui::kGroupStart);
+  b.Add(kEditName, ControlKind::kEdit, "", 70, 7, 118, 12, ui::kGroupStart);
   b.Add(4101, ControlKind::kLabel, "Orbital Position", 7, 27, 60, 8);
   b.Add(kEditPosition, ControlKind::kEdit, "", 70, 25, 26, 12, ui::kGroupStart);
-  b.Add(4102, ControlKind::kLabel, "deg.", 99, 27, 16, 8);
-  b.Add(kEditEast, ControlKind::kRadio, "East", 117, 26, 32, 10, ui::kGroupStart);
-  b.Add(kEditWest, ControlKind::kRadio, "West", 150, 26, 32, 10);
-  b.Add(kEditOk, ControlKind::kButton, "OK", 72, 56, 50, 14, ui::kDefaultButton | ui::kGroupStart);
-  b.Add(kEditCancel, ControlKind::kButton, "Cancel", 128, 56, 50, 14);
+  b.Add(4102, ControlKind::kLabel, "deg.", 99, 27, 19, 8);
+  b.Add(kEditEast, ControlKind::kRadio, "East", 120, 26, 34, 10, ui::kGroupStart);
+  b.Add(kEditWest, ControlKind::kRadio, "West", 156, 26, 34, 10);
+  b.Add(kEditOk, ControlKind::kButton, "OK", 82, 56, 50, 14, ui::kDefaultButton | ui::kGroupStart);
+  b.Add(kEditCancel, ControlKind::kButton, "Cancel", 138, 56, 50, 14);
   return b.t;
 }
 
