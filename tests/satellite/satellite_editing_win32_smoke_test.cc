@@ -95,9 +95,15 @@ bool FitsOnOneLine(HWND dialog, int id, std::string* why) {
   ReleaseDC(control, dc);
   RECT client{};
   GetClientRect(control, &client);
-  *why = "\"" + text + "\" needs " + std::to_string(size.cx) + " pixels, has " +
-         std::to_string(client.right - client.left);
-  return size.cx <= client.right - client.left;
+  int room = client.right - client.left;
+  char kind[16] = {};
+  GetClassNameA(control, kind, sizeof kind);
+  if (lstrcmpiA(kind, "Button") == 0) {
+    room -= GetSystemMetrics(SM_CXMENUCHECK) + 4;  // the radio's circle and its gap
+  }
+  *why =
+      "\"" + text + "\" needs " + std::to_string(size.cx) + " pixels, has " + std::to_string(room);
+  return size.cx <= room;
 }
 
 struct Case {
