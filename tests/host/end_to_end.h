@@ -9,7 +9,9 @@
 #include <string>
 #include <vector>
 
-#ifndef _WIN32
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <sys/wait.h>
 #endif
 
@@ -70,6 +72,56 @@ inline std::string Slurp(const std::string& path) {
   return text;
 }
 
+// Runs a command line with its standard output and error in two files and
+// returns its exit code, or -1 when it could not be run (the reason then
+// goes into the error file). On Windows the program is started directly,
+// not through the command interpreter, whose start under a loaded Wine
+// sometimes fails on its own.
+inline int RunCommand(const std::string& command, const std::string& out_path,
+                      const std::string& err_path) {
+#ifdef _WIN32
+  SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+  HANDLE out = CreateFileA(out_path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit,
+                           CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE err = CreateFileA(err_path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit,
+                           CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  int code = -1;
+  DWORD failure = 0;
+  if (out != INVALID_HANDLE_VALUE && err != INVALID_HANDLE_VALUE) {
+    STARTUPINFOA startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+    startup.hStdOutput = out;
+    startup.hStdError = err;
+    std::vector<char> line(command.begin(), command.end());
+    line.push_back('\0');
+    PROCESS_INFORMATION process{};
+    if (CreateProcessA(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup,
+                       &process)) {
+      WaitForSingleObject(process.hProcess, INFINITE);
+      DWORD exit_code = 0;
+      if (GetExitCodeProcess(process.hProcess, &exit_code)) code = static_cast<int>(exit_code);
+      CloseHandle(process.hThread);
+      CloseHandle(process.hProcess);
+    } else {
+      failure = GetLastError();
+    }
+  }
+  if (failure != 0 && err != INVALID_HANDLE_VALUE) {
+    std::string why = "could not start: " + command + " (error " + std::to_string(failure) + ")\n";
+    DWORD written = 0;
+    WriteFile(err, why.data(), static_cast<DWORD>(why.size()), &written, nullptr);
+  }
+  if (out != INVALID_HANDLE_VALUE) CloseHandle(out);
+  if (err != INVALID_HANDLE_VALUE) CloseHandle(err);
+  return code;
+#else
+  int status = std::system((command + " > " + out_path + " 2> " + err_path).c_str());
+  return status != -1 && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+#endif
+}
+
 struct HostRun {
   int code = -1;
   std::string out, err;
@@ -87,15 +139,9 @@ inline HostRun RunHost(const std::string& base, const std::string& args, bool ou
       "./zarvelon-host"
 #endif
       " --settings " +
-      base + ".ini --no-status " + (output ? "-o " + base + ".ts " : "") + args + " > " + base +
-      ".out 2> " + base + ".err";
-  int status = std::system(command.c_str());
+      base + ".ini --no-status " + (output ? "-o " + base + ".ts " : "") + args;
   HostRun run;
-#ifdef _WIN32
-  run.code = status;
-#else
-  run.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-#endif
+  run.code = RunCommand(command, base + ".out", base + ".err");
   run.out = Slurp(base + ".out");
   run.err = Slurp(base + ".err");
   std::string ts = Slurp(base + ".ts");

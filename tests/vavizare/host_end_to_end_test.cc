@@ -9,6 +9,7 @@
 
 #include "devices/tsgen/ts_generator.h"
 #include "platform/platform.h"
+#include "tests/host/end_to_end.h"
 
 namespace zv::avc {
 namespace {
@@ -77,9 +78,8 @@ TEST(VavizareHostEndToEnd, EveryPacketOfTheTapeArrivesInOrder) {
     const std::string out = dir + "out.ts";
     const std::string command = std::string(kHost) + " --plugin " + dir + kPluginFile +
                                 " --settings " + dir + "host.ini --no-status --quiet -o " + out +
-                                " --packets " + std::to_string(c.packets) + " > " + dir +
-                                "host.out 2> " + dir + "host.err";
-    int status = std::system(command.c_str());
+                                " --packets " + std::to_string(c.packets);
+    int status = zv::e2e::RunCommand(command, dir + "host.out", dir + "host.err");
     EXPECT_EQ(status, 0) << c.name << "\n" << Slurp(dir + "host.err");
     std::string received = Slurp(out);
     EXPECT_EQ(received.size(), tape.size()) << c.name;
