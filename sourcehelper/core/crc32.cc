@@ -142,14 +142,18 @@ bool HasCarrylessMultiply() {
 
 }  // namespace
 
-// Long inputs run as four independent lanes, so the lookups of one lane do
-// not wait for another's; the CRC being linear, the lanes' registers are
-// joined by shifting each over the bytes that follow it:
-// crc(A B) = crc(A) * x^(8 |B|) + crc0(B), crc0 starting from 0.
 uint32_t Crc32Mpeg2(const uint8_t* data, size_t size, uint32_t crc) {
 #if defined(__x86_64__) || defined(__i386__)
   if (size >= kFoldFrom && HasCarrylessMultiply()) crc = FoldBlocks(data, size, crc);
 #endif
+  return Crc32Mpeg2Tables(data, size, crc);
+}
+
+// Long inputs run as four independent lanes, so the lookups of one lane do
+// not wait for another's; the CRC being linear, the lanes' registers are
+// joined by shifting each over the bytes that follow it:
+// crc(A B) = crc(A) * x^(8 |B|) + crc0(B), crc0 starting from 0.
+uint32_t Crc32Mpeg2Tables(const uint8_t* data, size_t size, uint32_t crc) {
   if (size >= kLanesFrom) {
     const size_t lane = size / kLanes / 16 * 16;
     uint32_t c0 = crc, c1 = 0, c2 = 0, c3 = 0;

@@ -14,6 +14,10 @@ inline constexpr uint32_t kCrcInitial = 0xFFFFFFFFu;
 // crc = (crc << 8) ^ table[(crc >> 24) ^ b], sixteen bytes per step.
 uint32_t Crc32Mpeg2(const uint8_t* data, size_t size, uint32_t crc = kCrcInitial);
 
+// The same by tables alone: what runs on processors without carry-less
+// multiplication, and on the tail the folding leaves.
+uint32_t Crc32Mpeg2Tables(const uint8_t* data, size_t size, uint32_t crc = kCrcInitial);
+
 }  // namespace zv::sh
 
 #endif  // ZARVELON_SOURCEHELPER_CORE_CRC32_H_

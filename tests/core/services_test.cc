@@ -56,6 +56,22 @@ TEST(Crc, EqualsTheBytewiseTableMethodForEveryLengthAndAlignment) {
             CrcBytewise(data.data(), 4000));
 }
 
+TEST(Crc, TablePathEqualsTheBytewiseMethodAcrossTheLaneSplit) {
+  // The four-lane path from 1024 bytes, whatever the processor offers.
+  std::mt19937 rng(22);
+  std::vector<uint8_t> data(8192 + 16);
+  for (auto& b : data) b = static_cast<uint8_t>(rng());
+  for (size_t size : {0, 15, 16, 1023, 1024, 1025, 1087, 1088, 2047, 4096, 4161, 8192}) {
+    for (size_t offset : {0, 3}) {
+      ASSERT_EQ(sh::Crc32Mpeg2Tables(data.data() + offset, size),
+                CrcBytewise(data.data() + offset, size))
+          << "offset " << offset << " size " << size;
+    }
+  }
+  EXPECT_EQ(sh::Crc32Mpeg2Tables(data.data() + 3000, 5000, sh::Crc32Mpeg2Tables(data.data(), 3000)),
+            CrcBytewise(data.data(), 8000));
+}
+
 // A program association section (PID 0, one programme 1 on PID 0x100).
 std::vector<uint8_t> PatSection() {
   std::vector<uint8_t> s = {0x00, 0xB0, 0x0D, 0x00, 0x01, 0xC1, 0x00, 0x00, 0x00, 0x01, 0xE1, 0x00};
