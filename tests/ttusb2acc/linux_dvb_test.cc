@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/platform.h"
+
 namespace zv::ttusb {
 namespace {
 
@@ -221,7 +223,17 @@ TEST_F(LinuxDvbTest, TuneSetsSupplyToneThenTheWholePropertyList) {
 
 TEST_F(LinuxDvbTest, SwitchMessagesAndBursts) {
   std::unique_ptr<Receiver> r = OpenFirst();
+  plat::SetSleepHook(
+      [](unsigned ms, void* calls) {
+        static_cast<Lines*>(calls)->push_back("sleep " + std::to_string(ms));
+      },
+      &dvb_.calls);
   const uint8_t msg[6] = {0xE0, 0x10, 0x38, 0xF7, 0x00, 0x11};
+  const std::string v13 = "13 FE_SET_VOLTAGE " + std::to_string(SEC_VOLTAGE_13);
+  const std::string tone_off = "13 FE_SET_TONE " + std::to_string(SEC_TONE_OFF);
+  const std::string tone_on = "13 FE_SET_TONE " + std::to_string(SEC_TONE_ON);
+  // Nothing has set the supply since opening: the first message switches
+  // it on for the switch, the others go straight out.
   r->SendDiSEqC(msg, 4, kNoBurst);
   r->SendDiSEqC(msg, 3, 0);
   r->SendDiSEqC(msg, 6, 0);
@@ -231,11 +243,36 @@ TEST_F(LinuxDvbTest, SwitchMessagesAndBursts) {
   r->SendDiSEqC(msg, 2, 0);
   r->SendDiSEqC(msg, 7, 0);
   r->SendDiSEqC(nullptr, 0, 255);
-  EXPECT_EQ(dvb_.calls, (Lines{"13 FE_DISEQC_SEND_MASTER_CMD E0 10 38 F7",
+  EXPECT_EQ(dvb_.calls, (Lines{v13, "sleep 100", "13 FE_DISEQC_SEND_MASTER_CMD E0 10 38 F7",
                                "13 FE_DISEQC_SEND_MASTER_CMD E0 10 38",
                                "13 FE_DISEQC_SEND_MASTER_CMD E0 10 38 F7 00 11",
                                "13 FE_DISEQC_SEND_BURST " + std::to_string(SEC_MINI_A),
                                "13 FE_DISEQC_SEND_BURST " + std::to_string(SEC_MINI_B)}));
+
+  // Tuned with the tone on: it is off around each message and back after.
+  TuneRequest t;
+  t.frequency_khz = 12380000;
+  t.lnb_khz = 10750000;
+  t.symbol_rate = 27500000;
+  t.voltage = 18;
+  t.tone = true;
+  r->SetChannel(t);
+  dvb_.calls.clear();
+  r->SendDiSEqC(msg, 3, 0);
+  r->SendDiSEqC(nullptr, 0, 1);
+  EXPECT_EQ(dvb_.calls,
+            (Lines{tone_off, "sleep 15", "13 FE_DISEQC_SEND_MASTER_CMD E0 10 38", "sleep 15",
+                   tone_on, tone_off, "sleep 15",
+                   "13 FE_DISEQC_SEND_BURST " + std::to_string(SEC_MINI_B), "sleep 15", tone_on}));
+
+  // A supply switched off on purpose stays off.
+  t.voltage = 0;
+  t.tone = false;
+  r->SetChannel(t);
+  dvb_.calls.clear();
+  r->SendDiSEqC(msg, 4, kNoBurst);
+  EXPECT_EQ(dvb_.calls, (Lines{"13 FE_DISEQC_SEND_MASTER_CMD E0 10 38 F7"}));
+  plat::SetSleepHook(nullptr, nullptr);
 }
 
 TEST_F(LinuxDvbTest, StatusReadsLockAndCarrierToNoise) {

@@ -15,6 +15,10 @@ namespace zv::ttusb {
 namespace {
 
 constexpr uint16_t kWholeMultiplex = 0x2000;
+// A switch powered from the receiver needs a moment after the supply comes
+// on, and the bus a quiet moment around a message.
+constexpr unsigned kSwitchPowerUpMs = 100;
+constexpr unsigned kQuietMs = 15;
 
 dtv_property Property(uint32_t cmd, uint32_t data = 0) {
   dtv_property p;
@@ -48,6 +52,8 @@ void LinuxDvbReceiver::SetChannel(const TuneRequest& request) {
                                                    : SEC_VOLTAGE_OFF;
   system_->Ioctl(frontend_, FE_SET_VOLTAGE, IoctlValue(voltage));
   system_->Ioctl(frontend_, FE_SET_TONE, IoctlValue(request.tone ? SEC_TONE_ON : SEC_TONE_OFF));
+  supply_set_ = true;
+  tone_on_ = request.tone;
   dtv_property props[] = {
       Property(DTV_CLEAR),
       Property(DTV_DELIVERY_SYSTEM, SYS_DVBS),
@@ -93,22 +99,43 @@ bool LinuxDvbReceiver::ReadState(SignalState* state) {
 
 void LinuxDvbReceiver::SendDiSEqC(const uint8_t* bytes, int length, int burst) {
   std::lock_guard<std::mutex> guard(lock_);
-  if (length == 0) {
-    if (burst == 0 || burst == 1) {
-      system_->Ioctl(frontend_, FE_DISEQC_SEND_BURST,
-                     IoctlValue(burst == 0 ? SEC_MINI_A : SEC_MINI_B));
-    }
-    return;
-  }
   dvb_diseqc_master_cmd cmd;
   std::memset(&cmd, 0, sizeof cmd);
-  if (length < 3 || length > static_cast<int>(sizeof cmd.msg)) {
+  if (length == 0) {
+    if (burst != 0 && burst != 1) return;
+  } else if (length < 3 || length > static_cast<int>(sizeof cmd.msg)) {
     plat::DebugPrintf("ttusb2acc: a DiSEqC message of %d bytes is not sent\n", length);
     return;
+  } else {
+    std::memcpy(cmd.msg, bytes, static_cast<size_t>(length));
+    cmd.msg_len = static_cast<uint8_t>(length);
   }
-  std::memcpy(cmd.msg, bytes, static_cast<size_t>(length));
-  cmd.msg_len = static_cast<uint8_t>(length);
-  system_->Ioctl(frontend_, FE_DISEQC_SEND_MASTER_CMD, &cmd);
+  // The switch messages of a tune come before the tune sets the supply: a
+  // supply never switched on since opening would leave a switch fed by the
+  // receiver unpowered, so it comes on at 13 V first. A supply switched off
+  // on purpose stays off (the switch is then powered from elsewhere).
+  if (!supply_set_) {
+    system_->Ioctl(frontend_, FE_SET_VOLTAGE, IoctlValue(SEC_VOLTAGE_13));
+    supply_set_ = true;
+    plat::DeviceSleep(kSwitchPowerUpMs);
+  }
+  // The continuous tone must be off while the bus carries a message; it is
+  // restored afterwards, so a motor command while streaming keeps the band.
+  const bool tone = tone_on_;
+  if (tone) {
+    system_->Ioctl(frontend_, FE_SET_TONE, IoctlValue(SEC_TONE_OFF));
+    plat::DeviceSleep(kQuietMs);
+  }
+  if (length == 0) {
+    system_->Ioctl(frontend_, FE_DISEQC_SEND_BURST,
+                   IoctlValue(burst == 0 ? SEC_MINI_A : SEC_MINI_B));
+  } else {
+    system_->Ioctl(frontend_, FE_DISEQC_SEND_MASTER_CMD, &cmd);
+  }
+  if (tone) {
+    plat::DeviceSleep(kQuietMs);
+    system_->Ioctl(frontend_, FE_SET_TONE, IoctlValue(SEC_TONE_ON));
+  }
 }
 
 void LinuxDvbReceiver::RecordOnOff(bool on) {

@@ -5,9 +5,11 @@
 // Tune: FE_SET_VOLTAGE, FE_SET_TONE, then one FE_SET_PROPERTY (DTV_CLEAR,
 // SYS_DVBS, the intermediate frequency in kHz, the symbol rate, FEC and
 // inversion auto, DTV_TUNE). DiSEqC: FE_DISEQC_SEND_MASTER_CMD for 3 to 6
-// bytes, FE_DISEQC_SEND_BURST for none. State: FE_READ_STATUS and
-// DTV_STAT_CNR (0.001 dB); a driver that has only a relative measure gives
-// it mapped linearly, 0..65535 onto 0.0..25.0 dB, flagged relative.
+// bytes, FE_DISEQC_SEND_BURST for none, with the tone off around it and
+// the supply switched on first if nothing has set it since opening.
+// State: FE_READ_STATUS and DTV_STAT_CNR (0.001 dB); a driver that has only
+// a relative measure gives it mapped linearly, 0..65535 onto 0.0..25.0 dB,
+// flagged relative.
 // Streaming: demux0 with a PES filter on PID 0x2000 into the TS tap, read
 // from dvr0 without blocking, its buffer enlarged; EAGAIN is "no data",
 // EOVERFLOW is counted and read on. Closing switches the LNB supply off.
@@ -57,6 +59,8 @@ class LinuxDvbReceiver : public Receiver {
   int demux_ = -1;
   int dvr_ = -1;
   uint64_t overflows_ = 0;
+  bool supply_set_ = false;  // since opening; guarded by lock_
+  bool tone_on_ = false;
 };
 
 class LinuxDvbBackend : public ReceiverBackend {
