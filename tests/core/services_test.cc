@@ -365,15 +365,8 @@ TEST(Priorities, SelectorsGiveTheirThreadThePriorityOfTheTable) {
       {-1, 1, plat::kPriorityHighest},
   };
   const bool can_raise = CanRaiseThreadPriority();
-  int created;  // what a new thread runs at when nobody sets it
-  {
-    PriorityProbe probe;
-    HANDLE thread = plat::CreateSuspendedThread(&PriorityProbe::Run, &probe);
-    ASSERT_NE(thread, nullptr);
-    probe.ResumeAndWait(thread);
-    plat::ReleaseThreadHandle(thread);
-    created = probe.priority;
-  }
+  const int created = PriorityOfANewThread();
+  ASSERT_NE(created, kUnmappedPriority);
   HostRecord rec;
   for (const Case& c : cases) {
     SCOPED_TRACE("which " + std::to_string(c.which) + " selector " + std::to_string(c.selector));

@@ -281,15 +281,8 @@ TEST_F(SyncTest, ThreadRunsAtTheStreamPrioritySelected) {
                         {3, plat::kPriorityTimeCritical},
                         {7, kLeftAlone}};
   const bool can_raise = CanRaiseThreadPriority();
-  int created;
-  {
-    PriorityProbe probe;
-    HANDLE thread = plat::CreateSuspendedThread(&PriorityProbe::Run, &probe);
-    ASSERT_NE(thread, nullptr);
-    probe.ResumeAndWait(thread);
-    plat::ReleaseThreadHandle(thread);
-    created = probe.priority;
-  }
+  const int created = PriorityOfANewThread();
+  ASSERT_NE(created, kUnmappedPriority);
   for (const Case& c : cases) {
     SCOPED_TRACE("selector " + std::to_string(c.selector));
     rec_.source().nStreamThreadPriority = c.selector;

@@ -71,6 +71,16 @@ struct PriorityProbe {
   }
 };
 
+// What a new thread runs at when nobody sets its priority.
+inline int PriorityOfANewThread() {
+  PriorityProbe probe;
+  HANDLE thread = plat::CreateSuspendedThread(&PriorityProbe::Run, &probe);
+  if (thread == nullptr) return kUnmappedPriority;
+  probe.ResumeAndWait(thread);
+  plat::ReleaseThreadHandle(thread);
+  return probe.priority;
+}
+
 }  // namespace zv::test
 
 #endif  // ZARVELON_TESTS_CORE_THREAD_PRIORITY_H_

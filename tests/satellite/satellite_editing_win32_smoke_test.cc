@@ -15,6 +15,7 @@
 #include "sourcehelper/satellite/satellite_editing.h"
 #include "sourcehelper/satellite/satellite_table.h"
 #include "tests/platform/temp_folder.h"
+#include "tests/satellite/editing_host.h"
 #include "tests/ui/win32_screenshot.h"
 #include "ui/dialog.h"
 #include "zarvelon/records.h"
@@ -116,23 +117,8 @@ struct Case {
 TEST(EditingWin32SmokeTest, DialogsShowTheirWholeLabels) {
   if (!HaveDisplay()) GTEST_SKIP() << "no display";
   plat::TempFolder folder;
-  auto host = std::make_unique<HostContext>();
-  std::memset(host.get(), 0, sizeof(HostContext));
-  SourceHelper_Init(host.get());
-  SourceHelper_ResetFirstTimeFlag();
-  SatelliteEntry& entry = host->aSatellites[0];
-  entry.nPosition = 192;
-  CopyText(entry.szName, "Astra 1KR");
-  CopyText(entry.szFileName, "0192.ini");
-  MuxEntry mux{};
-  mux.nFrequency = 11778;
-  mux.nSymbolRate = 27500;
-  CopyText(mux.szPolarity, "V");
-  CopyText(mux.szName, "First mux");
-  ASSERT_TRUE(AppendMux(entry, mux));
-  host->nSatellites = 1;
-  host->nCurrentSatellite = 0;
-  host->nCurrentMux = 0;
+  std::unique_ptr<HostContext> host = test::HostWithOneSatellite();
+  ASSERT_NE(host, nullptr);
 
   const Case cases[] = {
       {"add_satellite",
