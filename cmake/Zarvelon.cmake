@@ -74,6 +74,11 @@ function(zv_add_gtest name)
     set(ARG_TIMEOUT 600)
   endif()
   set_tests_properties(${name} PROPERTIES TIMEOUT ${ARG_TIMEOUT})
+  # The Win32 smoke tests drive real windows on one display: run at the same
+  # time they take the focus from each other.
+  if(name MATCHES "win32_smoke_test$")
+    set_tests_properties(${name} PROPERTIES RESOURCE_LOCK zv_display)
+  endif()
 endfunction()
 
 include(${CMAKE_CURRENT_LIST_DIR}/Plugins.cmake)
