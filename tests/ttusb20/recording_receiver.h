@@ -34,7 +34,8 @@ struct Script {
   // Each read returns the next packets of a numbered stream (see Packet).
   int packets_per_read = 531;
   uint32_t next_packet = 0;
-  int empty_reads = 0;  // reads that return nothing first
+  int empty_reads = 0;       // reads that return nothing first
+  int full_reads_left = -1;  // reads that still return packets; -1 for no end
   std::vector<int> read_sizes;
   // Called at each ReadState, outside the lock.
   std::function<void()> on_state;
@@ -116,6 +117,8 @@ class RecordingReceiver : public zv::ttusb::Receiver {
       --script_->empty_reads;
       return 0;
     }
+    if (script_->full_reads_left == 0) return 0;
+    if (script_->full_reads_left > 0) --script_->full_reads_left;
     int n = std::min(script_->packets_per_read, size / 188);
     for (int i = 0; i < n; ++i) Packet(script_->next_packet++, buffer + i * 188);
     return n * 188;

@@ -358,6 +358,10 @@ TEST_F(UsbSourceTest, StreamDropsElevenReadsAndDeliversAlignedPackets) {
     {
       std::lock_guard<std::mutex> guard(script_->lock);
       first_read_packet = script_->next_packet;
+      // The eleven thrown away and five more: a few buffers past the ten
+      // dropped, so however late the stop comes the ring never wraps onto
+      // the buffer checked below.
+      script_->full_reads_left = 11 + 5;
     }
     ASSERT_EQ(source_.Start(), 1);
     while (record_.BuffersReady() < 2) plat::Sleep(1);
