@@ -50,6 +50,7 @@ struct Control {
   std::string caption;
   int x = 0, y = 0, width = 0, height = 0;  // dialog units
   uint32_t flags = 0;
+  int max_chars = 0;  // an edit field's limit on what the user can type; 0 for none
 };
 
 struct DialogTemplate {

@@ -13,6 +13,10 @@
 namespace zv::sat {
 namespace {
 
+constexpr int kSatelliteNameChars = sizeof(SatelliteEntry::szName) - 1;
+constexpr int kMuxNameChars = sizeof(MuxEntry::szName) - 1;
+constexpr int kNewMuxNameChars = sizeof(HostContext::szNewMuxName) - 1;
+
 using ui::ControlKind;
 
 constexpr const char kOutOfRoom[] =
@@ -41,6 +45,8 @@ struct TemplateBuilder {
            uint32_t flags = 0) {
     t.controls.push_back(ui::Control{id, kind, caption, x, y, w, h, flags});
   }
+  // Typing stops where the record's text field ends.
+  void Limit(int chars) { t.controls.back().max_chars = chars; }
 };
 
 ui::DialogTemplate BuildAddSatellite() {
@@ -48,6 +54,7 @@ ui::DialogTemplate BuildAddSatellite() {
   b.t = {"add_satellite", "Add Satellite", 196, 78, {}};
   b.Add(4100, ControlKind::kLabel, "Satellite Name", 7, 9, 60, 8);
   b.Add(kEditName, ControlKind::kEdit, "", 70, 7, 118, 12, ui::kGroupStart);
+  b.Limit(kSatelliteNameChars);
   b.Add(4101, ControlKind::kLabel, "Orbital Position", 7, 27, 60, 8);
   b.Add(kEditPosition, ControlKind::kEdit, "", 70, 25, 26, 12, ui::kGroupStart);
   b.Add(4102, ControlKind::kLabel, "deg.", 99, 27, 19, 8);
@@ -65,6 +72,7 @@ ui::DialogTemplate BuildEditSatellite() {
   b.Add(kEditPosition, ControlKind::kLabel, "", 70, 9, 108, 8);
   b.Add(4100, ControlKind::kLabel, "Satellite Name", 7, 27, 60, 8);
   b.Add(kEditName, ControlKind::kEdit, "", 70, 25, 108, 12, ui::kGroupStart);
+  b.Limit(kSatelliteNameChars);
   b.Add(kEditOk, ControlKind::kButton, "OK", 72, 56, 50, 14, ui::kDefaultButton | ui::kGroupStart);
   b.Add(kEditCancel, ControlKind::kButton, "Cancel", 128, 56, 50, 14);
   return b.t;
@@ -82,6 +90,7 @@ ui::DialogTemplate BuildMux(bool adding) {
   b.Add(kEditSignal, ControlKind::kLabel, "", 80, 9, 98, 8);
   b.Add(4104, ControlKind::kLabel, "Mux Name", 7, 27, 70, 8);
   b.Add(kEditName, ControlKind::kEdit, "", 80, 25, 98, 12, ui::kGroupStart);
+  b.Limit(adding ? kNewMuxNameChars : kMuxNameChars);
   int buttons_y = 56;
   if (adding) {
     b.Add(4105, ControlKind::kLabel, "Polarity Type", 7, 45, 70, 8);

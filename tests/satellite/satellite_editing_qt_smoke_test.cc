@@ -6,6 +6,7 @@
 #include <QDialog>
 #include <QDir>
 #include <QLabel>
+#include <QLineEdit>
 #include <QRadioButton>
 
 #include <cstring>
@@ -50,6 +51,7 @@ struct Case {
   const char* name;
   const char* caption;
   std::vector<std::pair<int, const char*>> labels;  // labels and radios
+  int name_chars;                                   // what the name field lets the user type
 };
 
 struct Opened {
@@ -81,6 +83,9 @@ void OnOpened(HWND handle, ui::DialogView* view, const char* name, void* user) {
   auto found = run.cases.find(name);
   ASSERT_NE(found, run.cases.end());
   EXPECT_EQ(dialog->windowTitle().toStdString(), found->second->caption);
+  auto* name_field = qobject_cast<QLineEdit*>(Control(dialog, kEditName));
+  ASSERT_NE(name_field, nullptr);
+  EXPECT_EQ(name_field->maxLength(), found->second->name_chars);
   for (const auto& [id, text] : found->second->labels) {
     QWidget* control = Control(dialog, id);
     ASSERT_NE(control, nullptr) << id;
@@ -115,12 +120,14 @@ TEST(EditingQtSmokeTest, DialogsShowTheirWholeLabels) {
         {kOrbitalPositionLabel, "Orbital Position"},
         {kDegreesLabel, "deg."},
         {kEditEast, "East"},
-        {kEditWest, "West"}}},
+        {kEditWest, "West"}},
+       47},
       {"edit_satellite",
        "Edit Satellite Name",
        {{kOrbitalPositionLabel, "Orbital Position"},
         {kEditPosition, "19.2 E"},
-        {kSatelliteNameLabel, "Satellite Name"}}},
+        {kSatelliteNameLabel, "Satellite Name"}},
+       47},
       {"add_mux",
        "Add Mux",
        {{kSignalLabel, "Signal Parameters"},
@@ -128,12 +135,14 @@ TEST(EditingQtSmokeTest, DialogsShowTheirWholeLabels) {
         {kMuxNameLabel, "Mux Name"},
         {kPolarityTypeLabel, "Polarity Type"},
         {kEditLinear, "Linear"},
-        {kEditCircular, "Circular"}}},
+        {kEditCircular, "Circular"}},
+       63},
       {"edit_mux",
        "Edit Mux Name",
        {{kSignalLabel, "Signal Parameters"},
         {kEditSignal, "11778 MHz V 27500"},
-        {kMuxNameLabel, "Mux Name"}}},
+        {kMuxNameLabel, "Mux Name"}},
+       127},
   };
   const std::filesystem::path root = std::filesystem::temp_directory_path() /
                                      ("zv_editing_qt_" + std::to_string(std::random_device{}()));

@@ -112,6 +112,7 @@ struct Case {
   int open;
   const char* caption;
   std::vector<std::pair<int, const char*>> labels;
+  LRESULT name_chars;  // what the name field lets the user type
 };
 
 TEST(EditingWin32SmokeTest, DialogsShowTheirWholeLabels) {
@@ -128,13 +129,15 @@ TEST(EditingWin32SmokeTest, DialogsShowTheirWholeLabels) {
         {kOrbitalPositionLabel, "Orbital Position"},
         {kDegreesLabel, "deg."},
         {kEditEast, "East"},
-        {kEditWest, "West"}}},
+        {kEditWest, "West"}},
+       47},
       {"edit_satellite",
        kOpenRename,
        "Edit Satellite Name",
        {{kOrbitalPositionLabel, "Orbital Position"},
         {kEditPosition, "19.2 E"},
-        {kSatelliteNameLabel, "Satellite Name"}}},
+        {kSatelliteNameLabel, "Satellite Name"}},
+       47},
       {"add_mux",
        kOpenAddMux,
        "Add Mux",
@@ -142,13 +145,15 @@ TEST(EditingWin32SmokeTest, DialogsShowTheirWholeLabels) {
         {kMuxNameLabel, "Mux Name"},
         {kPolarityTypeLabel, "Polarity Type"},
         {kEditLinear, "Linear"},
-        {kEditCircular, "Circular"}}},
+        {kEditCircular, "Circular"}},
+       63},
       {"edit_mux",
        kOpenRenameMux,
        "Edit Mux Name",
        {{kSignalLabel, "Signal Parameters"},
         {kEditSignal, "11778 MHz V 27500"},
-        {kMuxNameLabel, "Mux Name"}}},
+        {kMuxNameLabel, "Mux Name"}},
+       127},
   };
 
   HangGuard guard(60);
@@ -158,6 +163,7 @@ TEST(EditingWin32SmokeTest, DialogsShowTheirWholeLabels) {
     drivers.OnDialog(c.name, [&](HWND dialog) {
       SCOPED_TRACE(c.name);
       EXPECT_EQ(Text(dialog), c.caption);
+      EXPECT_EQ(SendDlgItemMessageA(dialog, kEditName, EM_GETLIMITTEXT, 0, 0), c.name_chars);
       for (const auto& [id, label] : c.labels) {
         EXPECT_EQ(Text(dialog, id), label);
         std::string why;

@@ -36,7 +36,7 @@ DialogTemplate SampleTemplate() {
   t.height = 150;
   t.controls = {
       {kIdName, ControlKind::kEdit, "", 5, 5, 80, 12, 0},
-      {kIdCode, ControlKind::kEdit, "", 5, 20, 80, 12, kDigitsOnly},
+      {kIdCode, ControlKind::kEdit, "", 5, 20, 80, 12, kDigitsOnly, 4},
       {kIdOk, ControlKind::kButton, "OK", 100, 5, 50, 14, kDefaultButton},
       {kIdCheck, ControlKind::kCheckBox, "Check", 5, 35, 80, 10, 0},
       {kIdRadioA, ControlKind::kRadio, "A", 5, 50, 30, 10, kGroupStart},
@@ -115,7 +115,7 @@ TEST_F(ScriptedBackendTest, PostedClickComesAfterInitAndEachActionDrainsItsPosts
 TEST_F(ScriptedBackendTest, ControlsBehaveLikeThePlatformsOwn) {
   backend.OnDialog("sample", [&](ScriptedDialog& d) {
     behavior.events.clear();
-    d.Type(kIdCode, "12a-3");  // the digits-only filter
+    d.Type(kIdCode, "12a-345");  // the digits-only filter, then the limit of 4
     d.Type(kIdName, "hello");
     d.Click(kIdCheck);
     d.Click(kIdCheck);
@@ -126,7 +126,7 @@ TEST_F(ScriptedBackendTest, ControlsBehaveLikeThePlatformsOwn) {
     d.SelectRow(kIdList, 1);  // same row: no notification
     d.DoubleClickRow(kIdList, 2);
     d.Tick(7);
-    EXPECT_EQ(d.Text(kIdCode), "123");
+    EXPECT_EQ(d.Text(kIdCode), "1234");
     EXPECT_FALSE(d.Checked(kIdCheck));
     EXPECT_EQ(std::vector<bool>({d.Checked(kIdRadioA), d.Checked(kIdRadioB), d.Checked(kIdRadioC),
                                  d.Checked(kIdRadioX), d.Checked(kIdRadioY)}),
@@ -140,7 +140,7 @@ TEST_F(ScriptedBackendTest, ControlsBehaveLikeThePlatformsOwn) {
   });
   EXPECT_EQ(RunModal(nullptr, sample, behavior), 0);
   EXPECT_EQ(behavior.events,
-            (std::vector<std::string>{"text 11 123", "text 10 hello", "command 13", "command 15",
+            (std::vector<std::string>{"text 11 1234", "text 10 hello", "command 13", "command 15",
                                       "command 13", "command 15", "command 16", "command 18",
                                       "selection 19", "selection 20", "selection 20", "double 20 2",
                                       "timer 7", "destroy"}));

@@ -234,6 +234,7 @@ void QtDialog::Build() {
               new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), edit));
         }
         edit->setReadOnly((control.flags & kReadOnly) != 0);
+        if (control.max_chars > 0) edit->setMaxLength(control.max_chars);
         // What the user types; changes from code are told by SetText.
         QObject::connect(edit, &QLineEdit::textEdited, window_, [this, id] {
           if (Live()) behavior_.OnTextChanged(*this, id);

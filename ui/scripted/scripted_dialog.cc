@@ -114,6 +114,9 @@ bool ScriptedDialog::Type(int id, std::string_view text) {
         std::remove_if(typed.begin(), typed.end(), [](char c) { return c < '0' || c > '9'; }),
         typed.end());
   }
+  if (edit->control.max_chars > 0 && typed.size() > static_cast<size_t>(edit->control.max_chars)) {
+    typed.resize(static_cast<size_t>(edit->control.max_chars));
+  }
   edit->text = typed;
   focus_ = id;
   behavior_.OnTextChanged(*this, id);

@@ -193,6 +193,9 @@ void Win32Dialog::Initialize() {
     HWND item = GetDlgItem(hwnd_.load(), control.id);
     if (item == nullptr) continue;
     switch (control.kind) {
+      case ControlKind::kEdit:
+        if (control.max_chars > 0) SendMessageA(item, EM_SETLIMITTEXT, control.max_chars, 0);
+        break;
       case ControlKind::kReportList:
         SendMessageA(item, LVM_SETEXTENDEDLISTVIEWSTYLE, LVS_EX_FULLROWSELECT,
                      LVS_EX_FULLROWSELECT);
