@@ -52,12 +52,12 @@ struct TemplateBuilder {
 ui::DialogTemplate BuildAddSatellite() {
   TemplateBuilder b;
   b.t = {"add_satellite", "Add Satellite", 196, 78, {}};
-  b.Add(4100, ControlKind::kLabel, "Satellite Name", 7, 9, 60, 8);
+  b.Add(kEditSatelliteNameLabel, ControlKind::kLabel, "Satellite Name", 7, 9, 60, 8);
   b.Add(kEditName, ControlKind::kEdit, "", 70, 7, 118, 12, ui::kGroupStart);
   b.Limit(kSatelliteNameChars);
-  b.Add(4101, ControlKind::kLabel, "Orbital Position", 7, 27, 60, 8);
+  b.Add(kEditOrbitalPositionLabel, ControlKind::kLabel, "Orbital Position", 7, 27, 60, 8);
   b.Add(kEditPosition, ControlKind::kEdit, "", 70, 25, 26, 12, ui::kGroupStart);
-  b.Add(4102, ControlKind::kLabel, "deg.", 99, 27, 19, 8);
+  b.Add(kEditDegreesLabel, ControlKind::kLabel, "deg.", 99, 27, 19, 8);
   b.Add(kEditEast, ControlKind::kRadio, "East", 120, 26, 34, 10, ui::kGroupStart);
   b.Add(kEditWest, ControlKind::kRadio, "West", 156, 26, 34, 10);
   b.Add(kEditOk, ControlKind::kButton, "OK", 82, 56, 50, 14, ui::kDefaultButton | ui::kGroupStart);
@@ -68,9 +68,9 @@ ui::DialogTemplate BuildAddSatellite() {
 ui::DialogTemplate BuildEditSatellite() {
   TemplateBuilder b;
   b.t = {"edit_satellite", "Edit Satellite Name", 186, 78, {}};
-  b.Add(4101, ControlKind::kLabel, "Orbital Position", 7, 9, 60, 8);
+  b.Add(kEditOrbitalPositionLabel, ControlKind::kLabel, "Orbital Position", 7, 9, 60, 8);
   b.Add(kEditPosition, ControlKind::kLabel, "", 70, 9, 108, 8);
-  b.Add(4100, ControlKind::kLabel, "Satellite Name", 7, 27, 60, 8);
+  b.Add(kEditSatelliteNameLabel, ControlKind::kLabel, "Satellite Name", 7, 27, 60, 8);
   b.Add(kEditName, ControlKind::kEdit, "", 70, 25, 108, 12, ui::kGroupStart);
   b.Limit(kSatelliteNameChars);
   b.Add(kEditOk, ControlKind::kButton, "OK", 72, 56, 50, 14, ui::kDefaultButton | ui::kGroupStart);
@@ -86,14 +86,14 @@ ui::DialogTemplate BuildMux(bool adding) {
          adding ? 94 : 78,
          {}};
   // Labels wrap: "Signal Parameters" needs the room of its whole text.
-  b.Add(4103, ControlKind::kLabel, "Signal Parameters", 7, 9, 70, 8);
+  b.Add(kEditSignalLabel, ControlKind::kLabel, "Signal Parameters", 7, 9, 70, 8);
   b.Add(kEditSignal, ControlKind::kLabel, "", 80, 9, 98, 8);
-  b.Add(4104, ControlKind::kLabel, "Mux Name", 7, 27, 70, 8);
+  b.Add(kEditMuxNameLabel, ControlKind::kLabel, "Mux Name", 7, 27, 70, 8);
   b.Add(kEditName, ControlKind::kEdit, "", 80, 25, 98, 12, ui::kGroupStart);
   b.Limit(adding ? kNewMuxNameChars : kMuxNameChars);
   int buttons_y = 56;
   if (adding) {
-    b.Add(4105, ControlKind::kLabel, "Polarity Type", 7, 45, 70, 8);
+    b.Add(kEditPolarityTypeLabel, ControlKind::kLabel, "Polarity Type", 7, 45, 70, 8);
     b.Add(kEditLinear, ControlKind::kRadio, "Linear", 80, 44, 40, 10, ui::kGroupStart);
     b.Add(kEditCircular, ControlKind::kRadio, "Circular", 124, 44, 45, 10);
     buttons_y = 72;

@@ -88,6 +88,13 @@ enum EditControl : int {
   kEditCircular,
   kEditOk,
   kEditCancel,
+  // The labels.
+  kEditSatelliteNameLabel = 4100,
+  kEditOrbitalPositionLabel,
+  kEditDegreesLabel,
+  kEditSignalLabel,
+  kEditMuxNameLabel,
+  kEditPolarityTypeLabel,
 };
 
 }  // namespace zv::sat

@@ -21,7 +21,7 @@
 #include "platform/bounded_text.h"
 #include "sourcehelper/satellite/satellite_editing.h"
 #include "sourcehelper/satellite/satellite_table.h"
-#include "tests/satellite/editing_host.h"
+#include "tests/satellite/editing_smoke.h"
 #include "ui/qt/qt_entry.h"
 #include "zarvelon/sourcehelper.h"
 
@@ -31,33 +31,13 @@ extern "C" void ZarvelonUiQt_SetOpenedHook(ZvQtOpenedHook hook, void* user);
 namespace zv::sat {
 namespace {
 
-// The label ids of the editing templates.
-constexpr int kSatelliteNameLabel = 4100;
-constexpr int kOrbitalPositionLabel = 4101;
-constexpr int kDegreesLabel = 4102;
-constexpr int kSignalLabel = 4103;
-constexpr int kMuxNameLabel = 4104;
-constexpr int kPolarityTypeLabel = 4105;
-
-struct NoLists : TuneLists {
-  void FillSatelliteLists(ui::DialogView&) override {}
-  void AppendMuxRow(ui::DialogView&, int) override {}
-  void RemoveMuxRow(ui::DialogView&, int) override {}
-  void RedrawSatelliteRow(ui::DialogView&, int) override {}
-  void RedrawMuxRow(ui::DialogView&, int) override {}
-};
-
-struct Case {
-  const char* name;
-  const char* caption;
-  std::vector<std::pair<int, const char*>> labels;  // labels and radios
-  int name_chars;                                   // what the name field lets the user type
-};
+using test::EditingCase;
+using test::NoLists;
 
 struct Opened {
   HostContext* host = nullptr;
   std::string folder;
-  std::map<std::string, const Case*> cases;
+  std::map<std::string, const EditingCase*> cases;
   std::vector<std::string> seen;
 };
 
@@ -113,44 +93,13 @@ TEST(EditingQtSmokeTest, DialogsShowTheirWholeLabels) {
   std::unique_ptr<HostContext> host = test::HostWithOneSatellite();
   ASSERT_NE(host, nullptr);
 
-  const Case cases[] = {
-      {"add_satellite",
-       "Add Satellite",
-       {{kSatelliteNameLabel, "Satellite Name"},
-        {kOrbitalPositionLabel, "Orbital Position"},
-        {kDegreesLabel, "deg."},
-        {kEditEast, "East"},
-        {kEditWest, "West"}},
-       47},
-      {"edit_satellite",
-       "Edit Satellite Name",
-       {{kOrbitalPositionLabel, "Orbital Position"},
-        {kEditPosition, "19.2 E"},
-        {kSatelliteNameLabel, "Satellite Name"}},
-       47},
-      {"add_mux",
-       "Add Mux",
-       {{kSignalLabel, "Signal Parameters"},
-        {kEditSignal, "0 MHz V 0"},
-        {kMuxNameLabel, "Mux Name"},
-        {kPolarityTypeLabel, "Polarity Type"},
-        {kEditLinear, "Linear"},
-        {kEditCircular, "Circular"}},
-       63},
-      {"edit_mux",
-       "Edit Mux Name",
-       {{kSignalLabel, "Signal Parameters"},
-        {kEditSignal, "11778 MHz V 27500"},
-        {kMuxNameLabel, "Mux Name"}},
-       127},
-  };
   const std::filesystem::path root = std::filesystem::temp_directory_path() /
                                      ("zv_editing_qt_" + std::to_string(std::random_device{}()));
   std::filesystem::create_directories(root);
   Opened run;
   run.host = host.get();
   run.folder = (root / "").string();
-  for (const Case& c : cases) run.cases[c.name] = &c;
+  for (const EditingCase& c : test::EditingCases()) run.cases[c.name] = &c;
 
   ui::InstallBackend(ZarvelonUiQt_Backend(nullptr));
   ZarvelonUiQt_SetOpenedHook(&OnOpened, &run);

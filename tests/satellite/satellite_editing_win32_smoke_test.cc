@@ -15,7 +15,7 @@
 #include "sourcehelper/satellite/satellite_editing.h"
 #include "sourcehelper/satellite/satellite_table.h"
 #include "tests/platform/temp_folder.h"
-#include "tests/satellite/editing_host.h"
+#include "tests/satellite/editing_smoke.h"
 #include "tests/ui/win32_screenshot.h"
 #include "ui/dialog.h"
 #include "zarvelon/records.h"
@@ -26,24 +26,11 @@ namespace {
 
 using namespace zv::ui::win32test;
 
-// The label ids of the editing templates.
-constexpr int kSatelliteNameLabel = 4100;
-constexpr int kOrbitalPositionLabel = 4101;
-constexpr int kDegreesLabel = 4102;
-constexpr int kSignalLabel = 4103;
-constexpr int kMuxNameLabel = 4104;
-constexpr int kPolarityTypeLabel = 4105;
-
 // Opens one editing operation per button.
 enum ParentControl : int { kOpenAddSatellite = 100, kOpenRename, kOpenAddMux, kOpenRenameMux };
 
-struct NoLists : TuneLists {
-  void FillSatelliteLists(ui::DialogView&) override {}
-  void AppendMuxRow(ui::DialogView&, int) override {}
-  void RemoveMuxRow(ui::DialogView&, int) override {}
-  void RedrawSatelliteRow(ui::DialogView&, int) override {}
-  void RedrawMuxRow(ui::DialogView&, int) override {}
-};
+using test::EditingCase;
+using test::NoLists;
 
 class Parent : public ui::DialogBehavior {
  public:
@@ -107,63 +94,22 @@ bool FitsOnOneLine(HWND dialog, int id, std::string* why) {
   return size.cx <= room;
 }
 
-struct Case {
-  const char* name;
-  int open;
-  const char* caption;
-  std::vector<std::pair<int, const char*>> labels;
-  LRESULT name_chars;  // what the name field lets the user type
-};
-
 TEST(EditingWin32SmokeTest, DialogsShowTheirWholeLabels) {
   if (!HaveDisplay()) GTEST_SKIP() << "no display";
   plat::TempFolder folder;
   std::unique_ptr<HostContext> host = test::HostWithOneSatellite();
   ASSERT_NE(host, nullptr);
 
-  const Case cases[] = {
-      {"add_satellite",
-       kOpenAddSatellite,
-       "Add Satellite",
-       {{kSatelliteNameLabel, "Satellite Name"},
-        {kOrbitalPositionLabel, "Orbital Position"},
-        {kDegreesLabel, "deg."},
-        {kEditEast, "East"},
-        {kEditWest, "West"}},
-       47},
-      {"edit_satellite",
-       kOpenRename,
-       "Edit Satellite Name",
-       {{kOrbitalPositionLabel, "Orbital Position"},
-        {kEditPosition, "19.2 E"},
-        {kSatelliteNameLabel, "Satellite Name"}},
-       47},
-      {"add_mux",
-       kOpenAddMux,
-       "Add Mux",
-       {{kSignalLabel, "Signal Parameters"},
-        {kMuxNameLabel, "Mux Name"},
-        {kPolarityTypeLabel, "Polarity Type"},
-        {kEditLinear, "Linear"},
-        {kEditCircular, "Circular"}},
-       63},
-      {"edit_mux",
-       kOpenRenameMux,
-       "Edit Mux Name",
-       {{kSignalLabel, "Signal Parameters"},
-        {kEditSignal, "11778 MHz V 27500"},
-        {kMuxNameLabel, "Mux Name"}},
-       127},
-  };
-
   HangGuard guard(60);
   DialogDrivers drivers;
   std::vector<std::string> shots;
-  for (const Case& c : cases) {
+  const std::vector<EditingCase>& cases = test::EditingCases();
+  for (const EditingCase& c : cases) {
     drivers.OnDialog(c.name, [&](HWND dialog) {
       SCOPED_TRACE(c.name);
       EXPECT_EQ(Text(dialog), c.caption);
-      EXPECT_EQ(SendDlgItemMessageA(dialog, kEditName, EM_GETLIMITTEXT, 0, 0), c.name_chars);
+      EXPECT_EQ(SendDlgItemMessageA(dialog, kEditName, EM_GETLIMITTEXT, 0, 0),
+                static_cast<LRESULT>(c.name_chars));
       for (const auto& [id, label] : c.labels) {
         EXPECT_EQ(Text(dialog, id), label);
         std::string why;
@@ -178,7 +124,8 @@ TEST(EditingWin32SmokeTest, DialogsShowTheirWholeLabels) {
     });
   }
   drivers.OnDialog("edit_parent", [&](HWND parent) {
-    for (const Case& c : cases) Click(parent, c.open);
+    // One button per case, in the cases' order.
+    for (int k = 0; k < static_cast<int>(cases.size()); ++k) Click(parent, kOpenAddSatellite + k);
     Close(parent);
   });
   Parent parent(*host, folder.Folder() + "\\");
