@@ -349,7 +349,6 @@ TEST(Priorities, SelectorsGiveTheirThreadThePriorityOfTheTable) {
     int selector;  // nStreamThreadPriority or nWorkerThreadPriority
     int expected;  // Win32 priority value, or kLeftAlone
   };
-  constexpr int kLeftAlone = -999;
   const Case cases[] = {
       {0, 0, plat::kPriorityNormal},
       {0, 1, plat::kPriorityHighest},

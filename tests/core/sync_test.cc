@@ -274,7 +274,6 @@ TEST_F(SyncTest, ThreadRunsAtTheStreamPrioritySelected) {
     int selector;
     int expected;  // Win32 priority value; kLeftAlone: as created
   };
-  constexpr int kLeftAlone = -999;
   const Case cases[] = {{2, plat::kPriorityIdle},
                         {0, plat::kPriorityNormal},
                         {1, plat::kPriorityHighest},

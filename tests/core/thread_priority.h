@@ -20,6 +20,8 @@
 namespace zv::test {
 
 inline constexpr int kUnmappedPriority = 1000;
+// Expected of a selector that must leave a thread as it was created.
+inline constexpr int kLeftAlone = -999;
 
 inline int OwnThreadPriority() {
 #ifdef _WIN32
