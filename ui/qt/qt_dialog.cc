@@ -25,6 +25,7 @@
 
 #include <algorithm>
 
+#include "ui/layout_icon.h"
 #include "ui/qt/qt_backend.h"
 #include "ui/qt/qt_entry.h"
 
@@ -149,32 +150,38 @@ QString SmallButtonGlyph(const std::string& caption) {
   return ToQt(caption.substr(0, 1)).toUpper();
 }
 
-// A dish on its mount pointing to the upper right, drawn at 32 x 32 and
-// scaled; the DSS layout's icon has a smaller dish with the letters below.
-QPixmap LayoutIcon(bool dss, int size, const QColor& colour) {
-  QPixmap pixmap(32, 32);
+QRect ToRect(const IconBox& b) {
+  return QRect(QPoint(b.left, b.top), QPoint(b.right - 1, b.bottom - 1));
+}
+
+// Drawn on its grid and scaled to the size asked for.
+QPixmap LayoutPixmap(LayoutIcon which, int size, const QColor& colour) {
+  QPixmap pixmap(kLayoutIconSize, kLayoutIconSize);
   pixmap.fill(Qt::transparent);
   QPainter painter(&pixmap);
   painter.setRenderHint(QPainter::Antialiasing);
+  const bool dss = which == LayoutIcon::kDss;
+  const double scale = dss ? kDssDishTenths / 10.0 : 1.0;
   if (dss) {
     QFont font = painter.font();
-    font.setPixelSize(10);
+    font.setPixelSize(kDssLetterPixels);
     font.setBold(true);
     painter.setFont(font);
     painter.setPen(colour);
-    painter.drawText(QRect(0, 22, 32, 10), Qt::AlignLeft | Qt::AlignBottom, QStringLiteral("DSS"));
-    painter.translate(9, 0);
-    painter.scale(0.7, 0.7);
+    painter.drawText(ToRect(kDssLetterStrip), Qt::AlignLeft | Qt::AlignBottom,
+                     QString::fromLatin1(kDssLetters));
+    painter.translate(kDssDishLeft, 0);
+    painter.scale(scale, scale);
   }
-  painter.setPen(QPen(colour, dss ? 2.8 : 2));
-  painter.drawArc(QRect(4, 2, 26, 26), 135 * 16, 180 * 16);
-  painter.drawLine(17, 15, 24, 8);
-  painter.drawEllipse(QRect(23, 4, 5, 5));
-  painter.drawLine(10, 25, 8, 31);
-  painter.drawLine(2, 31, 15, 31);
+  // The pen keeps its width on the page when the drawing is scaled.
+  painter.setPen(QPen(colour, 2 / scale));
+  painter.drawArc(ToRect(kDishBowl), 135 * 16, 180 * 16);
+  painter.drawEllipse(ToRect(kDishFeed));
+  for (const IconLine& l : kDishLines) painter.drawLine(l.x1, l.y1, l.x2, l.y2);
   painter.end();
-  return size == 32 ? pixmap
-                    : pixmap.scaled(size, size, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+  return size == kLayoutIconSize
+             ? pixmap
+             : pixmap.scaled(size, size, Qt::KeepAspectRatio, Qt::SmoothTransformation);
 }
 
 QStyle::StandardPixmap StockIcon(const std::string& name) {
@@ -326,9 +333,9 @@ void QtDialog::Build() {
       case ControlKind::kIcon: {
         auto* icon = new QLabel(window_);
         int size = window_->style()->pixelMetric(QStyle::PM_MessageBoxIconSize);
-        if (control.caption == "satellite" || control.caption == "dss") {
-          icon->setPixmap(LayoutIcon(control.caption == "dss", size,
-                                     window_->palette().color(QPalette::WindowText)));
+        if (LayoutIcon which = LayoutIconOf(control.caption); which != LayoutIcon::kNone) {
+          icon->setPixmap(
+              LayoutPixmap(which, size, window_->palette().color(QPalette::WindowText)));
         } else {
           icon->setPixmap(window_->style()->standardIcon(StockIcon(control.caption)).pixmap(size));
         }

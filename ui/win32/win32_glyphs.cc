@@ -4,13 +4,13 @@
 
 #include <cctype>
 
+#include "ui/layout_icon.h"
 #include "ui/win32/win32_template.h"
 
 namespace zv::ui::win32 {
 namespace {
 
 constexpr int kSize = 16;
-constexpr int kLayoutSize = 32;
 
 void Draw(HDC dc, SmallGlyph glyph, std::string_view caption, COLORREF colour) {
   HPEN pen = CreatePen(PS_SOLID, 2, colour);
@@ -48,31 +48,36 @@ void Draw(HDC dc, SmallGlyph glyph, std::string_view caption, COLORREF colour) {
   DeleteObject(pen);
 }
 
-// A dish on its mount pointing to the upper right; the DSS layout's icon
-// has a smaller dish with the letters below it.
-void DrawLayout(HDC dc, bool dss, COLORREF colour) {
-  // Coordinates on a 32-unit grid, shrunk into the upper right for DSS.
-  int scale = dss ? 7 : 10;
-  int left = dss ? 9 : 0;
-  auto x = [&](int v) { return left + v * scale / 10; };
-  auto y = [&](int v) { return v * scale / 10; };
+// Drawn on its grid; the DSS dish shrunk into the upper right.
+void DrawLayout(HDC dc, LayoutIcon which, COLORREF colour) {
+  const bool dss = which == LayoutIcon::kDss;
+  const int tenths = dss ? kDssDishTenths : 10;
+  const int left = dss ? kDssDishLeft : 0;
+  auto x = [&](int v) { return left + v * tenths / 10; };
+  auto y = [&](int v) { return v * tenths / 10; };
   HPEN pen = CreatePen(PS_SOLID, 2, colour);
   HGDIOBJ old_pen = SelectObject(dc, pen);
   HGDIOBJ old_brush = SelectObject(dc, GetStockObject(NULL_BRUSH));
-  Arc(dc, x(4), y(2), x(30), y(28), x(4), y(2), x(30), y(28));
-  MoveToEx(dc, x(17), y(15), nullptr), LineTo(dc, x(24), y(8));
-  Ellipse(dc, x(23), y(4), x(28), y(9));
-  MoveToEx(dc, x(10), y(25), nullptr), LineTo(dc, x(8), y(31));
-  MoveToEx(dc, x(2), y(31), nullptr), LineTo(dc, x(15), y(31));
+  const IconBox& bowl = kDishBowl;
+  // Counter-clockwise from the upper left corner's radial to the lower right's.
+  Arc(dc, x(bowl.left), y(bowl.top), x(bowl.right), y(bowl.bottom), x(bowl.left), y(bowl.top),
+      x(bowl.right), y(bowl.bottom));
+  const IconBox& feed = kDishFeed;
+  Ellipse(dc, x(feed.left), y(feed.top), x(feed.right), y(feed.bottom));
+  for (const IconLine& l : kDishLines) {
+    MoveToEx(dc, x(l.x1), y(l.y1), nullptr);
+    LineTo(dc, x(l.x2), y(l.y2));
+  }
   if (dss) {
-    HFONT font =
-        CreateFontA(-10, 0, 0, 0, FW_BOLD, FALSE, FALSE, FALSE, ANSI_CHARSET, OUT_DEFAULT_PRECIS,
-                    CLIP_DEFAULT_PRECIS, NONANTIALIASED_QUALITY, DEFAULT_PITCH, "Tahoma");
+    HFONT font = CreateFontA(-kDssLetterPixels, 0, 0, 0, FW_BOLD, FALSE, FALSE, FALSE, ANSI_CHARSET,
+                             OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, NONANTIALIASED_QUALITY,
+                             DEFAULT_PITCH, "Tahoma");
     HGDIOBJ old_font = font != nullptr ? SelectObject(dc, font) : nullptr;
     SetBkMode(dc, TRANSPARENT);
     SetTextColor(dc, colour);
-    RECT strip{0, 22, 32, 32};
-    DrawTextA(dc, "DSS", 3, &strip, DT_LEFT | DT_BOTTOM | DT_SINGLELINE);
+    RECT strip{kDssLetterStrip.left, kDssLetterStrip.top, kDssLetterStrip.right,
+               kDssLetterStrip.bottom};
+    DrawTextA(dc, kDssLetters, -1, &strip, DT_LEFT | DT_BOTTOM | DT_SINGLELINE);
     if (font != nullptr) {
       SelectObject(dc, old_font);
       DeleteObject(font);
@@ -125,9 +130,10 @@ HICON MakeButtonGlyph(std::string_view caption) {
 }
 
 HICON MakeLayoutIcon(std::string_view name) {
-  if (name != "satellite" && name != "dss") return nullptr;
-  bool dss = name == "dss";
-  return MakeIcon(kLayoutSize, [dss](HDC dc, COLORREF colour) { DrawLayout(dc, dss, colour); });
+  const LayoutIcon which = LayoutIconOf(name);
+  if (which == LayoutIcon::kNone) return nullptr;
+  return MakeIcon(kLayoutIconSize,
+                  [which](HDC dc, COLORREF colour) { DrawLayout(dc, which, colour); });
 }
 
 HICON StockIcon(std::string_view name) {
