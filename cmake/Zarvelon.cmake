@@ -82,3 +82,4 @@ function(zv_add_gtest name)
 endfunction()
 
 include(${CMAKE_CURRENT_LIST_DIR}/Plugins.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/HelperExports.cmake)

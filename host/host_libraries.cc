@@ -1,5 +1,8 @@
 #include "host/host_libraries.h"
 
+#include <string_view>
+
+#include "host/helper_export_table.h"
 #include "platform/platform.h"
 
 namespace zv::host {
@@ -110,50 +113,11 @@ DialogFunction FindDialog(const HelperLibrary& helper, const char* export_name) 
 }
 
 std::vector<std::string> HelperExportNames() {
-  return {"SourceHelper_SetWorkerThreadPriorities",
-          "SourceHelper_ConvertPolarity",
-          "SourceHelper_DVBSTuneDialog",
-          "SourceHelper_Init",
-          "SourceHelper_myGetOpenFileName",
-          "SourceHelper_CheckContinuity",
-          "SourceHelper_ReadLine",
-          "SourceHelper_DVBTTuneDialog",
-          "SourceHelper_DSSTuneDialog",
-          "SourceHelper_ATSCTuneDialog",
-          "SourceHelper_DVBCTuneDialog",
-          "SourceHelper_GetFrequencyFromATSCChannel",
-          "SourceHelper_ADVTuneDialog",
-          "SourceHelper_QAMTuneDialog",
-          "SourceHelper_GetFrequencyFromQAMChannel",
-          "SourceHelper_InitSerialControl",
-          "SourceHelper_DeInitSerialControl",
-          "SourceHelper_TuneSerialControl",
-          "SourceHelper_SetChannelSerialControl",
-          "SourceHelper_SendReceiverSerial",
-          "SourceHelper_GetQAMChannelFromFrequency",
-          "SourceHelper_GetATSCChannelFromFrequency",
-          "SourceHelper_ResetFirstTimeFlag",
-          "SourceHelper_DiSEqCPositionerDialog",
-          "SourceHelper_UDPMulticastTuneDialog",
-          "SourceHelper_ImportSatelliteList",
-          "SourceHelper_GetZarvelonVersion",
-          "SourceHelper_UDPUnicastTuneDialog",
-          "SourceHelper_StartSyncThread",
-          "SourceHelper_StopSyncThread",
-          "SourceHelper_SyncData",
-          "SourceHelper_GetSyncLossCount",
-          "SourceHelper_CRC_Calc",
-          "SourceHelper_CRC_Check",
-          "SourceHelper_CRC_Init",
-          "SourceHelper_CalculateSwitchParameters",
-          "SourceHelper_GetZarvelonEXEDirectory",
-          "SourceHelper_ReceiveReceiverSerial",
-          "SourceHelper_GetProfileName",
-          "SourceHelper_SerialControlStart",
-          "SourceHelper_SerialControlStop",
-          "SourceHelper_SerialControlGetSignal",
-          "SourceHelper_TCPTuneDialog",
-          "SourceHelper_ISDBTTuneDialog"};
+  std::vector<std::string> names;
+  for (const HelperExport& e : kHelperExports) {
+    if (std::string_view(e.name) != "DllMain") names.push_back(e.name);
+  }
+  return names;
 }
 
 std::vector<std::string> PluginExportNames() {

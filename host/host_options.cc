@@ -4,27 +4,42 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "host/helper_export_table.h"
+
 namespace zv::host {
 namespace {
 
-struct DialogName {
-  const char* name;
-  const char* export_name;
-};
-
-constexpr DialogName kDialogs[] = {
-    {"tune", nullptr},
-    {"dvbs", "SourceHelper_DVBSTuneDialog"},
-    {"dss", "SourceHelper_DSSTuneDialog"},
-    {"adv", "SourceHelper_ADVTuneDialog"},
-    {"positioner", "SourceHelper_DiSEqCPositionerDialog"},
-};
+// "tune" is the plug-in's own dialog; the others are the helper's, named in
+// its export table.
+const char* DialogExportOf(const std::string& name) {
+  for (const HelperExport& e : kHelperExports) {
+    if (e.dialog != nullptr && name == e.dialog) return e.name;
+  }
+  return nullptr;
+}
 
 bool KnownDialog(const std::string& name) {
-  for (const DialogName& d : kDialogs) {
-    if (name == d.name) return true;
+  return name == "tune" || DialogExportOf(name) != nullptr;
+}
+
+// Appends the words of text to out as lines of at most width characters,
+// each after indent.
+void AppendWrapped(const std::string& text, const std::string& indent, size_t width,
+                   std::string* out) {
+  std::string line;
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t end = text.find(' ', start);
+    if (end == std::string::npos) end = text.size();
+    std::string word = text.substr(start, end - start);
+    if (!line.empty() && indent.size() + line.size() + 1 + word.size() > width) {
+      *out += indent + line + "\n";
+      line.clear();
+    }
+    line += (line.empty() ? "" : " ") + word;
+    start = end + 1;
   }
-  return false;
+  if (!line.empty()) *out += indent + line + "\n";
 }
 
 bool ParseUnsigned(const char* text, uint64_t* value) {
@@ -49,30 +64,32 @@ bool ParseSeconds(const char* text, double* value) {
 }  // namespace
 
 const char* HostUsage() {
-  return "usage: zarvelon-host [options] [-- plug-in arguments]\n"
-         "  --plugin NAME|PATH   source plug-in (default Zarvelon_TTUSB20, beside the host)\n"
-         "  --helper PATH        helper library (default: Zarvelon_SourceHelper beside the host)\n"
-         "  --settings FILE      settings file (default: zarvelon-host.ini beside the host)\n"
-         "  --args \"TEXT\"        plug-in arguments (the same as after --)\n"
-         "  -o FILE | -o -       write the received packets to FILE or to stdout\n"
-         "  --seconds S          stop after S seconds of streaming\n"
-         "  --packets N          stop after N packets (the output holds exactly N)\n"
-         "  --dialog NAME        open a dialog first: tune (the plug-in's, also with\n"
-         "                       arguments), dvbs, dss, adv, positioner (the helper's)\n"
-         "  --no-stream          tune only, do not stream\n"
-         "  --skip N             pass over N eligible devices (nDeviceSkip)\n"
-         "  --quiet              no message boxes from the plug-in\n"
-         "  --status | --no-status  live status line on stderr (default: on a terminal)\n"
-         "  --list-exports       show which exports the two libraries have, then exit\n"
-         "  --help               this text\n";
+  static const std::string usage = [] {
+    std::string text =
+        "usage: zarvelon-host [options] [-- plug-in arguments]\n"
+        "  --plugin NAME|PATH   source plug-in (default Zarvelon_TTUSB20, beside the host)\n"
+        "  --helper PATH        helper library (default: Zarvelon_SourceHelper beside the host)\n"
+        "  --settings FILE      settings file (default: zarvelon-host.ini beside the host)\n"
+        "  --args \"TEXT\"        plug-in arguments (the same as after --)\n"
+        "  -o FILE | -o -       write the received packets to FILE or to stdout\n"
+        "  --seconds S          stop after S seconds of streaming\n"
+        "  --packets N          stop after N packets (the output holds exactly N)\n"
+        "  --dialog NAME        open a dialog first: tune (the plug-in's, also with\n";
+    AppendWrapped(std::string("arguments), ") + kHelperDialogNames + " (the helper's)",
+                  std::string(23, ' '), 79, &text);
+    text +=
+        "  --no-stream          tune only, do not stream\n"
+        "  --skip N             pass over N eligible devices (nDeviceSkip)\n"
+        "  --quiet              no message boxes from the plug-in\n"
+        "  --status | --no-status  live status line on stderr (default: on a terminal)\n"
+        "  --list-exports       show which exports the two libraries have, then exit\n"
+        "  --help               this text\n";
+    return text;
+  }();
+  return usage.c_str();
 }
 
-const char* DialogExport(const std::string& name) {
-  for (const DialogName& d : kDialogs) {
-    if (name == d.name) return d.export_name;
-  }
-  return nullptr;
-}
+const char* DialogExport(const std::string& name) { return DialogExportOf(name); }
 
 bool ParseHostOptions(int argc, const char* const* argv, HostOptions* options, std::string* error) {
   *options = HostOptions();
@@ -129,8 +146,8 @@ bool ParseHostOptions(int argc, const char* const* argv, HostOptions* options, s
     } else if (arg == "--dialog") {
       if (!value(&v)) return false;
       if (!KnownDialog(v)) {
-        *error =
-            std::string("--dialog: unknown dialog ") + v + " (tune, dvbs, dss, adv, positioner)";
+        *error = std::string("--dialog: unknown dialog ") + v + " (tune, " + kHelperDialogNames +
+                 ")";
         return false;
       }
       options->dialogs.push_back(v);

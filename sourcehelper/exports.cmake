@@ -1,20 +1,23 @@
-# The export table of Zarvelon_SourceHelper: ordinal, name, owning target.
-# A row is exported only when its owning target exists in this build; each
-# owner defines its functions (declared in include/zarvelon/sourcehelper.h).
-# Plug-ins import the rows marked in ZV_PLUGIN_IMPORTS by ordinal.
+# The export table of Zarvelon_SourceHelper, the one place an export is
+# registered (see sourcehelper/README.md). A row: ordinal, name, the target
+# that defines the function, and for a dialog the name the host's --dialog
+# opens it by. Every owner must be a target of the build; the public header
+# (include/zarvelon/sourcehelper.h) must declare each row's function with
+# its ordinal, or the configuration stops. Plug-ins import the ordinals of
+# ZV_PLUGIN_IMPORTS by ordinal.
 set(ZV_HELPER_EXPORTS
   "1 DllMain Zarvelon_SourceHelper"
   "3 SourceHelper_SetWorkerThreadPriorities zv_sh_core"
   "4 SourceHelper_ConvertPolarity zv_sh_core"
-  "5 SourceHelper_DVBSTuneDialog zv_sh_satellite"
+  "5 SourceHelper_DVBSTuneDialog zv_sh_satellite dvbs"
   "6 SourceHelper_Init zv_sh_core"
   "7 SourceHelper_myGetOpenFileName zv_ui"
   "8 SourceHelper_CheckContinuity zv_sh_core"
   "9 SourceHelper_ReadLine zv_sh_core"
-  "11 SourceHelper_DSSTuneDialog zv_sh_satellite"
-  "15 SourceHelper_ADVTuneDialog zv_sh_satellite"
+  "11 SourceHelper_DSSTuneDialog zv_sh_satellite dss"
+  "15 SourceHelper_ADVTuneDialog zv_sh_satellite adv"
   "25 SourceHelper_ResetFirstTimeFlag zv_sh_core"
-  "26 SourceHelper_DiSEqCPositionerDialog zv_sh_positioner"
+  "26 SourceHelper_DiSEqCPositionerDialog zv_sh_positioner positioner"
   "30 SourceHelper_GetZarvelonVersion zv_sh_core"
   "32 SourceHelper_StartSyncThread zv_sh_core"
   "33 SourceHelper_StopSyncThread zv_sh_core"

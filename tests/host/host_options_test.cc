@@ -4,6 +4,8 @@
 
 #include <vector>
 
+#include "host/helper_export_table.h"
+
 namespace zv::host {
 namespace {
 
@@ -60,6 +62,38 @@ TEST(HostOptions, ArgumentsAndDefaults) {
   EXPECT_EQ(o.args, "");
   EXPECT_EQ(DialogExport("positioner"), std::string("SourceHelper_DiSEqCPositionerDialog"));
   EXPECT_EQ(DialogExport("tune"), nullptr);
+}
+
+// The helper's dialogs come from its export table: each row with a dialog
+// name is accepted by --dialog, opens that row's export and is named in the
+// help text and in the error for an unknown name.
+TEST(HostOptions, DialogsOfTheExportTable) {
+  HostOptions o;
+  std::string error;
+  EXPECT_FALSE(Parse({"--dialog", "menu"}, &o, &error));
+  const std::string unknown_error = error;
+  const std::string usage = HostUsage();
+  int dialogs = 0;
+  for (const HelperExport& e : kHelperExports) {
+    if (e.dialog == nullptr) {
+      EXPECT_EQ(usage.find(e.name), std::string::npos) << e.name;
+      continue;
+    }
+    ++dialogs;
+    ASSERT_TRUE(Parse({"--dialog", e.dialog}, &o, &error)) << e.dialog << ": " << error;
+    EXPECT_EQ(o.dialogs, std::vector<std::string>{e.dialog});
+    ASSERT_NE(DialogExport(e.dialog), nullptr) << e.dialog;
+    EXPECT_EQ(std::string(DialogExport(e.dialog)), e.name);
+    // As a word of the list: followed by ',' or by " (the helper's)".
+    const std::string listed = std::string(" ") + e.dialog;
+    const size_t in_usage = usage.find(listed);
+    ASSERT_NE(in_usage, std::string::npos) << e.dialog << "\n" << usage;
+    EXPECT_NE(std::string(",(").find(usage[usage.find_first_not_of(' ', in_usage + listed.size())]),
+              std::string::npos)
+        << e.dialog << "\n" << usage;
+    EXPECT_NE(unknown_error.find(listed), std::string::npos) << e.dialog << "\n" << unknown_error;
+  }
+  EXPECT_GE(dialogs, 4);  // DVB-S, DSS, advanced, positioner at least
 }
 
 TEST(HostOptions, UsageErrors) {
