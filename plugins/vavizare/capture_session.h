@@ -1,17 +1,14 @@
 // One run of the FireWire plug-in's stream: read the settings beside the
-// plug-in, take the capture path they name, deliver into the host's ring
-// until fStop. Runs on the stream thread, between the handshake's entry and
+// plug-in, take the capture path they name (devices/avc/capture_path.h),
+// deliver into the host's ring until fStop. Runs on the stream thread, between the handshake's entry and
 // exit steps.
 #ifndef ZARVELON_PLUGINS_VAVIZARE_CAPTURE_SESSION_H_
 #define ZARVELON_PLUGINS_VAVIZARE_CAPTURE_SESSION_H_
 
 #include <string>
 
+#include "devices/avc/capture_path.h"
 #include "zarvelon/records.h"
-
-namespace zv::avc {
-class FirewireSystem;
-}
 
 namespace zv::vavizare {
 
@@ -19,10 +16,8 @@ inline constexpr char kCaption[] = "Firewire D-VHS Interface";
 inline constexpr char kNoDeviceText[] = "Unable to locate Firewire Capture Device";
 
 struct CaptureEnvironment {
-  std::string settings_path;  // the settings file to read
-#ifndef _WIN32
-  zv::avc::FirewireSystem* firewire = nullptr;  // the kernel's when null
-#endif
+  std::string settings_path;        // the settings file to read
+  zv::avc::CaptureDevices devices;  // the system's own when empty
 };
 
 // The settings file beside this plug-in's module.

@@ -170,6 +170,33 @@ TEST_F(PluginTest, BadSettingsAreReportedAndNothingIsCaptured) {
   EXPECT_EQ(ring.BuffersReady(), 0);
 }
 
+// The real path of the other platform is refused with its reason (a message
+// unless fQuiet), never replaced by another path; nothing is captured.
+TEST_F(PluginTest, PathThePlatformLacksIsReported) {
+#ifdef _WIN32
+  const char* source = "firewire";
+  const char* reason = "firewire-cdev capture is not available on this system";
+#else
+  const char* source = "directshow";
+  const char* reason = "DirectShow capture is not available on this system";
+#endif
+  HostRing ring;
+  const std::string path = "vavizare_plugin_other_path.ini";
+  ASSERT_TRUE(zv::plat::ReplaceFileAtomically(path.c_str(),
+                                              std::string("[capture]\nsource=") + source + "\n"));
+  CaptureEnvironment env;
+  env.settings_path = path;
+  RunCaptureSession(ring.ctx.get(), env);
+  ring.ctx->fQuiet = 1;
+  RunCaptureSession(ring.ctx.get(), env);
+  zv::plat::DeleteFile(path.c_str());
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_EQ(messages[0].text, reason);
+  EXPECT_EQ(messages[0].caption, "Firewire D-VHS Interface");
+  EXPECT_EQ(ring.BuffersReady(), 0);
+  EXPECT_EQ(ring.ctx->aBuffers[0].nFill, -1);
+}
+
 TEST_F(PluginTest, SimulatedDeckChosenBySettingsPlaysItsTape) {
   HostRing ring;
   const std::string tape = "vavizare_plugin_tape.ts";
@@ -208,7 +235,7 @@ TEST_F(PluginTest, FirewireSessionDeliversFromTheDeckAndReportsItsAbsence) {
   zv::test::FakeFirewireBus bus;
   CaptureEnvironment env;
   env.settings_path = path;
-  env.firewire = &bus;
+  env.devices.firewire = &bus;
   HostRing absent;
   RunCaptureSession(absent.ctx.get(), env);
   ASSERT_EQ(messages.size(), 1u);
