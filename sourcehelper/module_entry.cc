@@ -1,6 +1,7 @@
 // The load-time entry of Zarvelon_SourceHelper: records the library's module
 // handle and sets the first-time flag. Part of the shared library only; a
 // test executable holding the static pieces finds its module on demand.
+#include "platform/guarded_export.h"
 #include "platform/platform.h"
 #include "sourcehelper/core/library_state.h"
 
@@ -8,8 +9,10 @@
 // Exported as ordinal 1 through the module-definition file, not by attribute,
 // so that the 32-bit build does not also export its decorated name.
 extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID) {
-  if (reason == DLL_PROCESS_ATTACH) zv::sh::RecordModuleAtLoad(instance);
-  return TRUE;
+  return zv::GuardExport("DllMain", FALSE, [&]() -> BOOL {
+    if (reason == DLL_PROCESS_ATTACH) zv::sh::RecordModuleAtLoad(instance);
+    return TRUE;
+  });
 }
 #else
 namespace {

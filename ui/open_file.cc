@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/bounded_text.h"
+#include "platform/guarded_export.h"
 #include "platform/platform.h"
 #include "ui/open_file.h"
 #include "zarvelon/sourcehelper.h"
@@ -51,10 +52,7 @@ int OpenFileRememberingFolder(Backend& backend, ZvOpenFileName* ofn) {
 }  // namespace zv::ui
 
 extern "C" int SourceHelper_myGetOpenFileName(ZvOpenFileName* ofn) {
-  try {
+  return zv::GuardExport("SourceHelper_myGetOpenFileName", 0, [&] {
     return zv::ui::OpenFileRememberingFolder(zv::ui::CurrentBackend(), ofn);
-  } catch (...) {
-    zv::plat::DebugString("SourceHelper: file-open dialog failed\n");
-    return 0;
-  }
+  });
 }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/bounded_text.h"
+#include "platform/guarded_export.h"
 #include "platform/platform.h"
 #include "plugins/common/stream_thread.h"
 #include "plugins/testsource/test_source_options.h"
@@ -109,9 +110,15 @@ std::string Hex(const unsigned char* msg, int length) {
 
 }  // namespace
 
-extern "C" {
+namespace {
 
-ZV_EXPORT_C int Zarvelon_Init(SourceContext* ctx) {
+// Every export answers 0, the contract's failure, when its body throws.
+template <typename Body>
+int Guarded(const char* name, Body&& body) {
+  return zv::GuardExport(name, 0, std::forward<Body>(body));
+}
+
+int Init(SourceContext* ctx) {
   g_source.ctx = ctx;
   g_source.device = -1;
   // Pass over nDeviceSkip of the eligible devices, as a real plug-in does.
@@ -130,20 +137,20 @@ ZV_EXPORT_C int Zarvelon_Init(SourceContext* ctx) {
   return 1;
 }
 
-ZV_EXPORT_C int Zarvelon_DeInit(void) {
+int DeInit() {
   g_source.ctx = nullptr;
   return 1;
 }
 
-ZV_EXPORT_C int Zarvelon_Start(void) {
+int Start() {
   if (g_source.ctx == nullptr) return 1;
   g_source.thread.Start(g_source.ctx, &StreamBody, nullptr);
   return 1;
 }
 
-ZV_EXPORT_C int Zarvelon_Stop(void) { return g_source.thread.Stop(); }
+int Stop() { return g_source.thread.Stop(); }
 
-ZV_EXPORT_C int Zarvelon_Tune(void) {
+int Tune() {
   int result;
   {
     std::lock_guard<std::mutex> guard(g_source.lock);
@@ -157,8 +164,7 @@ ZV_EXPORT_C int Zarvelon_Tune(void) {
   return result;
 }
 
-ZV_EXPORT_C int Zarvelon_GetDescription(char* description, char* usage, int* first, int* second,
-                                        int* third) {
+int GetDescription(char* description, char* usage, int* first, int* second, int* third) {
   if (description != nullptr) zv::CopyText(description, ZV_PLUGIN_TEXT_SIZE, kCaption);
   if (usage != nullptr) zv::CopyText(usage, ZV_PLUGIN_TEXT_SIZE, kUsage);
   if (first != nullptr) *first = 0;
@@ -167,7 +173,7 @@ ZV_EXPORT_C int Zarvelon_GetDescription(char* description, char* usage, int* fir
   return 1;
 }
 
-ZV_EXPORT_C int Zarvelon_ParseCommandLine(SourceContext*, char* args, int quiet) {
+int ParseCommandLine(SourceContext*, char* args, int quiet) {
   TestSourceOptions options;
   std::string error;
   if (!zv::testsource::ParseTestSourceOptions(args, &options, &error)) {
@@ -185,13 +191,13 @@ ZV_EXPORT_C int Zarvelon_ParseCommandLine(SourceContext*, char* args, int quiet)
 }
 
 // Nothing to choose: the stream is what the arguments said.
-ZV_EXPORT_C int Zarvelon_TuneDialog(HWND) { return 1; }
+int TuneDialog(HWND) { return 1; }
 
-ZV_EXPORT_C int Zarvelon_PIDManagement(void) { return 1; }
-ZV_EXPORT_C int Zarvelon_IsPIDActive(void) { return 1; }
-ZV_EXPORT_C int Zarvelon_SetChannel(void) { return 1; }
+int PIDManagement() { return 1; }
+int IsPIDActive() { return 1; }
+int SetChannel() { return 1; }
 
-ZV_EXPORT_C int Zarvelon_GetSignalString(char* out) {
+int GetSignalString(char* out) {
   if (out == nullptr) return 1;
   std::lock_guard<std::mutex> guard(g_source.lock);
   zv::FormatText(out, ZV_PLUGIN_TEXT_SIZE, "Test source %llu packets",
@@ -199,7 +205,7 @@ ZV_EXPORT_C int Zarvelon_GetSignalString(char* out) {
   return 1;
 }
 
-ZV_EXPORT_C int Zarvelon_GetTunerString(char* out) {
+int GetTunerString(char* out) {
   if (out == nullptr) return 1;
   std::lock_guard<std::mutex> guard(g_source.lock);
   const TestSourceOptions& o = g_source.options;
@@ -212,7 +218,7 @@ ZV_EXPORT_C int Zarvelon_GetTunerString(char* out) {
   return 1;
 }
 
-ZV_EXPORT_C int Zarvelon_SendDiSEqC(unsigned char* msg, int length) {
+int SendDiSEqC(unsigned char* msg, int length) {
   if (msg == nullptr || length <= 0) return 1;
   std::string hex = Hex(msg, length);
   zv::plat::DebugPrintf("testsource: DiSEqC %s\n", hex.c_str());
@@ -222,14 +228,81 @@ ZV_EXPORT_C int Zarvelon_SendDiSEqC(unsigned char* msg, int length) {
   return 1;
 }
 
-// For tests: the kept DiSEqC messages, oldest first, one hex line each
-// ("E0 31 6B 00\n"), cut to size. Returns how many are kept.
-ZV_EXPORT_C int TestSource_GetDiSEqCLog(char* out, int size) {
+int GetDiSEqCLog(char* out, int size) {
   std::lock_guard<std::mutex> guard(g_source.lock);
   std::string text;
   for (const std::string& m : g_source.diseqc) text += m + "\n";
   if (out != nullptr && size > 0) zv::CopyText(out, static_cast<size_t>(size), text);
   return static_cast<int>(g_source.diseqc.size());
+}
+
+}  // namespace
+
+extern "C" {
+
+ZV_EXPORT_C int Zarvelon_Init(SourceContext* ctx) {
+  return Guarded("testsource: Zarvelon_Init", [&] { return Init(ctx); });
+}
+
+ZV_EXPORT_C int Zarvelon_DeInit(void) {
+  return Guarded("testsource: Zarvelon_DeInit", [&] { return DeInit(); });
+}
+
+ZV_EXPORT_C int Zarvelon_Start(void) {
+  return Guarded("testsource: Zarvelon_Start", [&] { return Start(); });
+}
+
+ZV_EXPORT_C int Zarvelon_Stop(void) {
+  return Guarded("testsource: Zarvelon_Stop", [&] { return Stop(); });
+}
+
+ZV_EXPORT_C int Zarvelon_Tune(void) {
+  return Guarded("testsource: Zarvelon_Tune", [&] { return Tune(); });
+}
+
+ZV_EXPORT_C int Zarvelon_GetDescription(char* description, char* usage, int* first, int* second,
+                                        int* third) {
+  return Guarded("testsource: Zarvelon_GetDescription",
+                 [&] { return GetDescription(description, usage, first, second, third); });
+}
+
+ZV_EXPORT_C int Zarvelon_ParseCommandLine(SourceContext* ctx, char* args, int quiet) {
+  return Guarded("testsource: Zarvelon_ParseCommandLine",
+                 [&] { return ParseCommandLine(ctx, args, quiet); });
+}
+
+ZV_EXPORT_C int Zarvelon_TuneDialog(HWND parent) {
+  return Guarded("testsource: Zarvelon_TuneDialog", [&] { return TuneDialog(parent); });
+}
+
+ZV_EXPORT_C int Zarvelon_PIDManagement(void) {
+  return Guarded("testsource: Zarvelon_PIDManagement", [&] { return PIDManagement(); });
+}
+
+ZV_EXPORT_C int Zarvelon_IsPIDActive(void) {
+  return Guarded("testsource: Zarvelon_IsPIDActive", [&] { return IsPIDActive(); });
+}
+
+ZV_EXPORT_C int Zarvelon_SetChannel(void) {
+  return Guarded("testsource: Zarvelon_SetChannel", [&] { return SetChannel(); });
+}
+
+ZV_EXPORT_C int Zarvelon_GetSignalString(char* out) {
+  return Guarded("testsource: Zarvelon_GetSignalString", [&] { return GetSignalString(out); });
+}
+
+ZV_EXPORT_C int Zarvelon_GetTunerString(char* out) {
+  return Guarded("testsource: Zarvelon_GetTunerString", [&] { return GetTunerString(out); });
+}
+
+ZV_EXPORT_C int Zarvelon_SendDiSEqC(unsigned char* msg, int length) {
+  return Guarded("testsource: Zarvelon_SendDiSEqC", [&] { return SendDiSEqC(msg, length); });
+}
+
+// For tests: the kept DiSEqC messages, oldest first, one hex line each
+// ("E0 31 6B 00\n"), cut to size. Returns how many are kept.
+ZV_EXPORT_C int TestSource_GetDiSEqCLog(char* out, int size) {
+  return Guarded("testsource: TestSource_GetDiSEqCLog", [&] { return GetDiSEqCLog(out, size); });
 }
 
 }  // extern "C"

@@ -6,6 +6,7 @@
 
 #include "devices/ttusb2acc/backend_factory.h"
 #include "devices/ttusb2acc/ttusb2acc.h"
+#include "platform/guarded_export.h"
 #include "platform/platform.h"
 #include "plugins/ttusb20/usb_source.h"
 #include "zarvelon/plugin.h"
@@ -41,9 +42,15 @@ int Accept() { return 1; }
 
 }  // namespace
 
-extern "C" {
+namespace {
 
-ZV_EXPORT_C int Zarvelon_Init(SourceContext* ctx) {
+// Every export answers 0, the contract's failure, when its body throws.
+template <typename Body>
+int Guarded(const char* name, Body&& body) {
+  return zv::GuardExport(name, 0, std::forward<Body>(body));
+}
+
+int Init(SourceContext* ctx) {
   if (ctx == nullptr) return 0;
   if (!zv::ttusb::HasBackend()) {
     std::string error;
@@ -54,29 +61,89 @@ ZV_EXPORT_C int Zarvelon_Init(SourceContext* ctx) {
   return g_source.Init(ctx);
 }
 
-ZV_EXPORT_C int Zarvelon_DeInit(void) { return g_source.DeInit(); }
-ZV_EXPORT_C int Zarvelon_Start(void) { return g_source.Start(); }
-ZV_EXPORT_C int Zarvelon_Stop(void) { return g_source.Stop(); }
-ZV_EXPORT_C int Zarvelon_Tune(void) { return g_source.Tune(); }
+int DeInit() { return g_source.DeInit(); }
+int Start() { return g_source.Start(); }
+int Stop() { return g_source.Stop(); }
+int Tune() { return g_source.Tune(); }
 
-ZV_EXPORT_C int Zarvelon_GetDescription(char* description, char* usage, int* first, int* second,
-                                        int* third) {
+int GetDescription(char* description, char* usage, int* first, int* second, int* third) {
   return zv::ttusb20::UsbSource::GetDescription(description, usage, first, second, third);
 }
 
-ZV_EXPORT_C int Zarvelon_ParseCommandLine(SourceContext* ctx, char* args, int quiet) {
+int ParseCommandLine(SourceContext* ctx, char* args, int quiet) {
   return g_source.ParseCommandLine(ctx, args, quiet);
 }
 
-ZV_EXPORT_C int Zarvelon_TuneDialog(HWND parent) { return g_source.TuneDialog(parent); }
-ZV_EXPORT_C int Zarvelon_PIDManagement(void) { return Accept(); }
-ZV_EXPORT_C int Zarvelon_IsPIDActive(void) { return Accept(); }
-ZV_EXPORT_C int Zarvelon_SetChannel(void) { return Accept(); }
-ZV_EXPORT_C int Zarvelon_GetSignalString(char* out) { return g_source.GetSignalString(out); }
-ZV_EXPORT_C int Zarvelon_GetTunerString(char* out) { return g_source.GetTunerString(out); }
+int TuneDialog(HWND parent) { return g_source.TuneDialog(parent); }
+int PIDManagement() { return Accept(); }
+int IsPIDActive() { return Accept(); }
+int SetChannel() { return Accept(); }
+int GetSignalString(char* out) { return g_source.GetSignalString(out); }
+int GetTunerString(char* out) { return g_source.GetTunerString(out); }
+
+int SendDiSEqC(unsigned char* msg, int length) { return g_source.SendDiSEqC(msg, length); }
+
+}  // namespace
+
+extern "C" {
+
+ZV_EXPORT_C int Zarvelon_Init(SourceContext* ctx) {
+  return Guarded("TTUSB20: Zarvelon_Init", [&] { return Init(ctx); });
+}
+
+ZV_EXPORT_C int Zarvelon_DeInit(void) {
+  return Guarded("TTUSB20: Zarvelon_DeInit", [&] { return DeInit(); });
+}
+
+ZV_EXPORT_C int Zarvelon_Start(void) {
+  return Guarded("TTUSB20: Zarvelon_Start", [&] { return Start(); });
+}
+
+ZV_EXPORT_C int Zarvelon_Stop(void) {
+  return Guarded("TTUSB20: Zarvelon_Stop", [&] { return Stop(); });
+}
+
+ZV_EXPORT_C int Zarvelon_Tune(void) {
+  return Guarded("TTUSB20: Zarvelon_Tune", [&] { return Tune(); });
+}
+
+ZV_EXPORT_C int Zarvelon_GetDescription(char* description, char* usage, int* first, int* second,
+                                        int* third) {
+  return Guarded("TTUSB20: Zarvelon_GetDescription",
+                 [&] { return GetDescription(description, usage, first, second, third); });
+}
+
+ZV_EXPORT_C int Zarvelon_ParseCommandLine(SourceContext* ctx, char* args, int quiet) {
+  return Guarded("TTUSB20: Zarvelon_ParseCommandLine",
+                 [&] { return ParseCommandLine(ctx, args, quiet); });
+}
+
+ZV_EXPORT_C int Zarvelon_TuneDialog(HWND parent) {
+  return Guarded("TTUSB20: Zarvelon_TuneDialog", [&] { return TuneDialog(parent); });
+}
+
+ZV_EXPORT_C int Zarvelon_PIDManagement(void) {
+  return Guarded("TTUSB20: Zarvelon_PIDManagement", [&] { return PIDManagement(); });
+}
+
+ZV_EXPORT_C int Zarvelon_IsPIDActive(void) {
+  return Guarded("TTUSB20: Zarvelon_IsPIDActive", [&] { return IsPIDActive(); });
+}
+
+ZV_EXPORT_C int Zarvelon_SetChannel(void) {
+  return Guarded("TTUSB20: Zarvelon_SetChannel", [&] { return SetChannel(); });
+}
+
+ZV_EXPORT_C int Zarvelon_GetSignalString(char* out) {
+  return Guarded("TTUSB20: Zarvelon_GetSignalString", [&] { return GetSignalString(out); });
+}
+
+ZV_EXPORT_C int Zarvelon_GetTunerString(char* out) {
+  return Guarded("TTUSB20: Zarvelon_GetTunerString", [&] { return GetTunerString(out); });
+}
 
 ZV_EXPORT_C int Zarvelon_SendDiSEqC(unsigned char* msg, int length) {
-  return g_source.SendDiSEqC(msg, length);
+  return Guarded("TTUSB20: Zarvelon_SendDiSEqC", [&] { return SendDiSEqC(msg, length); });
 }
 
 }  // extern "C"

@@ -6,6 +6,7 @@
 #include <immintrin.h>
 #endif
 
+#include "platform/guarded_export.h"
 #include "zarvelon/sourcehelper.h"
 
 namespace zv::sh {
@@ -175,18 +176,35 @@ uint32_t Crc32Mpeg2Tables(const uint8_t* data, size_t size, uint32_t crc) {
 
 }  // namespace zv::sh
 
-extern "C" {
+namespace {
 
-uint32_t SourceHelper_CRC_Calc(const unsigned char* data, int length) {
+uint32_t CrcCalc(const unsigned char* data, int length) {
   if (data == nullptr || length <= 0) return zv::sh::kCrcInitial;
   return zv::sh::Crc32Mpeg2(data, static_cast<size_t>(length));
 }
 
-int SourceHelper_CRC_Check(const unsigned char* data, int length) {
+int CrcCheck(const unsigned char* data, int length) {
   return SourceHelper_CRC_Calc(data, length) == 0 ? 1 : 0;
 }
 
 // The table is constant data; there is nothing to prepare.
-int SourceHelper_CRC_Init(void) { return 1; }
+int CrcInit() { return 1; }
+
+}  // namespace
+
+extern "C" {
+
+uint32_t SourceHelper_CRC_Calc(const unsigned char* data, int length) {
+  return zv::GuardExport("SourceHelper_CRC_Calc", zv::sh::kCrcInitial,
+                         [&] { return CrcCalc(data, length); });
+}
+
+int SourceHelper_CRC_Check(const unsigned char* data, int length) {
+  return zv::GuardExport("SourceHelper_CRC_Check", 0, [&] { return CrcCheck(data, length); });
+}
+
+int SourceHelper_CRC_Init(void) {
+  return zv::GuardExport("SourceHelper_CRC_Init", 0, [&] { return CrcInit(); });
+}
 
 }  // extern "C"

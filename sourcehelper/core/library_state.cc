@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "platform/bounded_text.h"
+#include "platform/guarded_export.h"
 #include "platform/platform.h"
 #include "sourcehelper/core/services.h"
 #include "zarvelon/sourcehelper.h"
@@ -60,14 +61,14 @@ void SetTuneMode(const char* mode) {
 
 }  // namespace zv::sh
 
-extern "C" {
+namespace {
 
-HostContext* SourceHelper_Init(HostContext* ctx) {
+HostContext* Init(HostContext* ctx) {
   zv::sh::g_host = ctx;
   return ctx;
 }
 
-void SourceHelper_ResetFirstTimeFlag(void) {
+void ResetFirstTimeFlag() {
   zv::sh::g_first_time = true;
   HostContext* host = zv::sh::Host();
   if (host == nullptr) return;
@@ -78,6 +79,19 @@ void SourceHelper_ResetFirstTimeFlag(void) {
     std::memset(&entry, 0, sizeof(entry));
     entry.nPosition = -1;
   }
+}
+
+}  // namespace
+
+extern "C" {
+
+HostContext* SourceHelper_Init(HostContext* ctx) {
+  return zv::GuardExport("SourceHelper_Init", static_cast<HostContext*>(nullptr),
+                         [&] { return Init(ctx); });
+}
+
+void SourceHelper_ResetFirstTimeFlag(void) {
+  zv::GuardExport("SourceHelper_ResetFirstTimeFlag", [&] { ResetFirstTimeFlag(); });
 }
 
 }  // extern "C"

@@ -2,6 +2,7 @@
 // and ReadPipeThread, the thread's life, and the priority selectors.
 #include <cstdint>
 
+#include "platform/guarded_export.h"
 #include "platform/platform.h"
 #include "sourcehelper/core/library_state.h"
 #include "sourcehelper/core/packet_sync.h"
@@ -81,9 +82,9 @@ unsigned ReadPipeThread(void* arg) {
 
 using zv::sh::g_run;
 
-extern "C" {
+namespace {
 
-int SourceHelper_StartSyncThread(SourceContext* ctx, int mode) {
+int StartSyncThread(SourceContext* ctx, int mode) {
   HostContext* host = zv::sh::Host();
   if (host == nullptr || ctx == nullptr) return 1;
   // A second start without a stop would strand the first thread on its pipe.
@@ -124,7 +125,7 @@ int SourceHelper_StartSyncThread(SourceContext* ctx, int mode) {
   return 1;
 }
 
-int SourceHelper_SyncData(const void* data, int count) {
+int SyncData(const void* data, int count) {
   if (!g_run.running || data == nullptr || count <= 0) return 1;
   HostContext* host = g_run.host;
   int written = zv::plat::PipeWrite(host->hPipeWrite, data, count);
@@ -135,7 +136,7 @@ int SourceHelper_SyncData(const void* data, int count) {
 }
 
 // Without a started thread there is nothing to wait for: returns at once.
-int SourceHelper_StopSyncThread(void) {
+int StopSyncThread() {
   HostContext* host = g_run.host;
   if (g_run.running) {
     zv::plat::ClosePipe(host->hPipeWrite);
@@ -150,14 +151,14 @@ int SourceHelper_StopSyncThread(void) {
   return 1;
 }
 
-int SourceHelper_GetSyncLossCount(int reset) {
+int GetSyncLossCount(int reset) {
   HostContext* host = zv::sh::Host();
   if (host == nullptr) return 0;
   if (reset != 0) zv::StoreShared(&host->nSyncLossCount, 0);
   return zv::LoadShared(&host->nSyncLossCount);
 }
 
-int SourceHelper_SetWorkerThreadPriorities(int which) {
+int SetWorkerThreadPriorities(int which) {
   HostContext* host = zv::sh::Host();
   if (host == nullptr) return 0;
   bool ok = which == 0 ? zv::sh::ApplyPriority(host->SourceContext.hThread,
@@ -166,6 +167,33 @@ int SourceHelper_SetWorkerThreadPriorities(int which) {
                        : zv::sh::ApplyPriority(host->hWorkerThread, host->nWorkerThreadPriority,
                                                zv::sh::kWorkerPriorities);
   return ok ? 1 : 0;
+}
+
+}  // namespace
+
+extern "C" {
+
+int SourceHelper_StartSyncThread(SourceContext* ctx, int mode) {
+  return zv::GuardExport("SourceHelper_StartSyncThread", 1,
+                         [&] { return StartSyncThread(ctx, mode); });
+}
+
+int SourceHelper_SyncData(const void* data, int count) {
+  return zv::GuardExport("SourceHelper_SyncData", 1, [&] { return SyncData(data, count); });
+}
+
+int SourceHelper_StopSyncThread(void) {
+  return zv::GuardExport("SourceHelper_StopSyncThread", 1, [&] { return StopSyncThread(); });
+}
+
+int SourceHelper_GetSyncLossCount(int reset) {
+  return zv::GuardExport("SourceHelper_GetSyncLossCount", 0,
+                         [&] { return GetSyncLossCount(reset); });
+}
+
+int SourceHelper_SetWorkerThreadPriorities(int which) {
+  return zv::GuardExport("SourceHelper_SetWorkerThreadPriorities", 0,
+                         [&] { return SetWorkerThreadPriorities(which); });
 }
 
 }  // extern "C"

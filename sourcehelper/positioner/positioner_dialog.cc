@@ -4,71 +4,63 @@
 #include <string>
 
 #include "platform/bounded_text.h"
+#include "platform/guarded_export.h"
 #include "platform/platform.h"
+#include "sourcehelper/core/helper_caption.h"
 #include "sourcehelper/core/library_state.h"
 #include "sourcehelper/positioner/degree_text.h"
 #include "sourcehelper/positioner/positioner.h"
+#include "ui/template_builder.h"
 #include "zarvelon/sourcehelper.h"
 
 namespace zv::pos {
 namespace {
 
-using ui::Control;
 using ui::ControlKind;
 
-constexpr const char kHelperCaption[] = "Zarvelon Source Helper";
-
 ui::DialogTemplate MakeTemplate() {
-  ui::DialogTemplate t;
-  t.name = "positioner";
-  t.caption = "DiSEqC Positioner Controller";
-  t.width = 232;
-  t.height = 232;
-  auto add = [&t](int id, ControlKind kind, const char* caption, int x, int y, int w, int h,
-                  uint32_t flags = 0) {
-    t.controls.push_back(Control{id, kind, caption, x, y, w, h, flags});
-  };
+  ui::TemplateBuilder b("positioner", "DiSEqC Positioner Controller", 232, 232);
   const auto kButton = ControlKind::kButton;
   const auto kGroup = ControlKind::kGroupBox;
   const auto kLabel = ControlKind::kLabel;
   const auto kEdit = ControlKind::kEdit;
 
-  add(kPositionerSwitchGroup, kGroup, "Switch Input", 4, 4, 224, 32);
-  add(kPositionerSwitch1, kButton, "DiSEqC 1", 12, 16, 48, 14);
-  add(kPositionerSwitch2, kButton, "DiSEqC 2", 64, 16, 48, 14);
-  add(kPositionerSwitch3, kButton, "DiSEqC 3", 116, 16, 48, 14);
-  add(kPositionerSwitch4, kButton, "DiSEqC 4", 168, 16, 48, 14);
+  b.Add(kPositionerSwitchGroup, kGroup, "Switch Input", 4, 4, 224, 32);
+  b.Add(kPositionerSwitch1, kButton, "DiSEqC 1", 12, 16, 48, 14);
+  b.Add(kPositionerSwitch2, kButton, "DiSEqC 2", 64, 16, 48, 14);
+  b.Add(kPositionerSwitch3, kButton, "DiSEqC 3", 116, 16, 48, 14);
+  b.Add(kPositionerSwitch4, kButton, "DiSEqC 4", 168, 16, 48, 14);
 
-  add(kPositionerDriveGroup, kGroup, "Positioner", 4, 40, 224, 32);
-  add(kPositionerStepEast, kButton, "<< East", 12, 52, 48, 14);
-  add(kPositionerDriveEast, kButton, "< East", 64, 52, 48, 14);
-  add(kPositionerDriveWest, kButton, "> West", 116, 52, 48, 14);
-  add(kPositionerStepWest, kButton, ">> West", 168, 52, 48, 14);
+  b.Add(kPositionerDriveGroup, kGroup, "Positioner", 4, 40, 224, 32);
+  b.Add(kPositionerStepEast, kButton, "<< East", 12, 52, 48, 14);
+  b.Add(kPositionerDriveEast, kButton, "< East", 64, 52, 48, 14);
+  b.Add(kPositionerDriveWest, kButton, "> West", 116, 52, 48, 14);
+  b.Add(kPositionerStepWest, kButton, ">> West", 168, 52, 48, 14);
 
-  add(kPositionerMemoryGroup, kGroup, "Memories", 4, 76, 224, 32);
-  add(kPositionerMemoryLabel, kLabel, "Satellite Position", 12, 90, 62, 8);
-  add(kPositionerMemory, kEdit, "", 76, 88, 32, 12, ui::kDigitsOnly);
-  add(kPositionerMemoryGoTo, kButton, "Go To", 116, 87, 48, 14);
-  add(kPositionerMemoryStore, kButton, "Store", 168, 87, 48, 14);
+  b.Add(kPositionerMemoryGroup, kGroup, "Memories", 4, 76, 224, 32);
+  b.Add(kPositionerMemoryLabel, kLabel, "Satellite Position", 12, 90, 62, 8);
+  b.Add(kPositionerMemory, kEdit, "", 76, 88, 32, 12, ui::kDigitsOnly);
+  b.Add(kPositionerMemoryGoTo, kButton, "Go To", 116, 87, 48, 14);
+  b.Add(kPositionerMemoryStore, kButton, "Store", 168, 87, 48, 14);
 
-  add(kPositionerLimitGroup, kGroup, "Limits", 4, 112, 224, 32);
-  add(kPositionerSetEast, kButton, "Set East", 12, 124, 64, 14);
-  add(kPositionerLimitsOff, kButton, "Disable", 84, 124, 64, 14);
-  add(kPositionerSetWest, kButton, "Set West", 156, 124, 60, 14);
+  b.Add(kPositionerLimitGroup, kGroup, "Limits", 4, 112, 224, 32);
+  b.Add(kPositionerSetEast, kButton, "Set East", 12, 124, 64, 14);
+  b.Add(kPositionerLimitsOff, kButton, "Disable", 84, 124, 64, 14);
+  b.Add(kPositionerSetWest, kButton, "Set West", 156, 124, 60, 14);
 
-  add(kPositionerUSALSGroup, kGroup, "USALS", 4, 148, 224, 80);
-  add(kPositionerLatitudeLabel, kLabel, "Location - Lat.", 12, 162, 58, 8);
-  add(kPositionerLatitude, kEdit, "", 72, 160, 44, 12);
-  add(kPositionerLongitudeLabel, kLabel, "Lon.", 122, 162, 18, 8);
-  add(kPositionerLongitude, kEdit, "", 142, 160, 44, 12);
-  add(kPositionerOrbitalLabel, kLabel, "Orbital Location", 12, 180, 58, 8);
-  add(kPositionerOrbital, kEdit, "", 72, 178, 44, 12);
-  add(kPositionerUSALSGoTo, kButton, "Go To", 142, 177, 48, 14);
-  add(kPositionerHemisphereNote, kLabel,
-      "Enter longitude and orbital location as negative numbers for the western "
-      "hemisphere, and latitude as a negative number for the southern hemisphere.",
-      12, 196, 208, 28);
-  return t;
+  b.Add(kPositionerUSALSGroup, kGroup, "USALS", 4, 148, 224, 80);
+  b.Add(kPositionerLatitudeLabel, kLabel, "Location - Lat.", 12, 162, 58, 8);
+  b.Add(kPositionerLatitude, kEdit, "", 72, 160, 44, 12);
+  b.Add(kPositionerLongitudeLabel, kLabel, "Lon.", 122, 162, 18, 8);
+  b.Add(kPositionerLongitude, kEdit, "", 142, 160, 44, 12);
+  b.Add(kPositionerOrbitalLabel, kLabel, "Orbital Location", 12, 180, 58, 8);
+  b.Add(kPositionerOrbital, kEdit, "", 72, 178, 44, 12);
+  b.Add(kPositionerUSALSGoTo, kButton, "Go To", 142, 177, 48, 14);
+  b.Add(kPositionerHemisphereNote, kLabel,
+        "Enter longitude and orbital location as negative numbers for the western "
+        "hemisphere, and latitude as a negative number for the southern hemisphere.",
+        12, 196, 208, 28);
+  return b.Take();
 }
 
 }  // namespace
@@ -83,7 +75,7 @@ void PositionerDialog::OnInit(ui::DialogView& view) {
     view.MessageBox(
         "The currently selected source doesn't support DiSEqC functions - you shouldn't "
         "actually see this error!",
-        kHelperCaption, ui::Icon::kError, ui::Buttons::kOk);
+        sh::kHelperCaption, ui::Icon::kError, ui::Buttons::kOk);
     // The location fields stay as they were, but an automatic request is
     // answered: left standing, it would move the dish unasked at the next
     // opening against a source that can send.
@@ -198,7 +190,7 @@ void PositionerDialog::SendMemoryCommand(ui::DialogView& view, bool store) {
   StopDrive(view);
   int number = 0;
   if (!ReadMemoryNumber(view.GetText(kPositionerMemory), &number)) {
-    view.MessageBox("Invalid satellite position", kHelperCaption, ui::Icon::kError,
+    view.MessageBox("Invalid satellite position", sh::kHelperCaption, ui::Icon::kError,
                     ui::Buttons::kOk);
     return;
   }
@@ -227,13 +219,10 @@ void PositionerDialog::Close(ui::DialogView& view) {
 }  // namespace zv::pos
 
 extern "C" int SourceHelper_DiSEqCPositionerDialog(HWND parent) {
-  HostContext* host = zv::sh::Host();
-  if (host == nullptr) return 0;  // not attached: nothing to show or store
-  try {
+  return zv::GuardExport("SourceHelper_DiSEqCPositionerDialog", 0, [&] {
+    HostContext* host = zv::sh::Host();
+    if (host == nullptr) return 0;  // not attached: nothing to show or store
     zv::pos::PositionerDialog behavior(*host);
     return zv::ui::RunModal(parent, zv::pos::PositionerTemplate(), behavior);
-  } catch (...) {
-    zv::plat::DebugString("SourceHelper: positioner dialog failed\n");
-    return 0;
-  }
+  });
 }

@@ -6,11 +6,11 @@
 
 #include "sourcehelper/satellite/lnb_settings.h"
 #include "sourcehelper/satellite/number_text.h"
+#include "ui/template_builder.h"
 
 namespace zv::sat {
 namespace {
 
-using ui::Control;
 using ui::ControlKind;
 
 constexpr int kVoltageRadios[] = {kSetupVoltPolarity, kSetupVoltBand, kSetupVoltOff, kSetupVolt14,
@@ -37,60 +37,54 @@ int Number(ui::DialogView& view, int id) {
 }
 
 ui::DialogTemplate BuildTemplate() {
-  ui::DialogTemplate t;
-  t.name = "input_setup";
-  t.caption = "Satellite Input Setup";
-  t.width = 262;
-  t.height = 222;
-  auto add = [&t](int id, ControlKind kind, const char* caption, int x, int y, int w, int h,
-                  uint32_t flags = 0) {
-    t.controls.push_back(Control{id, kind, caption, x, y, w, h, flags});
-  };
-  add(2100, ControlKind::kLabel, "Input", 7, 8, 40, 8);
-  add(kSetupInput, ControlKind::kComboList, "", 50, 6, 120, 120);
-  add(kSetupAutoSelect, ControlKind::kCheckBox, "Auto Select LNB", 7, 23, 90, 10);
-  add(kSetupAutoFrequency, ControlKind::kRadio, "Frequency between", 15, 37, 81, 10,
-      ui::kGroupStart);
-  add(kSetupAutoOrbital, ControlKind::kRadio, "Orbital location", 15, 53, 81, 10);
-  add(kSetupAutoNetwork, ControlKind::kRadio, "Network ID", 15, 69, 75, 10);
-  add(kSetupFreqLow, ControlKind::kEdit, "", 98, 36, 36, 12, ui::kDigitsOnly | ui::kGroupStart);
-  add(2101, ControlKind::kLabel, "and", 137, 38, 15, 8);
-  add(kSetupFreqHigh, ControlKind::kEdit, "", 154, 36, 36, 12, ui::kDigitsOnly);
-  add(2102, ControlKind::kLabel, "MHz", 193, 38, 20, 8);
-  add(kSetupOrbital, ControlKind::kEdit, "", 98, 52, 36, 12);
-  add(2103, ControlKind::kLabel, "deg.", 137, 54, 18, 8);
-  add(kSetupEast, ControlKind::kRadio, "East", 157, 53, 30, 10, ui::kGroupStart);
-  add(kSetupWest, ControlKind::kRadio, "West", 189, 53, 30, 10);
-  add(kSetupNetworkId, ControlKind::kEdit, "", 98, 68, 50, 12, ui::kGroupStart);
-  add(kSetupPolVariable, ControlKind::kRadio, "Polarity Variable", 7, 87, 72, 10, ui::kGroupStart);
-  add(kSetupPolFixedHL, ControlKind::kRadio, "Fixed to H/L", 82, 87, 60, 10);
-  add(kSetupPolFixedVR, ControlKind::kRadio, "Fixed to V/R", 147, 87, 60, 10);
-  add(2104, ControlKind::kSeparator, "", 7, 103, 248, 1);
-  add(2105, ControlKind::kLabel, "LNB Type", 7, 113, 40, 8);
-  add(kSetupLnbType, ControlKind::kComboList, "", 50, 111, 80, 60, ui::kGroupStart);
-  add(kSetupLeftLabel, ControlKind::kLabel, "LNB freq", 7, 131, 52, 8);
-  add(kSetupLofLow, ControlKind::kEdit, "", 60, 129, 36, 12, ui::kDigitsOnly);
-  add(kSetupMiddleLabel, ControlKind::kLabel, "", 99, 131, 22, 8);
-  add(kSetupLofHigh, ControlKind::kEdit, "", 122, 129, 36, 12, ui::kDigitsOnly);
-  add(2106, ControlKind::kLabel, "Switch Freq", 164, 131, 42, 8);
-  add(kSetupSwitchFreq, ControlKind::kEdit, "", 208, 129, 36, 12, ui::kDigitsOnly);
-  add(2107, ControlKind::kLabel, "Voltage", 7, 149, 30, 8);
-  add(kSetupVoltBand, ControlKind::kRadio, "Band", 40, 148, 30, 10, ui::kGroupStart);
-  add(kSetupVoltPolarity, ControlKind::kRadio, "Polarity", 72, 148, 40, 10);
-  add(kSetupVoltOff, ControlKind::kRadio, "Off", 114, 148, 25, 10);
-  add(kSetupVolt14, ControlKind::kRadio, "14 v", 141, 148, 28, 10);
-  add(kSetupVolt18, ControlKind::kRadio, "18 v", 171, 148, 28, 10);
-  add(2108, ControlKind::kLabel, "Tone", 7, 165, 30, 8);
-  add(kSetupToneBand, ControlKind::kRadio, "Band", 40, 164, 30, 10, ui::kGroupStart);
-  add(kSetupToneOn, ControlKind::kRadio, "On", 72, 164, 30, 10);
-  add(kSetupToneOff, ControlKind::kRadio, "Off", 114, 164, 25, 10);
-  add(kSetupPositionerLabel, ControlKind::kLabel, "Positioner", 7, 181, 40, 8, ui::kDisabled);
-  add(kSetupPositionerNone, ControlKind::kRadio, "None", 50, 180, 30, 10,
-      ui::kGroupStart | ui::kDisabled);
-  add(kSetupPositionerDiseqc, ControlKind::kRadio, "DiSEqC", 84, 180, 40, 10, ui::kDisabled);
-  add(kSetupOk, ControlKind::kButton, "OK", 142, 200, 50, 14, ui::kDefaultButton | ui::kGroupStart);
-  add(kSetupCancel, ControlKind::kButton, "Cancel", 202, 200, 50, 14);
-  return t;
+  ui::TemplateBuilder b("input_setup", "Satellite Input Setup", 262, 222);
+  b.Add(2100, ControlKind::kLabel, "Input", 7, 8, 40, 8);
+  b.Add(kSetupInput, ControlKind::kComboList, "", 50, 6, 120, 120);
+  b.Add(kSetupAutoSelect, ControlKind::kCheckBox, "Auto Select LNB", 7, 23, 90, 10);
+  b.Add(kSetupAutoFrequency, ControlKind::kRadio, "Frequency between", 15, 37, 81, 10,
+        ui::kGroupStart);
+  b.Add(kSetupAutoOrbital, ControlKind::kRadio, "Orbital location", 15, 53, 81, 10);
+  b.Add(kSetupAutoNetwork, ControlKind::kRadio, "Network ID", 15, 69, 75, 10);
+  b.Add(kSetupFreqLow, ControlKind::kEdit, "", 98, 36, 36, 12, ui::kDigitsOnly | ui::kGroupStart);
+  b.Add(2101, ControlKind::kLabel, "and", 137, 38, 15, 8);
+  b.Add(kSetupFreqHigh, ControlKind::kEdit, "", 154, 36, 36, 12, ui::kDigitsOnly);
+  b.Add(2102, ControlKind::kLabel, "MHz", 193, 38, 20, 8);
+  b.Add(kSetupOrbital, ControlKind::kEdit, "", 98, 52, 36, 12);
+  b.Add(2103, ControlKind::kLabel, "deg.", 137, 54, 18, 8);
+  b.Add(kSetupEast, ControlKind::kRadio, "East", 157, 53, 30, 10, ui::kGroupStart);
+  b.Add(kSetupWest, ControlKind::kRadio, "West", 189, 53, 30, 10);
+  b.Add(kSetupNetworkId, ControlKind::kEdit, "", 98, 68, 50, 12, ui::kGroupStart);
+  b.Add(kSetupPolVariable, ControlKind::kRadio, "Polarity Variable", 7, 87, 72, 10,
+        ui::kGroupStart);
+  b.Add(kSetupPolFixedHL, ControlKind::kRadio, "Fixed to H/L", 82, 87, 60, 10);
+  b.Add(kSetupPolFixedVR, ControlKind::kRadio, "Fixed to V/R", 147, 87, 60, 10);
+  b.Add(2104, ControlKind::kSeparator, "", 7, 103, 248, 1);
+  b.Add(2105, ControlKind::kLabel, "LNB Type", 7, 113, 40, 8);
+  b.Add(kSetupLnbType, ControlKind::kComboList, "", 50, 111, 80, 60, ui::kGroupStart);
+  b.Add(kSetupLeftLabel, ControlKind::kLabel, "LNB freq", 7, 131, 52, 8);
+  b.Add(kSetupLofLow, ControlKind::kEdit, "", 60, 129, 36, 12, ui::kDigitsOnly);
+  b.Add(kSetupMiddleLabel, ControlKind::kLabel, "", 99, 131, 22, 8);
+  b.Add(kSetupLofHigh, ControlKind::kEdit, "", 122, 129, 36, 12, ui::kDigitsOnly);
+  b.Add(2106, ControlKind::kLabel, "Switch Freq", 164, 131, 42, 8);
+  b.Add(kSetupSwitchFreq, ControlKind::kEdit, "", 208, 129, 36, 12, ui::kDigitsOnly);
+  b.Add(2107, ControlKind::kLabel, "Voltage", 7, 149, 30, 8);
+  b.Add(kSetupVoltBand, ControlKind::kRadio, "Band", 40, 148, 30, 10, ui::kGroupStart);
+  b.Add(kSetupVoltPolarity, ControlKind::kRadio, "Polarity", 72, 148, 40, 10);
+  b.Add(kSetupVoltOff, ControlKind::kRadio, "Off", 114, 148, 25, 10);
+  b.Add(kSetupVolt14, ControlKind::kRadio, "14 v", 141, 148, 28, 10);
+  b.Add(kSetupVolt18, ControlKind::kRadio, "18 v", 171, 148, 28, 10);
+  b.Add(2108, ControlKind::kLabel, "Tone", 7, 165, 30, 8);
+  b.Add(kSetupToneBand, ControlKind::kRadio, "Band", 40, 164, 30, 10, ui::kGroupStart);
+  b.Add(kSetupToneOn, ControlKind::kRadio, "On", 72, 164, 30, 10);
+  b.Add(kSetupToneOff, ControlKind::kRadio, "Off", 114, 164, 25, 10);
+  b.Add(kSetupPositionerLabel, ControlKind::kLabel, "Positioner", 7, 181, 40, 8, ui::kDisabled);
+  b.Add(kSetupPositionerNone, ControlKind::kRadio, "None", 50, 180, 30, 10,
+        ui::kGroupStart | ui::kDisabled);
+  b.Add(kSetupPositionerDiseqc, ControlKind::kRadio, "DiSEqC", 84, 180, 40, 10, ui::kDisabled);
+  b.Add(kSetupOk, ControlKind::kButton, "OK", 142, 200, 50, 14,
+        ui::kDefaultButton | ui::kGroupStart);
+  b.Add(kSetupCancel, ControlKind::kButton, "Cancel", 202, 200, 50, 14);
+  return b.Take();
 }
 
 }  // namespace

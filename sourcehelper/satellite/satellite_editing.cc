@@ -9,6 +9,7 @@
 #include "sourcehelper/satellite/number_text.h"
 #include "sourcehelper/satellite/satellite_table.h"
 #include "sourcehelper/satellite/tune_controls.h"
+#include "ui/template_builder.h"
 
 namespace zv::sat {
 namespace {
@@ -39,19 +40,8 @@ std::string SignalText(int frequency, const char* polarity, int symbol_rate) {
   return text;
 }
 
-struct TemplateBuilder {
-  ui::DialogTemplate t;
-  void Add(int id, ControlKind kind, const char* caption, int x, int y, int w, int h,
-           uint32_t flags = 0) {
-    t.controls.push_back(ui::Control{id, kind, caption, x, y, w, h, flags});
-  }
-  // Typing stops where the record's text field ends.
-  void Limit(int chars) { t.controls.back().max_chars = chars; }
-};
-
 ui::DialogTemplate BuildAddSatellite() {
-  TemplateBuilder b;
-  b.t = {"add_satellite", "Add Satellite", 196, 78, {}};
+  ui::TemplateBuilder b("add_satellite", "Add Satellite", 196, 78);
   b.Add(kEditSatelliteNameLabel, ControlKind::kLabel, "Satellite Name", 7, 9, 60, 8);
   b.Add(kEditName, ControlKind::kEdit, "", 70, 7, 118, 12, ui::kGroupStart);
   b.Limit(kSatelliteNameChars);
@@ -62,12 +52,11 @@ ui::DialogTemplate BuildAddSatellite() {
   b.Add(kEditWest, ControlKind::kRadio, "West", 156, 26, 34, 10);
   b.Add(kEditOk, ControlKind::kButton, "OK", 82, 56, 50, 14, ui::kDefaultButton | ui::kGroupStart);
   b.Add(kEditCancel, ControlKind::kButton, "Cancel", 138, 56, 50, 14);
-  return b.t;
+  return b.Take();
 }
 
 ui::DialogTemplate BuildEditSatellite() {
-  TemplateBuilder b;
-  b.t = {"edit_satellite", "Edit Satellite Name", 186, 78, {}};
+  ui::TemplateBuilder b("edit_satellite", "Edit Satellite Name", 186, 78);
   b.Add(kEditOrbitalPositionLabel, ControlKind::kLabel, "Orbital Position", 7, 9, 60, 8);
   b.Add(kEditPosition, ControlKind::kLabel, "", 70, 9, 108, 8);
   b.Add(kEditSatelliteNameLabel, ControlKind::kLabel, "Satellite Name", 7, 27, 60, 8);
@@ -75,16 +64,12 @@ ui::DialogTemplate BuildEditSatellite() {
   b.Limit(kSatelliteNameChars);
   b.Add(kEditOk, ControlKind::kButton, "OK", 72, 56, 50, 14, ui::kDefaultButton | ui::kGroupStart);
   b.Add(kEditCancel, ControlKind::kButton, "Cancel", 128, 56, 50, 14);
-  return b.t;
+  return b.Take();
 }
 
 ui::DialogTemplate BuildMux(bool adding) {
-  TemplateBuilder b;
-  b.t = {adding ? "add_mux" : "edit_mux",
-         adding ? "Add Mux" : "Edit Mux Name",
-         186,
-         adding ? 94 : 78,
-         {}};
+  ui::TemplateBuilder b(adding ? "add_mux" : "edit_mux", adding ? "Add Mux" : "Edit Mux Name", 186,
+                        adding ? 94 : 78);
   // Labels wrap: "Signal Parameters" needs the room of its whole text.
   b.Add(kEditSignalLabel, ControlKind::kLabel, "Signal Parameters", 7, 9, 70, 8);
   b.Add(kEditSignal, ControlKind::kLabel, "", 80, 9, 98, 8);
@@ -101,7 +86,7 @@ ui::DialogTemplate BuildMux(bool adding) {
   b.Add(kEditOk, ControlKind::kButton, "OK", 72, buttons_y, 50, 14,
         ui::kDefaultButton | ui::kGroupStart);
   b.Add(kEditCancel, ControlKind::kButton, "Cancel", 128, buttons_y, 50, 14);
-  return b.t;
+  return b.Take();
 }
 
 class AddSatelliteDialog : public ui::DialogBehavior {

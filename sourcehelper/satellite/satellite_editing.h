@@ -12,6 +12,7 @@
 
 #include <string>
 
+#include "sourcehelper/core/helper_caption.h"
 #include "ui/dialog.h"
 #include "zarvelon/records.h"
 
@@ -46,7 +47,7 @@ struct MuxSource {
 MuxSource TuneMuxSource(bool advanced);
 
 // The caption of every message box of the operations.
-inline constexpr const char* kEditCaption = "Zarvelon Source Helper";
+inline constexpr const char* kEditCaption = sh::kHelperCaption;
 
 // "Add Satellite". 1 when it closed with OK (a satellite may or may not have
 // been added: the out-of-room message also closes it), 0 on Cancel.

@@ -1,5 +1,6 @@
 #include "sourcehelper/satellite/switch_calculation.h"
 
+#include "platform/guarded_export.h"
 #include "sourcehelper/core/library_state.h"
 #include "zarvelon/sourcehelper.h"
 
@@ -57,8 +58,10 @@ void CalculateSwitch(const LNBInput& input, int frequency, int horizontal, int* 
 
 }  // namespace zv::sat
 
-extern "C" void SourceHelper_CalculateSwitchParameters(int frequency, int horizontal, int input,
-                                                       int* lof, int* tone, int* supply) {
+namespace {
+
+void CalculateSwitchParameters(int frequency, int horizontal, int input, int* lof, int* tone,
+                               int* supply) {
   // An index outside the table or a missing output would reach memory that
   // is not ours: leave every output as it is instead.
   HostContext* host = zv::sh::Host();
@@ -67,4 +70,13 @@ extern "C" void SourceHelper_CalculateSwitchParameters(int frequency, int horizo
     return;
   }
   zv::sat::CalculateSwitch(host->aLNBInputs[input], frequency, horizontal, lof, tone, supply);
+}
+
+}  // namespace
+
+extern "C" void SourceHelper_CalculateSwitchParameters(int frequency, int horizontal, int input,
+                                                       int* lof, int* tone, int* supply) {
+  zv::GuardExport("SourceHelper_CalculateSwitchParameters", [&] {
+    CalculateSwitchParameters(frequency, horizontal, input, lof, tone, supply);
+  });
 }

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "platform/bounded_text.h"
+#include "sourcehelper/core/helper_caption.h"
 #include "sourcehelper/core/library_state.h"
 #include "sourcehelper/positioner/positioner.h"
 #include "sourcehelper/satellite/input_setup_dialog.h"
@@ -18,7 +19,6 @@
 namespace zv::sat {
 namespace {
 
-constexpr const char* kCaption = "Zarvelon Source Helper";
 constexpr unsigned kCtrlPollMs = 100;
 
 // A fixed text field of the records, which the host may not have terminated.
@@ -501,13 +501,13 @@ void TuneDialog::OpenInputSetup(ui::DialogView& view) {
 
 void TuneDialog::MoveDish(ui::DialogView& view) {
   if (!IsEntry(host_, host_.nCurrentSatellite)) {
-    view.MessageBox("Select the satellite you wish to move to first", kCaption, ui::Icon::kWarning,
-                    ui::Buttons::kOk);
+    view.MessageBox("Select the satellite you wish to move to first", sh::kHelperCaption,
+                    ui::Icon::kWarning, ui::Buttons::kOk);
     return;
   }
   if (host_.nSiteLatitude == 0 && host_.nSiteLongitude == 0) {
     view.MessageBox("Please enter your latitude and longitude by pressing the Positioner button",
-                    kCaption, ui::Icon::kError, ui::Buttons::kOk);
+                    sh::kHelperCaption, ui::Icon::kError, ui::Buttons::kOk);
     return;
   }
   const SatelliteEntry& entry = host_.aSatellites[host_.nCurrentSatellite];

@@ -1,15 +1,12 @@
 // The three layouts of the satellite tune dialog and the LNB frequency
 // warning. Geometry in dialog units.
-#include <cstdint>
-#include <utility>
-
 #include "sourcehelper/satellite/tune_controls.h"
 #include "sourcehelper/satellite/tune_dialog.h"
+#include "ui/template_builder.h"
 
 namespace zv::sat {
 namespace {
 
-using ui::Control;
 using ui::ControlKind;
 
 // Labels have no behaviour; they get ids of their own all the same, so a
@@ -32,24 +29,6 @@ enum WarningLabel : int {
   kWarningLine3,
 };
 
-class TemplateBuilder {
- public:
-  TemplateBuilder(const char* name, int width, int height) {
-    t_.name = name;
-    t_.width = width;
-    t_.height = height;
-  }
-  void Add(int id, ControlKind kind, const char* caption, int x, int y, int w, int h,
-           uint32_t flags = 0) {
-    t_.controls.push_back(Control{id, kind, caption, x, y, w, h, flags});
-  }
-  void SetCaption(const char* caption) { t_.caption = caption; }
-  ui::DialogTemplate Take() { return std::move(t_); }
-
- private:
-  ui::DialogTemplate t_;
-};
-
 ui::DialogTemplate BuildTune(TuneLayout layout) {
   const bool advanced = layout == TuneLayout::kAdvanced;
   // The advanced layout puts its two lists above the switch inputs.
@@ -60,7 +39,7 @@ ui::DialogTemplate BuildTune(TuneLayout layout) {
   const char* name = layout == TuneLayout::kDvbs  ? "dvbs"
                      : layout == TuneLayout::kDss ? "dss"
                                                   : "adv";
-  TemplateBuilder b(name, 340, lists_y + 112);
+  ui::TemplateBuilder b(name, "", 340, lists_y + 112);
   using K = ControlKind;
 
   b.Add(kLabelFrequency, K::kLabel, "Frequency", 7, 9, 52, 8);
@@ -117,8 +96,7 @@ ui::DialogTemplate BuildTune(TuneLayout layout) {
 }
 
 ui::DialogTemplate BuildWarning() {
-  TemplateBuilder b("lnb_warning", 230, 104);
-  b.SetCaption("LNB Frequency Warning");
+  ui::TemplateBuilder b("lnb_warning", "LNB Frequency Warning", 230, 104);
   using K = ControlKind;
   b.Add(kWarningIcon, K::kIcon, "warning", 7, 7, 20, 20);
   b.Add(kWarningLine1, K::kLabel, "Warning: The LNB frequency is zero.", 34, 7, 189, 8);

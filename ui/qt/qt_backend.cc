@@ -17,6 +17,7 @@
 #include <cstdlib>
 
 #include "platform/bounded_text.h"
+#include "platform/guarded_export.h"
 #include "ui/message_flags.h"
 #include "ui/qt/qt_dialog.h"
 
@@ -375,14 +376,33 @@ QtBackend& TheBackend() {
   return *backend;
 }
 
+// An export's failure, written where the backend's own lines go (stderr
+// when the backend could not even be made).
+void ReportToLoader(const char* export_name, const char* what) {
+  char line[256];
+  FormatText(line, sizeof line, "%s failed: %s\n", export_name,
+             what != nullptr ? what : "unknown exception");
+  try {
+    TheBackend().Debug(line);
+  } catch (...) {
+    std::fputs(line, stderr);
+  }
+}
+
 }  // namespace zv::ui::qt
 
+// Null when the backend cannot be made: the loader then shows no dialog.
 extern "C" ZV_EXPORT_C zv::ui::Backend* ZarvelonUiQt_Backend(const ZvQtServices* services) {
-  zv::ui::qt::QtBackend& backend = zv::ui::qt::TheBackend();
-  if (services != nullptr) backend.SetServices(*services);
-  return &backend;
+  return zv::GuardExportReporting(&zv::ui::qt::ReportToLoader, "ZarvelonUiQt_Backend",
+                                  static_cast<zv::ui::Backend*>(nullptr),
+                                  [&]() -> zv::ui::Backend* {
+                                    zv::ui::qt::QtBackend& backend = zv::ui::qt::TheBackend();
+                                    if (services != nullptr) backend.SetServices(*services);
+                                    return &backend;
+                                  });
 }
 
 extern "C" ZV_EXPORT_C void ZarvelonUiQt_SetOpenedHook(ZvQtOpenedHook hook, void* user) {
-  zv::ui::qt::TheBackend().SetOpenedHook(hook, user);
+  zv::GuardExportReporting(&zv::ui::qt::ReportToLoader, "ZarvelonUiQt_SetOpenedHook",
+                           [&] { zv::ui::qt::TheBackend().SetOpenedHook(hook, user); });
 }
