@@ -34,6 +34,10 @@ extern "C" {
 
 #define ZV_HELPER_API ZV_EXPORT_C
 
+/* The channel/frequency conversions (14, 17, 23, 24) give 0 for a channel
+ * or frequency (whole MHz) outside the plan; the QAM pair follows fHRC of
+ * the attached HostContext. */
+
 ZV_HELPER_API int SourceHelper_SetWorkerThreadPriorities(int which); /* 3 */
 ZV_HELPER_API char* SourceHelper_ConvertPolarity(char* text);        /* 4 */
 ZV_HELPER_API int SourceHelper_DVBSTuneDialog(HWND parent);          /* 5 */
@@ -47,7 +51,11 @@ ZV_HELPER_API int SourceHelper_myGetOpenFileName(ZvOpenFileName* ofn);          
 ZV_HELPER_API void SourceHelper_CheckContinuity(void);                                 /* 8 */
 ZV_HELPER_API int SourceHelper_ReadLine(HANDLE file, char* line, int size);            /* 9 */
 ZV_HELPER_API int SourceHelper_DSSTuneDialog(HWND parent);                             /* 11 */
+ZV_HELPER_API int SourceHelper_GetFrequencyFromATSCChannel(int channel);               /* 14 */
 ZV_HELPER_API int SourceHelper_ADVTuneDialog(HWND parent);                             /* 15 */
+ZV_HELPER_API int SourceHelper_GetFrequencyFromQAMChannel(int channel);                /* 17 */
+ZV_HELPER_API int SourceHelper_GetQAMChannelFromFrequency(int mhz);                    /* 23 */
+ZV_HELPER_API int SourceHelper_GetATSCChannelFromFrequency(int mhz);                   /* 24 */
 ZV_HELPER_API void SourceHelper_ResetFirstTimeFlag(void);                              /* 25 */
 ZV_HELPER_API int SourceHelper_DiSEqCPositionerDialog(HWND parent);                    /* 26 */
 ZV_HELPER_API int SourceHelper_GetZarvelonVersion(int* major, int* minor, int* build); /* 30 */

@@ -19,6 +19,8 @@ HMODULE g_module = nullptr;
 // linked: the shared library, or a test executable holding the static pieces).
 bool g_first_time = true;
 char g_tune_mode[4] = "DVB";
+// Empty: the list is not loaded from any file.
+std::string g_list_files[3];
 
 }  // namespace
 
@@ -53,6 +55,19 @@ std::string HostDirectory() {
   return std::string(path);
 }
 
+void BindList(ChannelList list, std::string_view path) {
+  g_list_files[static_cast<int>(list)] = std::string(path);
+}
+
+bool ListBoundTo(ChannelList list, std::string_view path) {
+  const std::string& bound = g_list_files[static_cast<int>(list)];
+  return !bound.empty() && bound == path;
+}
+
+void UnbindLists() {
+  for (std::string& file : g_list_files) file.clear();
+}
+
 const char* TuneMode() { return g_tune_mode; }
 
 void SetTuneMode(const char* mode) {
@@ -64,12 +79,15 @@ void SetTuneMode(const char* mode) {
 namespace {
 
 HostContext* Init(HostContext* ctx) {
+  // The lists of another record were never loaded by us.
+  if (ctx != zv::sh::g_host) zv::sh::UnbindLists();
   zv::sh::g_host = ctx;
   return ctx;
 }
 
 void ResetFirstTimeFlag() {
   zv::sh::g_first_time = true;
+  zv::sh::UnbindLists();
   HostContext* host = zv::sh::Host();
   if (host == nullptr) return;
   for (SatelliteEntry& entry : host->aSatellites) {

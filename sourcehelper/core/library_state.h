@@ -8,6 +8,7 @@
 #define ZARVELON_SOURCEHELPER_CORE_LIBRARY_STATE_H_
 
 #include <string>
+#include <string_view>
 
 #include "zarvelon/records.h"
 
@@ -32,6 +33,14 @@ bool FirstTimeFlag();
 // The host executable's directory (from hExeModule), without a trailing
 // separator; "" when it cannot be found.
 std::string HostDirectory();
+
+// Which file each channel list of HostContext was loaded from, so that a
+// list is only ever saved over its own file. SourceHelper_ResetFirstTimeFlag
+// and attaching another HostContext forget every binding.
+enum class ChannelList { kDvbt, kAtsc, kDvbc };
+void BindList(ChannelList list, std::string_view path);
+bool ListBoundTo(ChannelList list, std::string_view path);
+void UnbindLists();
 
 // Library-wide "DVB" or "DSS": the section the main mux lines come from.
 const char* TuneMode();
