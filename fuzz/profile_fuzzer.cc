@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "fuzz/fuzz_file.h"
-#include "sourcehelper/profile/profile.h"
+#include "base/profile.h"
 
 namespace {
 

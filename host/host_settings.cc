@@ -1,10 +1,10 @@
 #include "host/host_settings.h"
 
-#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 
+#include "base/settings_reader.h"
 #include "platform/bounded_text.h"
 
 namespace zv::host {
@@ -32,18 +32,6 @@ int* LnbField(LNBInput* input, size_t index) {
                    &input->nAutoNetworkId,
                    &input->nPolarityMode};
   return fields[index];
-}
-
-std::string_view Trim(std::string_view s) {
-  while (!s.empty() && std::isspace(static_cast<unsigned char>(s.front()))) s.remove_prefix(1);
-  while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back()))) s.remove_suffix(1);
-  return s;
-}
-
-std::string Lower(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return out;
 }
 
 bool ParseInt(std::string_view text, int* value) {
@@ -98,24 +86,14 @@ void ApplyDefaultSettings(HostContext* ctx) {
 }
 
 void ApplySettings(std::string_view text, HostContext* ctx) {
-  std::string section;
-  while (!text.empty()) {
-    size_t end = text.find_first_of("\r\n");
-    std::string_view line = Trim(text.substr(0, end));
-    text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
-    if (line.empty() || line.front() == ';' || line.front() == '#') continue;
-    if (line.front() == '[') {
-      size_t close = line.find(']');
-      section = close == std::string_view::npos ? "" : Lower(Trim(line.substr(1, close - 1)));
-      continue;
+  SettingsText parsed = SettingsText::Parse(text);
+  for (const SettingsSection& section : parsed.sections()) {
+    std::string name = LowerAscii(section.name);
+    for (const SettingsKey& key : section.keys) {
+      int* field = Field(ctx, name, key.name);
+      int v = 0;
+      if (field != nullptr && ParseInt(StripInlineComment(key.value), &v)) *field = v;
     }
-    size_t eq = line.find('=');
-    if (eq == std::string_view::npos) continue;
-    std::string_view value = Trim(line.substr(eq + 1));
-    value = Trim(value.substr(0, value.find(';')));
-    int* field = Field(ctx, section, Lower(Trim(line.substr(0, eq))));
-    int v = 0;
-    if (field != nullptr && ParseInt(value, &v)) *field = v;
   }
 }
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "devices/tsgen/ts_analyser.h"
+#include "base/ts_analyser.h"
 
 namespace zv::host {
 

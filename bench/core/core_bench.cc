@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "platform/platform.h"
-#include "sourcehelper/core/crc32.h"
-#include "sourcehelper/core/shared_word.h"
+#include "base/crc32.h"
+#include "base/shared_word.h"
 #include "tests/core/host_record.h"
 
 namespace {
@@ -151,7 +151,7 @@ const std::vector<uint8_t>& Mebibyte() {
 
 void BM_Crc(benchmark::State& state) {
   const auto& b = Mebibyte();
-  for (auto _ : state) benchmark::DoNotOptimize(zv::sh::Crc32Mpeg2(b.data(), b.size()));
+  for (auto _ : state) benchmark::DoNotOptimize(zv::Crc32Mpeg2(b.data(), b.size()));
   state.SetBytesProcessed(state.iterations() * b.size());
 }
 

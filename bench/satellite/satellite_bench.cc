@@ -21,7 +21,7 @@
 
 #include "bench/satellite/satellite_load.h"
 #include "sourcehelper/core/library_state.h"
-#include "sourcehelper/profile/profile.h"
+#include "base/profile.h"
 #include "sourcehelper/satellite/satellite_table.h"
 #include "zarvelon/sourcehelper.h"
 

@@ -3,7 +3,7 @@
 #include "devices/avc/sample_sink.h"
 #include "devices/avc/simulated_deck.h"
 #include "platform/platform.h"
-#include "sourcehelper/core/shared_word.h"
+#include "base/shared_word.h"
 
 namespace zv::avc {
 namespace {

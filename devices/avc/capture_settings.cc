@@ -1,31 +1,12 @@
 #include "devices/avc/capture_settings.h"
 
-#include <cctype>
 #include <charconv>
 
+#include "base/settings_reader.h"
 #include "platform/platform.h"
 
 namespace zv::avc {
 namespace {
-
-std::string_view Trim(std::string_view s) {
-  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r')) {
-    s.remove_suffix(1);
-  }
-  return s;
-}
-
-bool EqualsNoCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    if (std::tolower(static_cast<unsigned char>(a[i])) !=
-        std::tolower(static_cast<unsigned char>(b[i]))) {
-      return false;
-    }
-  }
-  return true;
-}
 
 bool ParseNumber(std::string_view text, uint64_t low, uint64_t high, uint64_t* out) {
   uint64_t value = 0;
@@ -75,28 +56,27 @@ std::string Apply(std::string_view key, std::string_view value, CaptureSettings*
 
 SettingsResult ParseCaptureSettings(std::string_view text) {
   SettingsResult result;
-  bool in_capture = false;
-  while (!text.empty()) {
-    size_t end = text.find('\n');
-    std::string_view line = Trim(text.substr(0, end));
-    text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
-    if (line.empty() || line.front() == ';' || line.front() == '#') continue;
-    if (line.front() == '[') {
-      size_t close = line.find(']');
-      in_capture = close != std::string_view::npos &&
-                   EqualsNoCase(Trim(line.substr(1, close - 1)), "capture");
-      continue;
+  SettingsText parsed = SettingsText::Parse(text);
+  int error_line = 0;
+  auto note = [&](int line, std::string what) {
+    if (error_line == 0 || line < error_line) {
+      error_line = line;
+      result.error = "line " + std::to_string(line) + ": " + what;
     }
-    size_t eq = line.find('=');
-    if (!in_capture || eq == std::string_view::npos) continue;
-    std::string_view key = Trim(line.substr(0, eq));
-    std::string_view value = Trim(line.substr(eq + 1));
-    size_t comment = value.find(';');
-    if (comment != std::string_view::npos && !EqualsNoCase(key, "file")) {
-      value = Trim(value.substr(0, comment));
+  };
+  if (!parsed.problems().empty()) note(parsed.problems().front().line, parsed.problems().front().what);
+  for (const SettingsSection& section : parsed.sections()) {
+    if (!EqualsNoCase(section.name, "capture")) continue;
+    for (const SettingsKey& key : section.keys) {
+      // A path may hold ';': only the other keys have inline comments.
+      std::string_view value = key.name == "file" ? std::string_view(key.value)
+                                                  : StripInlineComment(key.value);
+      std::string error = Apply(key.name, value, &result.settings);
+      if (!error.empty()) {
+        note(key.line, std::move(error));
+        break;
+      }
     }
-    std::string error = Apply(key, value, &result.settings);
-    if (!error.empty() && result.error.empty()) result.error = std::move(error);
   }
   return result;
 }

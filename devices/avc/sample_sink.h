@@ -21,6 +21,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "base/delivery_ring_writer.h"
 #include "zarvelon/records.h"
 
 namespace zv::avc {
@@ -35,21 +36,17 @@ class SampleSink {
  public:
   // ctx belongs to the host and outlives the sink. The write index starts at
   // descriptor 0.
-  explicit SampleSink(SourceContext* ctx) : ctx_(ctx) {}
+  explicit SampleSink(SourceContext* ctx) : writer_(ctx) {}
 
   // Converts one sample of length bytes; a null sample or a length <= 0 counts
   // as empty. Returns the number of buffers delivered (at least 1).
   int Take(const uint8_t* sample, long length);
 
-  int write_index() const { return write_index_; }
+  int write_index() const { return writer_.index(); }
   uint64_t partial_bytes_dropped() const { return partial_bytes_dropped_; }
 
  private:
-  // Publishes descriptor write_index_ with fill bytes and moves on.
-  void Deliver(int fill);
-
-  SourceContext* ctx_;
-  int write_index_ = 0;
+  DeliveryRingWriter writer_;
   uint64_t partial_bytes_dropped_ = 0;
 };
 

@@ -5,7 +5,7 @@
 #include "devices/avc/avc_protocol.h"
 #include "devices/tsgen/ts_generator.h"
 #include "platform/platform.h"
-#include "sourcehelper/core/shared_word.h"
+#include "base/shared_word.h"
 
 namespace zv::avc {
 namespace {

@@ -22,7 +22,7 @@
 #include <string>
 #include <vector>
 
-#include "devices/tsgen/psi_sections.h"
+#include "base/psi_sections.h"
 
 namespace zv::ts {
 

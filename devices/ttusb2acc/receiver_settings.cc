@@ -2,10 +2,9 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cerrno>
-#include <cmath>
-#include <cstdlib>
+#include <unordered_set>
 
+#include "base/settings_reader.h"
 #include "platform/platform.h"
 
 namespace zv::ttusb {
@@ -15,57 +14,24 @@ constexpr const char* kInputNames[kDishInputs] = {"port1",  "port2",  "port3", "
                                                   "bursta", "burstb", "direct"};
 constexpr int kMaxReceivers = 16;
 
-std::string Lower(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return out;
-}
-
-std::string_view Trim(std::string_view s) {
-  while (!s.empty() && std::isspace(static_cast<unsigned char>(s.front()))) s.remove_prefix(1);
-  while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back()))) s.remove_suffix(1);
-  return s;
-}
-
 std::vector<std::string> Split(std::string_view s, char separator) {
   std::vector<std::string> parts;
   size_t start = 0;
   for (;;) {
     size_t at = s.find(separator, start);
-    parts.emplace_back(Trim(s.substr(start, at == std::string_view::npos ? at : at - start)));
+    parts.emplace_back(TrimBlanks(s.substr(start, at == std::string_view::npos ? at : at - start)));
     if (at == std::string_view::npos) break;
     start = at + 1;
   }
   return parts;
 }
 
-bool Integer(std::string_view text, long long lo, long long hi, long long* value) {
-  std::string s(Trim(text));
-  if (s.empty()) return false;
-  errno = 0;
-  char* end = nullptr;
-  long long v = std::strtoll(s.c_str(), &end, 10);
-  if (errno != 0 || *end != '\0' || v < lo || v > hi) return false;
-  *value = v;
-  return true;
-}
-
-bool Number(std::string_view text, double lo, double hi, double* value) {
-  std::string s(Trim(text));
-  if (s.empty()) return false;
-  char* end = nullptr;
-  double v = std::strtod(s.c_str(), &end);
-  if (*end != '\0' || !std::isfinite(v) || v < lo || v > hi) return false;
-  *value = v;
-  return true;
-}
-
 bool IndexList(std::string_view text, std::vector<int>* out) {
   out->clear();
-  if (Trim(text).empty()) return true;
+  if (TrimBlanks(text).empty()) return true;
   for (const std::string& part : Split(text, ',')) {
     long long v = 0;
-    if (!Integer(part, 0, kMaxReceivers - 1, &v)) return false;
+    if (!ParseSettingsInteger(part, 0, kMaxReceivers - 1, &v)) return false;
     out->push_back(static_cast<int>(v));
   }
   return true;
@@ -76,7 +42,7 @@ bool ParseLnb(std::string_view text, Lnb* lnb) {
   long long v[3] = {};
   if (parts.size() != 1 && parts.size() != 3) return false;
   for (size_t i = 0; i < parts.size(); ++i) {
-    if (!Integer(parts[i], 1, 100000, &v[i])) return false;
+    if (!ParseSettingsInteger(parts[i], 1, 100000, &v[i])) return false;
   }
   lnb->low_mhz = static_cast<int>(v[0]);
   lnb->high_mhz = parts.size() == 3 ? static_cast<int>(v[1]) : lnb->low_mhz;
@@ -97,8 +63,8 @@ bool ParseTransponder(std::string_view text, Transponder* tp) {
   }
   if (!word.empty()) words.push_back(word);
   long long f = 0, sr = 0;
-  if (words.size() != 3 || words[1].size() != 1 || !Integer(words[0], 1, 100000, &f) ||
-      !Integer(words[2], 1, 100000, &sr)) {
+  if (words.size() != 3 || words[1].size() != 1 || !ParseSettingsInteger(words[0], 1, 100000, &f) ||
+      !ParseSettingsInteger(words[2], 1, 100000, &sr)) {
     return false;
   }
   char pol = static_cast<char>(std::toupper(static_cast<unsigned char>(words[1][0])));
@@ -113,19 +79,26 @@ class Parser {
  public:
   explicit Parser(ReceiverSettings* s) : s_(s) {}
 
-  // False with error_ set on a bad line.
-  bool Line(int number, std::string_view raw) {
-    std::string_view line = Trim(raw);
-    if (line.empty() || line[0] == ';' || line[0] == '#') return true;
-    if (line.front() == '[') {
-      if (line.back() != ']') return Fail(number, "a section name without ']'");
-      return Section(number, Trim(line.substr(1, line.size() - 2)));
+  // Walks the sections and keys in file order; false with error_ set at the
+  // first bad line, the reader's or a bad value, whichever stands first.
+  bool Walk(const SettingsText& text) {
+    const std::vector<SettingsProblem>& problems = text.problems();
+    int first_problem = problems.empty() ? 0 : problems.front().line;
+    auto before_problem = [&](int line) { return first_problem == 0 || line < first_problem; };
+    for (const SettingsSection& section : text.sections()) {
+      if (section.line > 0 && !section.name.empty() && before_problem(section.line) &&
+          !Section(section.line, section.name)) {
+        return false;
+      }
+      if (section.name.empty()) kind_ = Kind::kNone;
+      for (const SettingsKey& key : section.keys) {
+        if (!before_problem(key.line)) break;
+        if (!Key(key.name, key.value)) {
+          return Fail(key.line, "bad value of " + key.name + ": " + key.value);
+        }
+      }
     }
-    size_t eq = line.find('=');
-    if (eq == std::string_view::npos) return Fail(number, "not a key=value line");
-    std::string key = Lower(Trim(line.substr(0, eq)));
-    std::string_view value = Trim(line.substr(eq + 1));
-    if (!Key(key, value)) return Fail(number, "bad value of " + key + ": " + std::string(value));
+    if (first_problem != 0) return Fail(first_problem, problems.front().what);
     return true;
   }
 
@@ -160,7 +133,7 @@ class Parser {
   }
 
   bool Section(int number, std::string_view name) {
-    std::string lower = Lower(name);
+    std::string lower = LowerAscii(name);
     kind_ = Kind::kOther;
     if (lower == "receiver") {
       kind_ = Kind::kReceiver;
@@ -170,15 +143,15 @@ class Parser {
       kind_ = Kind::kMotor;
       s_->simulation.motor.present = true;
     } else if (lower.rfind("input ", 0) == 0) {
-      std::string which(Trim(std::string_view(lower).substr(6)));
+      std::string which(TrimBlanks(std::string_view(lower).substr(6)));
       auto it = std::find(std::begin(kInputNames), std::end(kInputNames), which);
       if (it == std::end(kInputNames)) return Fail(number, "unknown input " + which);
       kind_ = Kind::kInput;
       input_ = &s_->simulation.inputs[it - std::begin(kInputNames)];
       input_->present = true;
     } else if (lower.rfind("satellite ", 0) == 0) {
-      std::string sat_name(Trim(name.substr(10)));
-      if (s_->simulation.FindSatellite(sat_name) != nullptr) {
+      std::string sat_name(TrimBlanks(name.substr(10)));
+      if (!satellite_names_.insert(LowerAscii(sat_name)).second) {
         return Fail(number, "a second [satellite " + sat_name + "]");
       }
       kind_ = Kind::kSatellite;
@@ -193,7 +166,7 @@ class Parser {
     switch (kind_) {
       case Kind::kReceiver:
         if (key == "backend") {
-          std::string v = Lower(value);
+          std::string v = LowerAscii(value);
           if (v == "simulated")
             s_->backend = Backend::kSimulated;
           else if (v == "linuxdvb")
@@ -203,33 +176,33 @@ class Parser {
           return true;
         }
         if (key == "realtime") {
-          if (!Integer(value, 0, 1, &n)) return false;
+          if (!ParseSettingsInteger(value, 0, 1, &n)) return false;
           s_->realtime = n != 0;
         }
         return true;
       case Kind::kSimulated:
         if (key == "receivers") {
-          if (!Integer(value, 0, kMaxReceivers, &n)) return false;
+          if (!ParseSettingsInteger(value, 0, kMaxReceivers, &n)) return false;
           sim.receivers = static_cast<int>(n);
         } else if (key == "in_use") {
           return IndexList(value, &sim.in_use);
         } else if (key == "other_type") {
           return IndexList(value, &sim.other_type);
         } else if (key == "snr") {
-          return Number(value, 0, 6000, &sim.snr_db);
+          return ParseSettingsNumber(value, 0, 6000, &sim.snr_db);
         } else if (key == "unlocked_snr") {
-          return Number(value, 0, 6000, &sim.unlocked_snr_db);
+          return ParseSettingsNumber(value, 0, 6000, &sim.unlocked_snr_db);
         } else if (key == "lock_loss") {
           std::vector<std::string> parts = Split(value, ',');
           long long a = 0, b = 0;
-          if (parts.size() != 2 || !Integer(parts[0], 0, 1LL << 40, &a) ||
-              !Integer(parts[1], 1, 1LL << 40, &b)) {
+          if (parts.size() != 2 || !ParseSettingsInteger(parts[0], 0, 1LL << 40, &a) ||
+              !ParseSettingsInteger(parts[1], 1, 1LL << 40, &b)) {
             return false;
           }
           sim.lock_loss_after_ms = static_cast<uint64_t>(a);
           sim.lock_loss_for_ms = static_cast<uint64_t>(b);
         } else if (key == "corrupt_every") {
-          if (!Integer(value, 0, 1LL << 40, &n)) return false;
+          if (!ParseSettingsInteger(value, 0, 1LL << 40, &n)) return false;
           sim.corrupt_every = static_cast<uint64_t>(n);
         }
         return true;
@@ -237,13 +210,13 @@ class Parser {
         if (key == "lnb") return ParseLnb(value, &input_->lnb);
         if (key == "satellite") {
           if (value.empty()) return false;
-          input_->motor = Lower(value) == "motor";
+          input_->motor = LowerAscii(value) == "motor";
           input_->satellite = std::string(value);
         }
         return true;
       case Kind::kSatellite: {
         Satellite& sat = sim.satellites.back();
-        if (key == "position") return Number(value, -180, 180, &sat.position);
+        if (key == "position") return ParseSettingsNumber(value, -180, 180, &sat.position);
         if (key == "transponder") {
           Transponder tp;
           if (!ParseTransponder(value, &tp)) return false;
@@ -254,11 +227,11 @@ class Parser {
       case Kind::kMotor:
         if (key == "site") {
           std::vector<std::string> parts = Split(value, ',');
-          return parts.size() == 2 && Number(parts[0], -90, 90, &sim.motor.latitude) &&
-                 Number(parts[1], -180, 180, &sim.motor.longitude);
+          return parts.size() == 2 && ParseSettingsNumber(parts[0], -90, 90, &sim.motor.latitude) &&
+                 ParseSettingsNumber(parts[1], -180, 180, &sim.motor.longitude);
         }
-        if (key == "angle") return Number(value, -90, 90, &sim.motor.angle);
-        if (key == "speed") return Number(value, 0.01, 100, &sim.motor.speed);
+        if (key == "angle") return ParseSettingsNumber(value, -90, 90, &sim.motor.angle);
+        if (key == "speed") return ParseSettingsNumber(value, 0.01, 100, &sim.motor.speed);
         return true;
       case Kind::kNone:
       case Kind::kOther:
@@ -270,15 +243,16 @@ class Parser {
   ReceiverSettings* s_;
   Kind kind_ = Kind::kNone;
   InputSettings* input_ = nullptr;
+  std::unordered_set<std::string> satellite_names_;  // lower-cased
   std::string error_;
 };
 
 }  // namespace
 
 const Satellite* SimulationSettings::FindSatellite(std::string_view name) const {
-  std::string wanted = Lower(name);
+  std::string wanted = LowerAscii(name);
   for (const Satellite& s : satellites) {
-    if (Lower(s.name) == wanted) return &s;
+    if (LowerAscii(s.name) == wanted) return &s;
   }
   return nullptr;
 }
@@ -288,18 +262,7 @@ const char* DishInputName(DishInput input) { return kInputNames[static_cast<int>
 SettingsResult ParseReceiverSettings(std::string_view text) {
   SettingsResult result;
   Parser parser(&result.settings);
-  int number = 0;
-  size_t start = 0;
-  bool ok = true;
-  while (ok && start <= text.size()) {
-    size_t end = text.find('\n', start);
-    std::string_view line = text.substr(start, end == std::string_view::npos ? end : end - start);
-    ok = parser.Line(++number, line);
-    if (end == std::string_view::npos) break;
-    start = end + 1;
-  }
-  if (ok) ok = parser.Finish();
-  if (!ok) {
+  if (!parser.Walk(SettingsText::Parse(text)) || !parser.Finish()) {
     result.error = parser.error();
     result.settings = ReceiverSettings();
   }

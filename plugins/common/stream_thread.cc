@@ -1,7 +1,8 @@
 #include "plugins/common/stream_thread.h"
 
+#include "base/delivery_ring_writer.h"
 #include "platform/platform.h"
-#include "sourcehelper/core/shared_word.h"
+#include "base/shared_word.h"
 #include "zarvelon/sourcehelper.h"
 
 namespace zv {
@@ -51,9 +52,7 @@ unsigned StreamThread::Entry(void* self) {
 
 void StreamThread::RunExitSteps(bool release_handle) {
   SourceContext* ctx = ctx_;
-  zv_lock_enter(&ctx->csBufferCount);
-  ctx->nBuffersReady = ZV_END_OF_STREAM;
-  zv_lock_leave(&ctx->csBufferCount);
+  DeliveryRingWriter(ctx).End();
   if (release_handle) plat::ReleaseThreadHandle(ctx->hThread);
   StoreShared(&ctx->fStop, 0);
   // Last: once it is seen, Stop returns and a new Start may follow.

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "sourcehelper/core/shared_word.h"
+#include "base/shared_word.h"
 
 namespace zv::sh {
 namespace {
@@ -31,16 +31,16 @@ bool FindRhythm(const uint8_t* window, int sync_byte, int packet_size, int* spac
 
 PacketSync::PacketSync(SourceContext* ring, int sync_byte, int packet_size, SyncObserver observer,
                        ByteSource* source)
-    : ring_(ring),
+    : writer_(ring),
       sync_byte_(sync_byte),
       packet_size_(packet_size),
       observer_(observer),
       source_(source) {}
 
 void PacketSync::Run() {
-  // The ring starts at descriptor 0, empty: a fill left from an earlier run
-  // (or never set by the host) must not decide where packets go.
-  ring_->aBuffers[0].nFill = 0;
+  // A fill left from an earlier run (or never set by the host) must not
+  // decide where packets go.
+  writer_.Restart();
   for (;;) {
     if (spacing_ == 0 && !Search()) return;
     switch (FillBuffer()) {
@@ -72,7 +72,7 @@ bool PacketSync::Search() {
 }
 
 PacketSync::Step PacketSync::FillBuffer() {
-  BufferDescriptor& desc = ring_->aBuffers[index_];
+  BufferDescriptor& desc = writer_.Current();
   uint8_t* buffer = desc.pData;
   const int size = packet_size_;
   const int tail = spacing_ - size;
@@ -104,7 +104,7 @@ PacketSync::Step PacketSync::FillBuffer() {
       if (ahead_[0] != sync_byte_) {
         AddShared(observer_.loss_count, 1);
         spacing_ = 0;
-        desc.nFill = 0;
+        writer_.Discard();
         dropped_ = 1;  // the abandoned buffer is the first one dropped
         ahead_ += size;
         ahead_size_ -= size;
@@ -129,20 +129,13 @@ PacketSync::Step PacketSync::FillBuffer() {
 }
 
 void PacketSync::FinishBuffer() {
-  BufferDescriptor& desc = ring_->aBuffers[index_];
   if (dropped_ < kDroppedBuffers) {
-    desc.nFill = 0;
+    writer_.Discard();
     ++dropped_;
     return;
   }
-  zv_lock_enter(&ring_->csByteCount);
-  ring_->nBytesDelivered += desc.nFill;
-  zv_lock_leave(&ring_->csByteCount);
-  index_ = (index_ + 1) % ZV_BUFFER_COUNT;
-  zv_lock_enter(&ring_->csBufferCount);
-  ring_->nBuffersReady += 1;
-  zv_lock_leave(&ring_->csBufferCount);
-  ring_->aBuffers[index_].nFill = 0;
+  writer_.Deliver(writer_.Current().nFill);
+  writer_.Discard();  // the next buffer is filled from its start
 }
 
 bool PacketSync::ReadExact(uint8_t* dest, int size) {

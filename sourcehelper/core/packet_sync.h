@@ -11,6 +11,7 @@
 
 #include <cstdint>
 
+#include "base/delivery_ring_writer.h"
 #include "zarvelon/records.h"
 
 namespace zv::sh {
@@ -58,13 +59,12 @@ class PacketSync {
   // most up to want bytes in all.
   bool ReadBlock(uint8_t* buffer, int fill, int want);
 
-  SourceContext* ring_;
+  DeliveryRingWriter writer_;
   int sync_byte_;
   int packet_size_;
   SyncObserver observer_;
   ByteSource* source_;
 
-  int index_ = 0;             // descriptor being filled
   int spacing_ = 0;           // 0 while searching
   int dropped_ = 0;           // full buffers thrown away since start or last loss
   int discard_ = 0;           // bytes of the last packet's tail still to skip

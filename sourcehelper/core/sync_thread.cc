@@ -6,7 +6,7 @@
 #include "platform/platform.h"
 #include "sourcehelper/core/library_state.h"
 #include "sourcehelper/core/packet_sync.h"
-#include "sourcehelper/core/shared_word.h"
+#include "base/shared_word.h"
 #include "zarvelon/sourcehelper.h"
 
 namespace zv::sh {

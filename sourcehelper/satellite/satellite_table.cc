@@ -11,7 +11,7 @@
 #include "platform/bounded_text.h"
 #include "platform/platform.h"
 #include "sourcehelper/core/library_state.h"
-#include "sourcehelper/profile/profile.h"
+#include "base/profile.h"
 #include "sourcehelper/satellite/mux_line.h"
 #include "sourcehelper/satellite/number_text.h"
 

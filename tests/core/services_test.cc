@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "platform/platform.h"
-#include "sourcehelper/core/crc32.h"
+#include "base/crc32.h"
 #include "sourcehelper/core/library_state.h"
 #include "sourcehelper/core/services.h"
 #include "tests/core/host_record.h"
@@ -46,13 +46,13 @@ TEST(Crc, EqualsTheBytewiseTableMethodForEveryLengthAndAlignment) {
   for (auto& b : data) b = static_cast<uint8_t>(rng());
   for (size_t offset = 0; offset < 16; ++offset) {
     for (size_t size = 0; size <= 300; ++size) {
-      ASSERT_EQ(sh::Crc32Mpeg2(data.data() + offset, size), CrcBytewise(data.data() + offset, size))
+      ASSERT_EQ(Crc32Mpeg2(data.data() + offset, size), CrcBytewise(data.data() + offset, size))
           << "offset " << offset << " size " << size;
     }
   }
   EXPECT_EQ(SourceHelper_CRC_Calc(data.data(), 4096), CrcBytewise(data.data(), 4096));
   // Continuing over two pieces equals one pass.
-  EXPECT_EQ(sh::Crc32Mpeg2(data.data() + 1000, 3000, sh::Crc32Mpeg2(data.data(), 1000)),
+  EXPECT_EQ(Crc32Mpeg2(data.data() + 1000, 3000, Crc32Mpeg2(data.data(), 1000)),
             CrcBytewise(data.data(), 4000));
 }
 
@@ -63,12 +63,12 @@ TEST(Crc, TablePathEqualsTheBytewiseMethodAcrossTheLaneSplit) {
   for (auto& b : data) b = static_cast<uint8_t>(rng());
   for (size_t size : {0, 15, 16, 1023, 1024, 1025, 1087, 1088, 2047, 4096, 4161, 8192}) {
     for (size_t offset : {0, 3}) {
-      ASSERT_EQ(sh::Crc32Mpeg2Tables(data.data() + offset, size),
+      ASSERT_EQ(Crc32Mpeg2Tables(data.data() + offset, size),
                 CrcBytewise(data.data() + offset, size))
           << "offset " << offset << " size " << size;
     }
   }
-  EXPECT_EQ(sh::Crc32Mpeg2Tables(data.data() + 3000, 5000, sh::Crc32Mpeg2Tables(data.data(), 3000)),
+  EXPECT_EQ(Crc32Mpeg2Tables(data.data() + 3000, 5000, Crc32Mpeg2Tables(data.data(), 3000)),
             CrcBytewise(data.data(), 8000));
 }
 

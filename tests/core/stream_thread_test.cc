@@ -10,7 +10,7 @@
 
 #include "platform/platform.h"
 #include "plugins/common/stream_thread.h"
-#include "sourcehelper/core/shared_word.h"
+#include "base/shared_word.h"
 #include "tests/core/host_record.h"
 #include "tests/core/stream_maker.h"
 #include "tests/core/thread_priority.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "devices/tsgen/ts_analyser.h"
+#include "base/ts_analyser.h"
 #include "platform/platform.h"
 #include "tests/host/end_to_end.h"
 

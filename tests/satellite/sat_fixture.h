@@ -14,7 +14,7 @@
 #include <gtest/gtest.h>
 
 #include "sourcehelper/core/library_state.h"
-#include "sourcehelper/profile/profile.h"
+#include "base/profile.h"
 #include "sourcehelper/satellite/satellite_table.h"
 #include "zarvelon/records.h"
 #include "zarvelon/sourcehelper.h"

@@ -16,7 +16,7 @@
 #include <gtest/gtest.h>
 
 #include "sourcehelper/core/library_state.h"
-#include "sourcehelper/profile/profile.h"
+#include "base/profile.h"
 #include "sourcehelper/satellite/tune_controls.h"
 #include "sourcehelper/satellite/tune_dialog.h"
 #include "ui/scripted/scripted_backend.h"

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "devices/tsgen/ts_analyser.h"
-#include "devices/tsgen/ts_packet.h"
+#include "base/ts_analyser.h"
+#include "base/ts_packet.h"
 
 namespace zv::ts {
 namespace {

@@ -17,7 +17,7 @@
 #include "platform/bounded_text.h"
 #include "platform/platform.h"
 #include "sourcehelper/positioner/positioner_dialog.h"
-#include "sourcehelper/profile/profile.h"
+#include "base/profile.h"
 #include "sourcehelper/satellite/tune_controls.h"
 #include "tests/core/host_record.h"
 #include "tests/ttusb20/recording_receiver.h"

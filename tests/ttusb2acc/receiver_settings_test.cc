@@ -103,6 +103,26 @@ TEST(ReceiverSettings, RefusesWhatWouldOtherwiseBeASilentNoSignal) {
   }
 }
 
+TEST(ReceiverSettings, AByteOrderMarkAtTheStartIsSkipped) {
+  // Editors on Windows save UTF-8 with a mark in front.
+  SettingsResult r = ParseReceiverSettings(std::string("\xEF\xBB\xBF") + kDish);
+  ASSERT_EQ(r.error, "");
+  EXPECT_EQ(r.settings.backend, Backend::kSimulated);
+  EXPECT_EQ(r.settings.simulation.receivers, 3);
+  // Anywhere else it is text, and line numbers still count from the top.
+  r = ParseReceiverSettings("\xEF\xBB\xBF[receiver]\nbackend=simulated\n\xEF\xBB\xBF[motor]\n");
+  EXPECT_EQ(r.error, "line 3: not a key=value line");
+}
+
+TEST(ReceiverSettings, TheFirstBadLineIsReportedWhateverIsWrongWithIt) {
+  // A bad value before a bad line, and a bad line before a bad value.
+  SettingsResult r = ParseReceiverSettings(
+      "[receiver]\nbackend=simulated\nrealtime=2\n[simulated]\nwords\n");
+  EXPECT_EQ(r.error, "line 3: bad value of realtime: 2");
+  r = ParseReceiverSettings("[receiver]\nbackend=simulated\nwords\nrealtime=2\n");
+  EXPECT_EQ(r.error, "line 3: not a key=value line");
+}
+
 TEST(ReceiverSettings, TheDemoFileLoadsAndAMissingFileIsAnError) {
   std::string demo = zv::e2e::BinFolder() + kSettingsFileName;
   SettingsResult r = LoadReceiverSettings(demo);

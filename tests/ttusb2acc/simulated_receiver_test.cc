@@ -7,7 +7,7 @@
 #include <memory>
 #include <vector>
 
-#include "devices/tsgen/ts_analyser.h"
+#include "base/ts_analyser.h"
 #include "devices/ttusb2acc/ttusb2acc.h"
 
 namespace zv::ttusb {

@@ -53,7 +53,27 @@ TEST(CaptureSettingsTest, BadValuesAreErrorsNamingTheKey) {
   for (const Case& c : cases) {
     SettingsResult r = ParseCaptureSettings(std::string("[capture]\n") + c.line + "\n");
     EXPECT_NE(r.error.find(c.key), std::string::npos) << c.line << ": " << r.error;
+    EXPECT_EQ(r.error.rfind("line 2: ", 0), 0u) << r.error;
   }
+}
+
+TEST(CaptureSettingsTest, LinesThatAreNoSettingAreErrorsWithTheirNumber) {
+  struct Case {
+    const char* text;
+    const char* error;
+  } cases[] = {
+      {"[capture]\nsource=simulated\njust words\n", "line 3: not a key=value line"},
+      {"; deck\n[capture\nsource=simulated\n", "line 2: a section name without ']'"},
+      // The first bad line wins, wherever it stands.
+      {"[other]\nwords\n[capture]\nrealtime=7\n", "line 2: not a key=value line"},
+      {"[capture]\nrealtime=7\n[other]\nwords\n", "line 2: realtime must be 0 or 1"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(ParseCaptureSettings(c.text).error, c.error) << c.text;
+  }
+  SettingsResult bom = ParseCaptureSettings("\xEF\xBB\xBF[capture]\r\nsource=simulated\r\n");
+  EXPECT_EQ(bom.error, "");
+  EXPECT_EQ(bom.settings.source, CaptureSource::kSimulated);
 }
 
 }  // namespace

@@ -10,7 +10,7 @@
 
 #include "platform/platform.h"
 #include "plugins/vavizare/capture_session.h"
-#include "sourcehelper/core/shared_word.h"
+#include "base/shared_word.h"
 #include "tests/vavizare/host_ring.h"
 #include "zarvelon/records.h"
 

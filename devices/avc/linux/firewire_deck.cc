@@ -8,7 +8,7 @@
 #include <cstring>
 
 #include "platform/platform.h"
-#include "sourcehelper/core/shared_word.h"
+#include "base/shared_word.h"
 
 namespace zv::avc {
 namespace {

@@ -4,7 +4,7 @@
 
 #include "devices/avc/win32/dump_sink.h"
 #include "platform/platform.h"
-#include "sourcehelper/core/shared_word.h"
+#include "base/shared_word.h"
 
 namespace zv::avc::ds {
 namespace {

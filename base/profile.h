@@ -8,8 +8,8 @@
 //
 // Writes replace the file atomically (platform ReplaceFileAtomically).
 // Not thread-safe per object; distinct objects may be used concurrently.
-#ifndef ZARVELON_SOURCEHELPER_PROFILE_PROFILE_H_
-#define ZARVELON_SOURCEHELPER_PROFILE_PROFILE_H_
+#ifndef ZARVELON_BASE_PROFILE_H_
+#define ZARVELON_BASE_PROFILE_H_
 
 #include <cstddef>
 #include <string>
@@ -85,4 +85,4 @@ bool WriteString(const char* path, const char* section, const char* key, const c
 
 }  // namespace zv::profile
 
-#endif  // ZARVELON_SOURCEHELPER_PROFILE_PROFILE_H_
+#endif  // ZARVELON_BASE_PROFILE_H_

@@ -4,8 +4,8 @@
 //
 // Feed takes any number of bytes; a packet cut between two calls is joined.
 // Not thread-safe; one analyser per stream.
-#ifndef ZARVELON_DEVICES_TSGEN_TS_ANALYSER_H_
-#define ZARVELON_DEVICES_TSGEN_TS_ANALYSER_H_
+#ifndef ZARVELON_BASE_TS_ANALYSER_H_
+#define ZARVELON_BASE_TS_ANALYSER_H_
 
 #include <array>
 #include <cstddef>
@@ -79,4 +79,4 @@ class StreamAnalyser {
 
 }  // namespace zv::ts
 
-#endif  // ZARVELON_DEVICES_TSGEN_TS_ANALYSER_H_
+#endif  // ZARVELON_BASE_TS_ANALYSER_H_

@@ -1,10 +1,10 @@
-#include "devices/tsgen/ts_analyser.h"
+#include "base/ts_analyser.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
-#include "devices/tsgen/psi_sections.h"
+#include "base/psi_sections.h"
 #include "devices/tsgen/ts_generator.h"
 
 namespace zv::ts {

@@ -10,8 +10,8 @@
 // The end marker (-1000) replaces the count of buffers not yet taken, so at
 // the end the reader takes the rest by bytes: nBytesDelivered is final once
 // the stream thread has ended.
-#ifndef ZARVELON_HOST_DELIVERY_RING_READER_H_
-#define ZARVELON_HOST_DELIVERY_RING_READER_H_
+#ifndef ZARVELON_BASE_DELIVERY_RING_READER_H_
+#define ZARVELON_BASE_DELIVERY_RING_READER_H_
 
 #include <cstddef>
 #include <cstdint>
@@ -20,7 +20,7 @@
 
 #include "zarvelon/records.h"
 
-namespace zv::host {
+namespace zv {
 
 class DeliveryRingReader {
  public:
@@ -30,8 +30,9 @@ class DeliveryRingReader {
   // buffer_size: the capacity of every pData buffer.
   DeliveryRingReader(SourceContext* ctx, size_t buffer_size);
 
-  // Before each Zarvelon_Start: descriptor 0, counters and fills zero.
-  void Reset();
+  // Before each Zarvelon_Start: descriptor 0, fills and nBuffersReady zero,
+  // nBytesDelivered the host's starting count (it counts modulo 2^32).
+  void Reset(int first_byte_count = 0);
   // Takes every buffer delivered so far. Returns false once the stream has
   // ended (the end marker was seen and the rest taken) or the sink refused.
   bool Poll(const Sink& sink);
@@ -71,6 +72,6 @@ class DeliveryRingReader {
   bool tail_unknown_ = false;
 };
 
-}  // namespace zv::host
+}  // namespace zv
 
-#endif  // ZARVELON_HOST_DELIVERY_RING_READER_H_
+#endif  // ZARVELON_BASE_DELIVERY_RING_READER_H_

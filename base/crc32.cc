@@ -1,4 +1,4 @@
-#include "sourcehelper/core/crc32.h"
+#include "base/crc32.h"
 
 #include <array>
 
@@ -6,10 +6,7 @@
 #include <immintrin.h>
 #endif
 
-#include "platform/guarded_export.h"
-#include "zarvelon/sourcehelper.h"
-
-namespace zv::sh {
+namespace zv {
 namespace {
 
 constexpr uint32_t kGenerator = 0x04C11DB7u;
@@ -174,37 +171,4 @@ uint32_t Crc32Mpeg2Tables(const uint8_t* data, size_t size, uint32_t crc) {
   return crc;
 }
 
-}  // namespace zv::sh
-
-namespace {
-
-uint32_t CrcCalc(const unsigned char* data, int length) {
-  if (data == nullptr || length <= 0) return zv::sh::kCrcInitial;
-  return zv::sh::Crc32Mpeg2(data, static_cast<size_t>(length));
-}
-
-int CrcCheck(const unsigned char* data, int length) {
-  return SourceHelper_CRC_Calc(data, length) == 0 ? 1 : 0;
-}
-
-// The table is constant data; there is nothing to prepare.
-int CrcInit() { return 1; }
-
-}  // namespace
-
-extern "C" {
-
-uint32_t SourceHelper_CRC_Calc(const unsigned char* data, int length) {
-  return zv::GuardExport("SourceHelper_CRC_Calc", zv::sh::kCrcInitial,
-                         [&] { return CrcCalc(data, length); });
-}
-
-int SourceHelper_CRC_Check(const unsigned char* data, int length) {
-  return zv::GuardExport("SourceHelper_CRC_Check", 0, [&] { return CrcCheck(data, length); });
-}
-
-int SourceHelper_CRC_Init(void) {
-  return zv::GuardExport("SourceHelper_CRC_Init", 0, [&] { return CrcInit(); });
-}
-
-}  // extern "C"
+}  // namespace zv

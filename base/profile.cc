@@ -1,4 +1,4 @@
-#include "sourcehelper/profile/profile.h"
+#include "base/profile.h"
 
 #include <algorithm>
 

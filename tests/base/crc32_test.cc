@@ -1,10 +1,10 @@
-#include "devices/tsgen/crc32_mpeg2.h"
+#include "base/crc32.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
-#include "devices/tsgen/psi_sections.h"
+#include "base/psi_sections.h"
 
 namespace zv::ts {
 namespace {

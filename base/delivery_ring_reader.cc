@@ -1,4 +1,4 @@
-#include "host/delivery_ring_reader.h"
+#include "base/delivery_ring_reader.h"
 
 #include <cstring>
 
@@ -15,7 +15,7 @@ extern "C" void AnnotateIgnoreReadsBegin(const char* file, int line);
 extern "C" void AnnotateIgnoreReadsEnd(const char* file, int line);
 #endif
 
-namespace zv::host {
+namespace zv {
 namespace {
 
 // The copy out of a ring slot may overlap the source's next write into it;
@@ -45,16 +45,16 @@ int ReadyNow(SourceContext* ctx) {
 DeliveryRingReader::DeliveryRingReader(SourceContext* ctx, size_t buffer_size)
     : ctx_(ctx), buffer_size_(buffer_size), scratch_(buffer_size) {}
 
-void DeliveryRingReader::Reset() {
+void DeliveryRingReader::Reset(int first_byte_count) {
   for (BufferDescriptor& b : ctx_->aBuffers) b.nFill = 0;
   zv_lock_enter(&ctx_->csByteCount);
-  ctx_->nBytesDelivered = 0;
+  ctx_->nBytesDelivered = first_byte_count;
   zv_lock_leave(&ctx_->csByteCount);
   zv_lock_enter(&ctx_->csBufferCount);
   ctx_->nBuffersReady = 0;
   zv_lock_leave(&ctx_->csBufferCount);
   next_seq_ = 0;
-  bytes_accounted_ = 0;
+  bytes_accounted_ = static_cast<uint32_t>(first_byte_count);
   bytes_known_ = true;
   ended_ = false;
   refused_ = false;
@@ -180,4 +180,4 @@ void DeliveryRingReader::Drain(const Sink& sink) {
   }
 }
 
-}  // namespace zv::host
+}  // namespace zv

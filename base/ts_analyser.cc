@@ -1,9 +1,9 @@
-#include "devices/tsgen/ts_analyser.h"
+#include "base/ts_analyser.h"
 
 #include <algorithm>
 
-#include "devices/tsgen/crc32_mpeg2.h"
-#include "devices/tsgen/ts_packet.h"
+#include "base/crc32.h"
+#include "base/ts_packet.h"
 
 namespace zv::ts {
 namespace {

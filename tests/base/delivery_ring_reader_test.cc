@@ -1,23 +1,30 @@
-#include "host/delivery_ring_reader.h"
+#include "base/delivery_ring_reader.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <climits>
 #include <cstring>
 #include <memory>
 #include <thread>
 #include <vector>
 
-namespace zv::host {
+#include "base/delivery_ring_writer.h"
+
+namespace zv {
 namespace {
 
 constexpr size_t kSize = 4096;
 
-// A source as the contract describes it: fills the ring in order, adds the
-// bytes, then the count, each under its lock, and never waits.
+// A source as the contract describes it, through the one ring writer: fills
+// the ring in order, adds the bytes, then the count, each under its lock,
+// and never waits.
 class FakeSource {
  public:
-  FakeSource() : ctx_(std::make_unique<SourceContext>()), memory_(kSize * ZV_BUFFER_COUNT) {
+  FakeSource()
+      : ctx_(std::make_unique<SourceContext>()),
+        memory_(kSize * ZV_BUFFER_COUNT),
+        writer_(ctx_.get()) {
     for (int i = 0; i < ZV_BUFFER_COUNT; ++i) {
       ctx_->aBuffers[i].pData = memory_.data() + static_cast<size_t>(i) * kSize;
     }
@@ -32,29 +39,20 @@ class FakeSource {
   // Buffer number seq: its first 8 bytes are seq, the rest a pattern of it;
   // the length varies so that the byte count matters.
   void Deliver() {
-    BufferDescriptor& b = ctx_->aBuffers[next_ % ZV_BUFFER_COUNT];
+    BufferDescriptor& b = writer_.Current();
     int fill = static_cast<int>(188 * (1 + next_ % 20));
     std::memcpy(b.pData, &next_, sizeof next_);
     std::memset(b.pData + sizeof next_, static_cast<int>(next_ & 0xFF), fill - sizeof next_);
-    b.nFill = fill;
-    zv_lock_enter(&ctx_->csByteCount);
-    ctx_->nBytesDelivered += fill;
-    zv_lock_leave(&ctx_->csByteCount);
-    zv_lock_enter(&ctx_->csBufferCount);
-    ctx_->nBuffersReady += 1;
-    zv_lock_leave(&ctx_->csBufferCount);
+    writer_.Deliver(fill);
     ++next_;
   }
-  void End() {
-    zv_lock_enter(&ctx_->csBufferCount);
-    ctx_->nBuffersReady = ZV_END_OF_STREAM;
-    zv_lock_leave(&ctx_->csBufferCount);
-  }
+  void End() { writer_.End(); }
   SourceContext* ctx() { return ctx_.get(); }
 
  private:
   std::unique_ptr<SourceContext> ctx_;
   std::vector<uint8_t> memory_;
+  DeliveryRingWriter writer_;
   uint64_t next_ = 0;
 };
 
@@ -95,6 +93,35 @@ TEST(DeliveryRingReader, TakesInOrderAndDrainsAfterTheEndMarker) {
   EXPECT_TRUE(taken.intact);
   EXPECT_EQ(reader.buffers_lost(), 0u);
   EXPECT_EQ(reader.bytes_taken(), static_cast<uint64_t>(source.ctx()->nBytesDelivered));
+}
+
+TEST(DeliveryRingReader, TakesTheTailByBytesAcrossTheCounterWrap) {
+  // nBytesDelivered counts modulo 2^32: past INT_MAX (where a plain signed
+  // addition would overflow) and past 2^32 (where it reads as 0 again).
+  for (int first : {INT_MAX - 1000, -1000}) {
+    FakeSource source;
+    DeliveryRingReader reader(source.ctx(), kSize);
+    reader.Reset(first);
+    EXPECT_EQ(source.ctx()->nBytesDelivered, first);
+    Taken taken;
+    for (int i = 0; i < 4; ++i) source.Deliver();
+    EXPECT_TRUE(reader.Poll(taken.Sink()));
+    for (int i = 0; i < 6; ++i) source.Deliver();
+    source.End();
+    EXPECT_FALSE(reader.Poll(taken.Sink()));
+    EXPECT_FALSE(reader.tail_unknown()) << first;
+    EXPECT_EQ(taken.seqs, (std::vector<uint64_t>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9})) << first;
+    EXPECT_TRUE(taken.intact);
+    EXPECT_EQ(reader.bytes_taken(),
+              DeliveredBytesSince(first, source.ctx()->nBytesDelivered)) << first;
+    int last = source.ctx()->nBytesDelivered;
+    // Past INT_MAX the signed value falls; past 2^32 - 1 the unsigned one.
+    if (first > 0) {
+      EXPECT_LT(last, first);
+    } else {
+      EXPECT_LT(static_cast<uint32_t>(last), static_cast<uint32_t>(first));
+    }
+  }
 }
 
 TEST(DeliveryRingReader, ReportsFallingBehind) {
@@ -168,4 +195,4 @@ TEST(DeliveryRingReader, NeverPassesOnATornBuffer) {
 }
 
 }  // namespace
-}  // namespace zv::host
+}  // namespace zv

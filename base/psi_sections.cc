@@ -1,8 +1,8 @@
-#include "devices/tsgen/psi_sections.h"
+#include "base/psi_sections.h"
 
 #include <algorithm>
 
-#include "devices/tsgen/crc32_mpeg2.h"
+#include "base/crc32.h"
 
 namespace zv::ts {
 namespace {

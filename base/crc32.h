@@ -1,12 +1,12 @@
 // CRC-32/MPEG-2 (generator 0x04C11DB7, most significant bit first, initial
 // value 0xFFFFFFFF, no reflection, no final inversion).
-#ifndef ZARVELON_SOURCEHELPER_CORE_CRC32_H_
-#define ZARVELON_SOURCEHELPER_CORE_CRC32_H_
+#ifndef ZARVELON_BASE_CRC32_H_
+#define ZARVELON_BASE_CRC32_H_
 
 #include <cstddef>
 #include <cstdint>
 
-namespace zv::sh {
+namespace zv {
 
 inline constexpr uint32_t kCrcInitial = 0xFFFFFFFFu;
 
@@ -18,6 +18,6 @@ uint32_t Crc32Mpeg2(const uint8_t* data, size_t size, uint32_t crc = kCrcInitial
 // multiplication, and on the tail the folding leaves.
 uint32_t Crc32Mpeg2Tables(const uint8_t* data, size_t size, uint32_t crc = kCrcInitial);
 
-}  // namespace zv::sh
+}  // namespace zv
 
-#endif  // ZARVELON_SOURCEHELPER_CORE_CRC32_H_
+#endif  // ZARVELON_BASE_CRC32_H_

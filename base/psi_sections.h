@@ -1,14 +1,14 @@
 // Builds the PSI/SI sections of the generated stream (PAT, PMT, SDT) with
 // their CRC, and cuts a section into transport packets.
-#ifndef ZARVELON_DEVICES_TSGEN_PSI_SECTIONS_H_
-#define ZARVELON_DEVICES_TSGEN_PSI_SECTIONS_H_
+#ifndef ZARVELON_BASE_PSI_SECTIONS_H_
+#define ZARVELON_BASE_PSI_SECTIONS_H_
 
 #include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
 
-#include "devices/tsgen/ts_packet.h"
+#include "base/ts_packet.h"
 
 namespace zv::ts {
 
@@ -45,4 +45,4 @@ void PacketiseSection(const Section& section, uint16_t pid, uint8_t* cc, std::ve
 
 }  // namespace zv::ts
 
-#endif  // ZARVELON_DEVICES_TSGEN_PSI_SECTIONS_H_
+#endif  // ZARVELON_BASE_PSI_SECTIONS_H_

@@ -1,7 +1,7 @@
 // Transport packet constants and header fields (ISO/IEC 13818-1), shared by
 // the generator and the analyser.
-#ifndef ZARVELON_DEVICES_TSGEN_TS_PACKET_H_
-#define ZARVELON_DEVICES_TSGEN_TS_PACKET_H_
+#ifndef ZARVELON_BASE_TS_PACKET_H_
+#define ZARVELON_BASE_TS_PACKET_H_
 
 #include <cstddef>
 #include <cstdint>
@@ -34,4 +34,4 @@ inline int ContinuityCounter(const uint8_t* p) { return p[3] & 0x0F; }
 
 }  // namespace zv::ts
 
-#endif  // ZARVELON_DEVICES_TSGEN_TS_PACKET_H_
+#endif  // ZARVELON_BASE_TS_PACKET_H_

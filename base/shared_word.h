@@ -3,8 +3,8 @@
 // records declare them as plain or volatile ints; these accessors make each
 // access a single atomic 32-bit operation with release/acquire ordering, so
 // what a thread wrote before raising a flag is visible to whoever sees it.
-#ifndef ZARVELON_SOURCEHELPER_CORE_SHARED_WORD_H_
-#define ZARVELON_SOURCEHELPER_CORE_SHARED_WORD_H_
+#ifndef ZARVELON_BASE_SHARED_WORD_H_
+#define ZARVELON_BASE_SHARED_WORD_H_
 
 namespace zv {
 
@@ -18,4 +18,4 @@ inline void AddShared(volatile int* word, int value) {
 
 }  // namespace zv
 
-#endif  // ZARVELON_SOURCEHELPER_CORE_SHARED_WORD_H_
+#endif  // ZARVELON_BASE_SHARED_WORD_H_

@@ -11,7 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/platform.h"
-#include "sourcehelper/profile/profile.h"
+#include "base/profile.h"
 #include "tests/platform/temp_folder.h"
 
 namespace zv::profile {
