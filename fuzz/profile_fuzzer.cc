@@ -9,8 +9,8 @@
 #include <string_view>
 #include <vector>
 
-#include "fuzz/fuzz_file.h"
 #include "base/profile.h"
+#include "fuzz/fuzz_file.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "base/delivery_ring_reader.h"
 #include "base/ts_analyser.h"
 #include "base/ts_packet.h"
-#include "base/delivery_ring_reader.h"
 #include "host/host_libraries.h"
 #include "host/host_settings.h"
 #include "host/stream_report.h"

@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/platform.h"
 #include "base/crc32.h"
 #include "base/shared_word.h"
+#include "platform/platform.h"
 #include "tests/core/host_record.h"
 
 namespace {

@@ -19,9 +19,9 @@
 #include <memory>
 #include <string>
 
+#include "base/profile.h"
 #include "bench/satellite/satellite_load.h"
 #include "sourcehelper/core/library_state.h"
-#include "base/profile.h"
 #include "sourcehelper/satellite/satellite_table.h"
 #include "zarvelon/sourcehelper.h"
 

@@ -1,9 +1,9 @@
 #include "devices/avc/capture_path.h"
 
+#include "base/shared_word.h"
 #include "devices/avc/sample_sink.h"
 #include "devices/avc/simulated_deck.h"
 #include "platform/platform.h"
-#include "base/shared_word.h"
 
 namespace zv::avc {
 namespace {

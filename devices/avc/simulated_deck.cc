@@ -2,10 +2,10 @@
 
 #include <cstring>
 
+#include "base/shared_word.h"
 #include "devices/avc/avc_protocol.h"
 #include "devices/tsgen/ts_generator.h"
 #include "platform/platform.h"
-#include "base/shared_word.h"
 
 namespace zv::avc {
 namespace {

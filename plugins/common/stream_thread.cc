@@ -1,8 +1,8 @@
 #include "plugins/common/stream_thread.h"
 
 #include "base/delivery_ring_writer.h"
-#include "platform/platform.h"
 #include "base/shared_word.h"
+#include "platform/platform.h"
 #include "zarvelon/sourcehelper.h"
 
 namespace zv {

@@ -2,11 +2,11 @@
 // and ReadPipeThread, the thread's life, and the priority selectors.
 #include <cstdint>
 
+#include "base/shared_word.h"
 #include "platform/guarded_export.h"
 #include "platform/platform.h"
 #include "sourcehelper/core/library_state.h"
 #include "sourcehelper/core/packet_sync.h"
-#include "base/shared_word.h"
 #include "zarvelon/sourcehelper.h"
 
 namespace zv::sh {

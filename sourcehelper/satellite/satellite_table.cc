@@ -8,10 +8,10 @@
 #include <string_view>
 #include <vector>
 
+#include "base/profile.h"
 #include "platform/bounded_text.h"
 #include "platform/platform.h"
 #include "sourcehelper/core/library_state.h"
-#include "base/profile.h"
 #include "sourcehelper/satellite/mux_line.h"
 #include "sourcehelper/satellite/number_text.h"
 

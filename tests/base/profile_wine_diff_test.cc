@@ -10,8 +10,8 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/platform.h"
 #include "base/profile.h"
+#include "platform/platform.h"
 #include "tests/platform/temp_folder.h"
 
 namespace zv::profile {

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/platform.h"
 #include "base/crc32.h"
+#include "platform/platform.h"
 #include "sourcehelper/core/library_state.h"
 #include "sourcehelper/core/services.h"
 #include "tests/core/host_record.h"

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "base/shared_word.h"
 #include "platform/platform.h"
 #include "plugins/common/stream_thread.h"
-#include "base/shared_word.h"
 #include "tests/core/host_record.h"
 #include "tests/core/stream_maker.h"
 #include "tests/core/thread_priority.h"

@@ -13,8 +13,8 @@
 
 #include <gtest/gtest.h>
 
-#include "sourcehelper/core/library_state.h"
 #include "base/profile.h"
+#include "sourcehelper/core/library_state.h"
 #include "sourcehelper/satellite/satellite_table.h"
 #include "zarvelon/records.h"
 #include "zarvelon/sourcehelper.h"

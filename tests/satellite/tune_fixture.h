@@ -15,8 +15,8 @@
 
 #include <gtest/gtest.h>
 
-#include "sourcehelper/core/library_state.h"
 #include "base/profile.h"
+#include "sourcehelper/core/library_state.h"
 #include "sourcehelper/satellite/tune_controls.h"
 #include "sourcehelper/satellite/tune_dialog.h"
 #include "ui/scripted/scripted_backend.h"

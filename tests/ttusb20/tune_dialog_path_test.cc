@@ -13,11 +13,11 @@
 #include <string>
 #include <vector>
 
+#include "base/profile.h"
 #include "devices/ttusb2acc/ttusb2acc.h"
 #include "platform/bounded_text.h"
 #include "platform/platform.h"
 #include "sourcehelper/positioner/positioner_dialog.h"
-#include "base/profile.h"
 #include "sourcehelper/satellite/tune_controls.h"
 #include "tests/core/host_record.h"
 #include "tests/ttusb20/recording_receiver.h"

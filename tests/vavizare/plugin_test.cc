@@ -8,9 +8,9 @@
 #include <thread>
 #include <vector>
 
+#include "base/shared_word.h"
 #include "platform/platform.h"
 #include "plugins/vavizare/capture_session.h"
-#include "base/shared_word.h"
 #include "tests/vavizare/host_ring.h"
 #include "zarvelon/records.h"
 

@@ -7,8 +7,8 @@
 #include <array>
 #include <cstring>
 
-#include "platform/platform.h"
 #include "base/shared_word.h"
+#include "platform/platform.h"
 
 namespace zv::avc {
 namespace {

@@ -2,9 +2,9 @@
 
 #include <cstring>
 
+#include "base/shared_word.h"
 #include "devices/avc/win32/dump_sink.h"
 #include "platform/platform.h"
-#include "base/shared_word.h"
 
 namespace zv::avc::ds {
 namespace {
