@@ -109,7 +109,7 @@ void ScriptedBackend::BeginBusy(HWND window) {
   ++busy_begins_;
   busy_windows_.push_back(window);
   for (ScriptedDialog* open : open_dialogs_) {
-    if (open->Window() == window) ++open->busy_depth_;
+    if (open->Window() == window) ++open->window_busy_;
   }
   if (busy_observer_) busy_observer_(true);
 }
@@ -118,10 +118,10 @@ void ScriptedBackend::EndBusy(HWND window) {
   ++busy_ends_;
   for (ScriptedDialog* open : open_dialogs_) {
     if (open->Window() != window) continue;
-    if (open->busy_depth_ == 0) {
+    if (open->window_busy_ == 0) {
       open->Problem("busy cursor ended that was never begun");
     } else {
-      --open->busy_depth_;
+      --open->window_busy_;
     }
   }
   if (busy_observer_) busy_observer_(false);

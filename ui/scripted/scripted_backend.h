@@ -39,6 +39,7 @@
 #include <vector>
 
 #include "ui/dialog.h"
+#include "ui/dialog_core.h"
 
 namespace zv::ui {
 
@@ -70,7 +71,7 @@ struct OpenFileRequest {
 // The view of one open dialog, handed to its driver. Controls are addressed
 // by id, or by the caption they have in the template (the first control with
 // it, or the nth with IdOf(caption, n)).
-class ScriptedDialog : public DialogView {
+class ScriptedDialog final : public DialogCore {
  public:
   ScriptedDialog(ScriptedBackend& backend, HWND parent, const DialogTemplate& dialog,
                  DialogBehavior& behavior);
@@ -113,8 +114,7 @@ class ScriptedDialog : public DialogView {
   int IdOf(std::string_view caption, int nth = 0);
   const std::string& Name() const { return name_; }
   HWND Parent() const { return parent_; }
-  bool IsOpen() const { return !ended_; }
-  int Result() const { return result_; }
+  bool IsOpen() const { return !Ended(); }
   std::string Text(int id);
   bool Checked(int id) { return IsChecked(id); }
   bool Enabled(int id) { return IsEnabled(id); }
@@ -132,88 +132,84 @@ class ScriptedDialog : public DialogView {
   bool FocusSelectedAll() const { return focus_select_all_; }
   int ProgressPos(int id);
   std::pair<int, int> ProgressRange(int id);
-  bool TimerRunning(int timer_id) const;
   unsigned TimerInterval(int timer_id) const;  // 0 when not running
-  int BusyDepth() const { return busy_depth_; }
+  int BusyDepth() const { return window_busy_; }
 
-  // ---- DialogView (the behaviour's side) ----------------------------------
   HWND Window() override;
-  std::string GetText(int id) override;
-  void SetText(int id, std::string_view text) override;
-  bool IsChecked(int id) override;
-  void SetCheck(int id, bool checked) override;
-  void Enable(int id, bool enabled) override;
-  bool IsEnabled(int id) override;
-  void Show(int id, bool visible) override;
-  void Focus(int id, bool select_all) override;
-  void SetCaption(std::string_view caption) override;
-  std::string Caption() override;
-  void ComboClear(int id) override;
-  void ComboAdd(int id, std::string_view text) override;
-  void ComboSelect(int id, int index) override;
-  int ComboSelection(int id) override;
-  int ComboCount(int id) override;
-  void ListSetColumns(int id, const std::vector<ListColumn>& columns) override;
-  void ListClear(int id) override;
-  void ListAddRows(int id, int count) override;
-  void ListDeleteRow(int id, int row) override;
-  int ListRowCount(int id) override;
-  void ListSelect(int id, int row) override;
-  int ListSelection(int id) override;
-  void ListSetHighlight(int id, int row, bool on) override;
-  bool ListIsHighlighted(int id, int row) override;
-  void ListEnsureVisible(int id, int row) override;
-  void ListRedrawRow(int id, int row) override;
-  void ProgressSetRange(int id, int low, int high) override;
-  void ProgressSetPos(int id, int pos) override;
-  void StartTimer(int timer_id, unsigned milliseconds) override;
-  void StopTimer(int timer_id) override;
-  Answer MessageBox(std::string_view text, std::string_view caption, Icon icon, Buttons buttons,
-                    int default_button = 0) override;
-  void Beep() override;
-  bool IsCtrlDown() override;
-  void BeginBusy() override;
-  void EndBusy() override;
-  void ShrinkToBottomOf(int id) override;
-  void PostClick(int id) override;
-  void RunOnDialogThread(const std::function<void()>& fn) override;
-  void PumpEvents() override { Pump(); }
-  void EndDialog(int result) override;
-  void CloseFromWorker(int result) override;
-  bool PickFolder(std::string_view title, std::string* folder) override;
+
+ protected:
+  // ---- The widgets, in memory ---------------------------------------------
+  std::string WidgetText(const Control& control) override;
+  void SetWidgetText(const Control& control, std::string_view text) override;
+  bool WidgetChecked(const Control& control) override;
+  void SetWidgetChecked(const Control& control, bool checked) override;
+  bool WidgetEnabled(const Control& control) override;
+  void SetWidgetEnabled(const Control& control, bool enabled) override;
+  bool WidgetShown(const Control& control) override;
+  void SetWidgetShown(const Control& control, bool shown) override;
+  void FocusWidget(const Control& control, bool select_all) override;
+  std::string WindowCaption() override { return caption_; }
+  void SetWindowCaption(std::string_view caption) override { caption_ = std::string(caption); }
+  void ComboReset(const Control& combo) override;
+  void ComboAppend(const Control& combo, std::string_view text) override;
+  void ComboSetCurrent(const Control& combo, int index) override;
+  int ComboCurrent(const Control& combo) override;
+  int ComboSize(const Control& combo) override;
+  void ListSetHeader(const Control& list, const std::vector<ListColumn>& columns) override;
+  void ListReset(const Control& list) override;
+  void ListAppendRows(const Control& list, int count) override;
+  void ListRemoveRow(const Control& list, int row) override;
+  int ListSize(const Control& list) override;
+  void ListSetCurrent(const Control& list, int row) override;
+  int ListCurrent(const Control& list) override;
+  void ListSetMark(const Control& list, int row, bool on) override;
+  bool ListMarked(const Control& list, int row) override;
+  void ListScrollTo(const Control& list, int row) override;
+  void ListRepaint(const Control&, int) override {}
+  void ProgressShow(const Control& bar, int low, int high, int pos) override;
+  bool StartWindowTimer(int timer_id, unsigned milliseconds) override;
+  void StopWindowTimer(int timer_id) override { timers_.erase(timer_id); }
+  std::optional<Answer> ShowBox(std::string_view text, std::string_view caption, Icon icon,
+                                Buttons buttons, int default_button) override;
+  void Bell() override;
+  bool CtrlHeld() override;
+  void ShowBusy(bool busy) override;
+  void ShrinkWindowTo(int bottom) override { height_ = bottom; }
+  void QueueClick(int id) override { posted_clicks_.push_back(id); }
+  // Workers' calls wait in the core until the driver or the behaviour pumps.
+  void WakeDialog() override {}
+  void ProcessPlatformEvents() override { Pump(); }
+  void CloseWindow(int) override {}
+  bool ChooseFolder(std::string_view title, std::string* folder) override;
+  void Misuse(const std::string& what) override { Problem(what); }
+  void BusyLeftAtClose() override { Problem("closed with the busy cursor still shown"); }
 
  private:
   friend class ScriptedBackend;
   struct State;
-  struct WorkerChannel;
 
   State* Find(int id, const char* action);
   State* FindKind(int id, ControlKind kind, const char* action);
+  State& Of(const Control& control);
   bool Usable(State* control, const char* action);
-  // A click on a button, check box or radio, with the state change the
-  // platform's automatic styles make.
-  void Press(State* control);
   void Problem(const std::string& what);
   void AfterAction();
-  void DrainPosted();
+  // Delivers the posted clicks; false when there were none.
+  bool DrainPosted();
   // Runs OnInit, the driver (or a close when there is none) and OnDestroy.
   int Run(const DialogDriver* driver);
 
   ScriptedBackend& backend_;
   HWND parent_;
   std::string name_;
-  DialogBehavior& behavior_;
   std::vector<State> controls_;
   std::string caption_;
   int width_, height_;
   int focus_ = 0;
   bool focus_select_all_ = false;
-  bool ended_ = false;
-  int result_ = 0;
-  int busy_depth_ = 0;
   std::map<int, unsigned> timers_;
   std::deque<int> posted_clicks_;
-  std::unique_ptr<WorkerChannel> channel_;
+  int window_busy_ = 0;  // busy cursors begun for this window, by the view or the backend
 };
 
 class ScriptedBackend : public Backend {

@@ -1,55 +1,21 @@
 // The scripted dialog: every control held in memory, every user action
 // turned into the event a real toolkit would deliver.
 #include <algorithm>
-#include <chrono>
 
 #include "ui/scripted/scripted_backend.h"
 #include "ui/scripted/scripted_state.h"
 
 namespace zv::ui {
 
-namespace {
-
-const char* KindName(ControlKind kind) {
-  switch (kind) {
-    case ControlKind::kLabel:
-      return "label";
-    case ControlKind::kEdit:
-      return "edit";
-    case ControlKind::kButton:
-      return "button";
-    case ControlKind::kCheckBox:
-      return "check box";
-    case ControlKind::kRadio:
-      return "radio";
-    case ControlKind::kGroupBox:
-      return "group box";
-    case ControlKind::kComboList:
-      return "drop-down list";
-    case ControlKind::kReportList:
-      return "report list";
-    case ControlKind::kProgress:
-      return "progress bar";
-    case ControlKind::kSeparator:
-      return "separator";
-    case ControlKind::kIcon:
-      return "icon";
-  }
-  return "control";
-}
-
-}  // namespace
-
 ScriptedDialog::ScriptedDialog(ScriptedBackend& backend, HWND parent, const DialogTemplate& dialog,
                                DialogBehavior& behavior)
-    : backend_(backend),
+    : DialogCore(dialog, behavior),
+      backend_(backend),
       parent_(parent),
       name_(dialog.name),
-      behavior_(behavior),
       caption_(dialog.caption),
       width_(dialog.width),
-      height_(dialog.height),
-      channel_(std::make_unique<WorkerChannel>()) {
+      height_(dialog.height) {
   for (const Control& control : dialog.controls) {
     State state;
     state.control = control;
@@ -78,7 +44,7 @@ ScriptedDialog::State* ScriptedDialog::FindKind(int id, ControlKind kind, const 
   State* state = Find(id, action);
   if (state != nullptr && state->control.kind != kind) {
     Problem(std::string(action) + ": control " + std::to_string(id) + " is a " +
-            KindName(state->control.kind) + ", not a " + KindName(kind));
+            ControlKindName(state->control.kind) + ", not a " + ControlKindName(kind));
     return nullptr;
   }
   return state;
@@ -88,7 +54,7 @@ bool ScriptedDialog::Usable(State* control, const char* action) {
   if (control == nullptr) return false;
   std::string what = std::string(action) + " \"" + control->control.caption + "\" (" +
                      std::to_string(control->control.id) + ")";
-  if (ended_) {
+  if (Ended()) {
     Problem(what + " after the dialog closed");
     return false;
   }
@@ -119,7 +85,7 @@ bool ScriptedDialog::Type(int id, std::string_view text) {
   }
   edit->text = typed;
   focus_ = id;
-  behavior_.OnTextChanged(*this, id);
+  HandleTextEdited(id);
   AfterAction();
   return true;
 }
@@ -130,29 +96,13 @@ bool ScriptedDialog::Click(int id) {
   ControlKind kind = control->control.kind;
   if (kind != ControlKind::kButton && kind != ControlKind::kCheckBox &&
       kind != ControlKind::kRadio) {
-    Problem(std::string("click on a ") + KindName(kind) + " (" + std::to_string(id) + ")");
+    Problem(std::string("click on a ") + ControlKindName(kind) + " (" + std::to_string(id) + ")");
     return false;
   }
   focus_ = id;
-  Press(control);
+  HandlePress(id);
   AfterAction();
   return true;
-}
-
-void ScriptedDialog::Press(State* control) {
-  if (control->control.kind == ControlKind::kCheckBox) {
-    control->checked = !control->checked;
-  } else if (control->control.kind == ControlKind::kRadio) {
-    // The group: from the nearest kGroupStart at or before it to the next.
-    size_t self = static_cast<size_t>(control - controls_.data());
-    size_t first = self;
-    while (first > 0 && (controls_[first].control.flags & kGroupStart) == 0) --first;
-    for (size_t i = first; i < controls_.size(); ++i) {
-      if (i > first && (controls_[i].control.flags & kGroupStart)) break;
-      if (controls_[i].control.kind == ControlKind::kRadio) controls_[i].checked = (i == self);
-    }
-  }
-  behavior_.OnCommand(*this, control->control.id);
 }
 
 bool ScriptedDialog::PressEnter() {
@@ -166,11 +116,11 @@ bool ScriptedDialog::PressEnter() {
 }
 
 void ScriptedDialog::PressEscape() {
-  if (ended_) {
+  if (Ended()) {
     Problem("Escape after the dialog closed");
     return;
   }
-  behavior_.OnCloseRequest(*this);
+  HandleCloseRequest();
   AfterAction();
 }
 
@@ -184,7 +134,7 @@ bool ScriptedDialog::Choose(int id, int index) {
   }
   combo->selection = index;
   focus_ = id;
-  behavior_.OnSelectionChanged(*this, id);
+  HandleComboChosen(id);
   AfterAction();
   return true;
 }
@@ -216,14 +166,14 @@ bool ScriptedDialog::SelectRow(int id, int row) {
 
 bool ScriptedDialog::DoubleClickRow(int id, int row) {
   if (!SelectRow(id, row)) return false;
-  if (ended_) return true;
-  behavior_.OnDoubleClick(*this, id, row);
+  if (Ended()) return true;
+  HandleDoubleClick(id, row);
   AfterAction();
   return true;
 }
 
 bool ScriptedDialog::Tick(int timer_id) {
-  if (ended_) {
+  if (Ended()) {
     Problem("tick of timer " + std::to_string(timer_id) + " after the dialog closed");
     return false;
   }
@@ -231,7 +181,7 @@ bool ScriptedDialog::Tick(int timer_id) {
     Problem("tick of timer " + std::to_string(timer_id) + ", which is not running");
     return false;
   }
-  behavior_.OnTimer(*this, timer_id);
+  HandleTimer(timer_id);
   AfterAction();
   return true;
 }
@@ -240,52 +190,27 @@ void ScriptedDialog::SetCtrlDown(bool down) { backend_.SetCtrlDown(down); }
 
 void ScriptedDialog::AfterAction() { Pump(); }
 
-void ScriptedDialog::DrainPosted() {
+bool ScriptedDialog::DrainPosted() {
+  if (posted_clicks_.empty()) return false;
   while (!posted_clicks_.empty()) {
     int id = posted_clicks_.front();
     posted_clicks_.pop_front();
-    // Messages posted to a dialog that has ended are discarded with it.
-    if (ended_) continue;
-    State* control = Find(id, "posted click");
-    if (control == nullptr || !control->enabled) continue;
-    Press(control);
+    HandlePostedClick(id);
   }
+  return true;
 }
 
 void ScriptedDialog::Pump() {
-  for (;;) {
-    std::deque<WorkerChannel::Call*> calls;
-    std::vector<int> closes;
-    {
-      std::lock_guard<std::mutex> lock(channel_->mutex);
-      calls.swap(channel_->calls);
-      closes.swap(channel_->close_requests);
-    }
-    for (WorkerChannel::Call* call : calls) {
-      (*call->fn)();
-      std::lock_guard<std::mutex> lock(channel_->mutex);
-      call->done = true;
-      channel_->changed.notify_all();
-    }
-    for (int result : closes) {
-      if (!ended_) EndDialog(result);
-    }
-    bool had_clicks = !posted_clicks_.empty();
-    DrainPosted();
-    if (calls.empty() && closes.empty() && !had_clicks) return;
-  }
+  do {
+    HandleWake();
+  } while (DrainPosted());
 }
 
 bool ScriptedDialog::PumpUntil(const std::function<bool()>& done, unsigned timeout_ms) {
   for (;;) {
     Pump();
     if (done()) return true;
-    std::unique_lock<std::mutex> lock(channel_->mutex);
-    bool arrived = channel_->changed.wait_for(lock, std::chrono::milliseconds(timeout_ms), [&] {
-      return !channel_->calls.empty() || !channel_->close_requests.empty();
-    });
-    if (!arrived) {
-      lock.unlock();
+    if (!WaitForWorker(timeout_ms)) {
       Pump();
       if (done()) return true;
       Problem("waited " + std::to_string(timeout_ms) + " ms for a worker and nothing came");
@@ -345,7 +270,7 @@ std::string ScriptedDialog::Cell(int id, int row, int column) {
             std::to_string(list->highlighted.size()) + " in " + std::to_string(id));
     return std::string();
   }
-  return behavior_.RowText(id, row, column);
+  return Behavior().RowText(id, row, column);
 }
 
 int ScriptedDialog::LastEnsuredVisible(int id) {
@@ -363,8 +288,6 @@ std::pair<int, int> ScriptedDialog::ProgressRange(int id) {
   return bar != nullptr ? std::make_pair(bar->low, bar->high) : std::make_pair(0, 0);
 }
 
-bool ScriptedDialog::TimerRunning(int timer_id) const { return timers_.count(timer_id) != 0; }
-
 unsigned ScriptedDialog::TimerInterval(int timer_id) const {
   auto found = timers_.find(timer_id);
   return found != timers_.end() ? found->second : 0;
@@ -373,28 +296,22 @@ unsigned ScriptedDialog::TimerInterval(int timer_id) const {
 // ---- Running ---------------------------------------------------------------------
 
 int ScriptedDialog::Run(const DialogDriver* driver) {
-  behavior_.OnInit(*this);
+  HandleInit();
   Pump();
   if (driver != nullptr) {
     (*driver)(*this);
-  } else if (!ended_) {
+  } else if (!Ended()) {
     Problem("opened with no driver queued; closing it");
     PressEscape();
   }
-  if (!ended_) {
+  if (!Ended()) {
     Problem("still open when its driver returned; closing it");
     PressEscape();
-    if (!ended_) EndDialog(0);
+    if (!Ended()) EndDialog(0);
   }
-  behavior_.OnDestroy(*this);
-  Pump();
-  {
-    std::lock_guard<std::mutex> lock(channel_->mutex);
-    channel_->closed = true;
-    channel_->changed.notify_all();
-  }
-  if (busy_depth_ != 0) Problem("closed with the busy cursor still shown");
-  return result_;
+  HandleDestroy();
+  if (window_busy_ != 0) Problem("closed with the busy cursor still shown");
+  return Result();
 }
 
 }  // namespace zv::ui

@@ -1,7 +1,6 @@
-// The behaviour's side of a scripted dialog: DialogView over the in-memory
-// controls, with the notifications the platform's controls would send.
-#include <algorithm>
-
+// The widgets of a scripted dialog: the core's single operations on the
+// in-memory controls. The toolkit's rules (what the behaviour hears,
+// ranges, groups) are the core's.
 #include "ui/scripted/scripted_backend.h"
 #include "ui/scripted/scripted_state.h"
 
@@ -9,275 +8,144 @@ namespace zv::ui {
 
 HWND ScriptedDialog::Window() { return reinterpret_cast<HWND>(this); }
 
-std::string ScriptedDialog::GetText(int id) {
-  State* state = Find(id, "get text of");
-  if (state == nullptr) return std::string();
-  if (state->control.kind == ControlKind::kComboList) {
-    return state->selection >= 0 ? state->entries[state->selection] : std::string();
+ScriptedDialog::State& ScriptedDialog::Of(const Control& control) {
+  // The core passes only controls of the template, which are all here.
+  for (State& state : controls_) {
+    if (state.control.id == control.id) return state;
   }
-  return state->text;
+  return controls_.front();
 }
 
-void ScriptedDialog::SetText(int id, std::string_view text) {
-  State* state = Find(id, "set text of");
-  if (state == nullptr) return;
-  state->text = std::string(text);
-  // An edit control tells its dialog about every change, from code too.
-  if (state->control.kind == ControlKind::kEdit && !ended_) behavior_.OnTextChanged(*this, id);
-}
-
-bool ScriptedDialog::IsChecked(int id) {
-  State* state = Find(id, "check state of");
-  if (state == nullptr) return false;
-  if (state->control.kind != ControlKind::kCheckBox && state->control.kind != ControlKind::kRadio) {
-    Problem("check state of control " + std::to_string(id) + ", which cannot be checked");
-    return false;
+std::string ScriptedDialog::WidgetText(const Control& control) {
+  State& state = Of(control);
+  if (control.kind == ControlKind::kComboList) {
+    return state.selection >= 0 ? state.entries[state.selection] : std::string();
   }
-  return state->checked;
+  return state.text;
 }
 
-void ScriptedDialog::SetCheck(int id, bool checked) {
-  State* state = Find(id, "set check of");
-  if (state == nullptr) return;
-  if (state->control.kind != ControlKind::kCheckBox && state->control.kind != ControlKind::kRadio) {
-    Problem("set check of control " + std::to_string(id) + ", which cannot be checked");
-    return;
-  }
-  state->checked = checked;
+void ScriptedDialog::SetWidgetText(const Control& control, std::string_view text) {
+  Of(control).text = std::string(text);
 }
 
-void ScriptedDialog::Enable(int id, bool enabled) {
-  if (State* state = Find(id, "enable")) state->enabled = enabled;
+bool ScriptedDialog::WidgetChecked(const Control& control) { return Of(control).checked; }
+
+void ScriptedDialog::SetWidgetChecked(const Control& control, bool checked) {
+  Of(control).checked = checked;
 }
 
-bool ScriptedDialog::IsEnabled(int id) {
-  State* state = Find(id, "enabled state of");
-  return state != nullptr && state->enabled;
+bool ScriptedDialog::WidgetEnabled(const Control& control) { return Of(control).enabled; }
+
+void ScriptedDialog::SetWidgetEnabled(const Control& control, bool enabled) {
+  Of(control).enabled = enabled;
 }
 
-void ScriptedDialog::Show(int id, bool visible) {
-  if (State* state = Find(id, "show")) state->visible = visible;
+bool ScriptedDialog::WidgetShown(const Control& control) { return Of(control).visible; }
+
+void ScriptedDialog::SetWidgetShown(const Control& control, bool shown) {
+  Of(control).visible = shown;
 }
 
-void ScriptedDialog::Focus(int id, bool select_all) {
-  if (Find(id, "focus") == nullptr) return;
-  focus_ = id;
+void ScriptedDialog::FocusWidget(const Control& control, bool select_all) {
+  focus_ = control.id;
   focus_select_all_ = select_all;
 }
 
-void ScriptedDialog::SetCaption(std::string_view caption) { caption_ = std::string(caption); }
-
-std::string ScriptedDialog::Caption() { return caption_; }
-
-void ScriptedDialog::ComboClear(int id) {
-  if (State* combo = FindKind(id, ControlKind::kComboList, "clear")) {
-    combo->entries.clear();
-    combo->selection = -1;
-  }
+void ScriptedDialog::ComboReset(const Control& combo) {
+  State& state = Of(combo);
+  state.entries.clear();
+  state.selection = -1;
 }
 
-void ScriptedDialog::ComboAdd(int id, std::string_view text) {
-  if (State* combo = FindKind(id, ControlKind::kComboList, "add to")) {
-    combo->entries.emplace_back(text);
-  }
+void ScriptedDialog::ComboAppend(const Control& combo, std::string_view text) {
+  Of(combo).entries.emplace_back(text);
 }
 
-void ScriptedDialog::ComboSelect(int id, int index) {
-  State* combo = FindKind(id, ControlKind::kComboList, "select in");
-  if (combo == nullptr) return;
-  // CB_SETCURSEL: an index out of range leaves no selection.
-  combo->selection = index >= 0 && index < static_cast<int>(combo->entries.size()) ? index : -1;
+void ScriptedDialog::ComboSetCurrent(const Control& combo, int index) {
+  Of(combo).selection = index;
 }
 
-int ScriptedDialog::ComboSelection(int id) {
-  State* combo = FindKind(id, ControlKind::kComboList, "selection of");
-  return combo != nullptr ? combo->selection : -1;
+int ScriptedDialog::ComboCurrent(const Control& combo) { return Of(combo).selection; }
+
+int ScriptedDialog::ComboSize(const Control& combo) {
+  return static_cast<int>(Of(combo).entries.size());
 }
 
-int ScriptedDialog::ComboCount(int id) {
-  State* combo = FindKind(id, ControlKind::kComboList, "count of");
-  return combo != nullptr ? static_cast<int>(combo->entries.size()) : 0;
+void ScriptedDialog::ListSetHeader(const Control& list, const std::vector<ListColumn>& columns) {
+  Of(list).columns = columns;
 }
 
-void ScriptedDialog::ListSetColumns(int id, const std::vector<ListColumn>& columns) {
-  if (State* list = FindKind(id, ControlKind::kReportList, "set columns of")) {
-    list->columns = columns;
-  }
+void ScriptedDialog::ListReset(const Control& list) {
+  State& state = Of(list);
+  state.highlighted.clear();
+  state.selection = -1;
+  state.ensured_visible = -1;
 }
 
-void ScriptedDialog::ListClear(int id) {
-  if (State* list = FindKind(id, ControlKind::kReportList, "clear")) {
-    list->highlighted.clear();
-    list->selection = -1;
-    list->ensured_visible = -1;
-  }
+void ScriptedDialog::ListAppendRows(const Control& list, int count) {
+  State& state = Of(list);
+  state.highlighted.resize(state.highlighted.size() + static_cast<size_t>(count), false);
 }
 
-void ScriptedDialog::ListAddRows(int id, int count) {
-  State* list = FindKind(id, ControlKind::kReportList, "add rows to");
-  if (list == nullptr) return;
-  if (count < 0) {
-    Problem("add " + std::to_string(count) + " rows to " + std::to_string(id));
-    return;
-  }
-  list->highlighted.resize(list->highlighted.size() + count, false);
-}
-
-void ScriptedDialog::ListDeleteRow(int id, int row) {
-  State* list = FindKind(id, ControlKind::kReportList, "delete a row of");
-  if (list == nullptr) return;
-  if (row < 0 || row >= static_cast<int>(list->highlighted.size())) {
-    Problem("delete row " + std::to_string(row) + " of " +
-            std::to_string(list->highlighted.size()) + " in " + std::to_string(id));
-    return;
-  }
-  list->highlighted.erase(list->highlighted.begin() + row);
+void ScriptedDialog::ListRemoveRow(const Control& list, int row) {
+  State& state = Of(list);
+  state.highlighted.erase(state.highlighted.begin() + row);
   // The list keeps the selection on the same row item, or loses it.
-  if (list->selection == row) {
-    list->selection = -1;
-  } else if (list->selection > row) {
-    --list->selection;
+  if (state.selection == row) {
+    state.selection = -1;
+  } else if (state.selection > row) {
+    --state.selection;
   }
 }
 
-int ScriptedDialog::ListRowCount(int id) {
-  State* list = FindKind(id, ControlKind::kReportList, "row count of");
-  return list != nullptr ? static_cast<int>(list->highlighted.size()) : 0;
+int ScriptedDialog::ListSize(const Control& list) {
+  return static_cast<int>(Of(list).highlighted.size());
 }
 
-void ScriptedDialog::ListSelect(int id, int row) {
-  State* list = FindKind(id, ControlKind::kReportList, "select in");
-  if (list == nullptr) return;
-  if (row < -1 || row >= static_cast<int>(list->highlighted.size())) {
-    Problem("select row " + std::to_string(row) + " of " +
-            std::to_string(list->highlighted.size()) + " in " + std::to_string(id));
-    return;
-  }
-  if (list->selection == row) return;
-  list->selection = row;
-  if (!ended_) behavior_.OnSelectionChanged(*this, id);
+void ScriptedDialog::ListSetCurrent(const Control& list, int row) { Of(list).selection = row; }
+
+int ScriptedDialog::ListCurrent(const Control& list) { return Of(list).selection; }
+
+void ScriptedDialog::ListSetMark(const Control& list, int row, bool on) {
+  Of(list).highlighted[static_cast<size_t>(row)] = on;
 }
 
-int ScriptedDialog::ListSelection(int id) {
-  State* list = FindKind(id, ControlKind::kReportList, "selection of");
-  return list != nullptr ? list->selection : -1;
+bool ScriptedDialog::ListMarked(const Control& list, int row) {
+  return Of(list).highlighted[static_cast<size_t>(row)];
 }
 
-void ScriptedDialog::ListSetHighlight(int id, int row, bool on) {
-  State* list = FindKind(id, ControlKind::kReportList, "highlight in");
-  if (list == nullptr) return;
-  if (row < 0 || row >= static_cast<int>(list->highlighted.size())) {
-    Problem("highlight row " + std::to_string(row) + " of " +
-            std::to_string(list->highlighted.size()) + " in " + std::to_string(id));
-    return;
-  }
-  list->highlighted[row] = on;
+void ScriptedDialog::ListScrollTo(const Control& list, int row) { Of(list).ensured_visible = row; }
+
+void ScriptedDialog::ProgressShow(const Control& bar, int low, int high, int pos) {
+  State& state = Of(bar);
+  state.low = low;
+  state.high = high;
+  state.pos = pos;
 }
 
-bool ScriptedDialog::ListIsHighlighted(int id, int row) {
-  State* list = FindKind(id, ControlKind::kReportList, "highlight of");
-  if (list == nullptr) return false;
-  if (row < 0 || row >= static_cast<int>(list->highlighted.size())) {
-    Problem("highlight of row " + std::to_string(row) + " of " +
-            std::to_string(list->highlighted.size()) + " in " + std::to_string(id));
-    return false;
-  }
-  return list->highlighted[row];
-}
-
-void ScriptedDialog::ListEnsureVisible(int id, int row) {
-  State* list = FindKind(id, ControlKind::kReportList, "ensure visible in");
-  if (list == nullptr) return;
-  if (row < 0 || row >= static_cast<int>(list->highlighted.size())) {
-    Problem("ensure row " + std::to_string(row) + " of " +
-            std::to_string(list->highlighted.size()) + " visible in " + std::to_string(id));
-    return;
-  }
-  list->ensured_visible = row;
-}
-
-void ScriptedDialog::ListRedrawRow(int id, int row) {
-  State* list = FindKind(id, ControlKind::kReportList, "redraw in");
-  if (list == nullptr) return;
-  if (row < 0 || row >= static_cast<int>(list->highlighted.size())) {
-    Problem("redraw row " + std::to_string(row) + " of " +
-            std::to_string(list->highlighted.size()) + " in " + std::to_string(id));
-  }
-}
-
-void ScriptedDialog::ProgressSetRange(int id, int low, int high) {
-  if (State* bar = FindKind(id, ControlKind::kProgress, "set range of")) {
-    bar->low = low;
-    bar->high = high;
-    bar->pos = std::clamp(bar->pos, std::min(low, high), std::max(low, high));
-  }
-}
-
-void ScriptedDialog::ProgressSetPos(int id, int pos) {
-  // The bar clamps its position into its range, as the platform's does.
-  if (State* bar = FindKind(id, ControlKind::kProgress, "set position of")) {
-    bar->pos = std::clamp(pos, std::min(bar->low, bar->high), std::max(bar->low, bar->high));
-  }
-}
-
-void ScriptedDialog::StartTimer(int timer_id, unsigned milliseconds) {
+bool ScriptedDialog::StartWindowTimer(int timer_id, unsigned milliseconds) {
   timers_[timer_id] = milliseconds;
+  return true;
 }
 
-void ScriptedDialog::StopTimer(int timer_id) { timers_.erase(timer_id); }
-
-Answer ScriptedDialog::MessageBox(std::string_view text, std::string_view caption, Icon icon,
-                                  Buttons buttons, int default_button) {
+std::optional<Answer> ScriptedDialog::ShowBox(std::string_view text, std::string_view caption,
+                                              Icon icon, Buttons buttons, int default_button) {
   return backend_.Show(name_, text, caption, icon, buttons, default_button);
 }
 
-void ScriptedDialog::Beep() { backend_.Beep(); }
+void ScriptedDialog::Bell() { backend_.Beep(); }
 
-bool ScriptedDialog::IsCtrlDown() { return backend_.CtrlDown(); }
+bool ScriptedDialog::CtrlHeld() { return backend_.CtrlDown(); }
 
-void ScriptedDialog::BeginBusy() { backend_.BeginBusy(Window()); }
-
-void ScriptedDialog::EndBusy() { backend_.EndBusy(Window()); }
-
-void ScriptedDialog::ShrinkToBottomOf(int id) {
-  if (State* state = Find(id, "shrink to")) height_ = state->control.y + state->control.height;
-}
-
-void ScriptedDialog::PostClick(int id) {
-  if (Find(id, "post a click to") != nullptr) posted_clicks_.push_back(id);
-}
-
-void ScriptedDialog::RunOnDialogThread(const std::function<void()>& fn) {
-  if (std::this_thread::get_id() == channel_->dialog_thread) {
-    fn();
-    return;
-  }
-  WorkerChannel::Call call{&fn};
-  std::unique_lock<std::mutex> lock(channel_->mutex);
-  // Like a message sent to a window that is gone: nothing runs.
-  if (channel_->closed) return;
-  channel_->calls.push_back(&call);
-  channel_->changed.notify_all();
-  channel_->changed.wait(lock, [&] { return call.done || channel_->closed; });
-  if (!call.done) {
-    auto& calls = channel_->calls;
-    calls.erase(std::remove(calls.begin(), calls.end(), &call), calls.end());
+void ScriptedDialog::ShowBusy(bool busy) {
+  if (busy) {
+    backend_.BeginBusy(Window());
+  } else {
+    backend_.EndBusy(Window());
   }
 }
 
-void ScriptedDialog::EndDialog(int result) {
-  ended_ = true;
-  result_ = result;
-}
-
-void ScriptedDialog::CloseFromWorker(int result) {
-  std::lock_guard<std::mutex> lock(channel_->mutex);
-  if (channel_->closed) return;
-  channel_->close_requests.push_back(result);
-  channel_->changed.notify_all();
-}
-
-bool ScriptedDialog::PickFolder(std::string_view title, std::string* folder) {
+bool ScriptedDialog::ChooseFolder(std::string_view title, std::string* folder) {
   return backend_.PickFolder(title, folder);
 }
 
