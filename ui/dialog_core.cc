@@ -73,7 +73,8 @@ const Control* DialogCore::Find(int id) const {
 
 const Control* DialogCore::Lookup(int id, const char* action) {
   const Control* control = Find(id);
-  if (control == nullptr) Misuse(std::string(action) + ": no control with id " + std::to_string(id));
+  if (control == nullptr)
+    Misuse(std::string(action) + ": no control with id " + std::to_string(id));
   return control;
 }
 
@@ -254,8 +255,8 @@ void DialogCore::ListSelect(int id, int row) {
   const Control* list = Lookup(id, ControlKind::kReportList, "select in");
   if (list == nullptr) return;
   if (row < -1 || row >= ListSize(*list)) {
-    Misuse("select row " + std::to_string(row) + " of " + std::to_string(ListSize(*list)) +
-           " in " + std::to_string(id));
+    Misuse("select row " + std::to_string(row) + " of " + std::to_string(ListSize(*list)) + " in " +
+           std::to_string(id));
     return;
   }
   if (ListCurrent(*list) != row) {

@@ -126,15 +126,13 @@ void ListModel::Redraw(int row) {
 class QtDialog::Frame : public QDialog {
  public:
   Frame(QtDialog& owner, QWidget* parent) : QDialog(parent), owner_(owner) {}
-  void reject() override { owner_.CloseRequest(); }
+  void reject() override { owner_.HandleCloseRequest(); }
 
  private:
   QtDialog& owner_;
 };
 
 namespace {
-
-bool InRange(int row, int rows) { return row >= 0 && row < rows; }
 
 // Windows' way of measuring a font's average character width.
 int AverageCharWidth(const QFontMetrics& metrics) {
@@ -195,7 +193,7 @@ QStyle::StandardPixmap StockIcon(const std::string& name) {
 
 QtDialog::QtDialog(QtBackend& backend, const DialogTemplate& dialog, DialogBehavior& behavior,
                    QWidget* parent)
-    : backend_(backend), template_(dialog), behavior_(behavior) {
+    : DialogCore(dialog, behavior), backend_(backend) {
   window_ = new Frame(*this, parent);
   window_->setObjectName(ToQt(dialog.name));
   window_->setModal(true);
@@ -203,7 +201,7 @@ QtDialog::QtDialog(QtBackend& backend, const DialogTemplate& dialog, DialogBehav
 }
 
 QtDialog::~QtDialog() {
-  if (!destroyed_) Destroy();
+  Destroy();
   delete window_.data();
 }
 
@@ -216,10 +214,10 @@ void QtDialog::Build() {
   QFontMetrics metrics(window_->font());
   base_x_ = AverageCharWidth(metrics);
   base_y_ = std::max(1, metrics.height());
-  window_->setWindowTitle(ToQt(template_.caption));
-  window_->setFixedSize(PixelsX(template_.width), PixelsY(template_.height));
+  window_->setWindowTitle(ToQt(Template().caption));
+  window_->setFixedSize(PixelsX(Template().width), PixelsY(Template().height));
 
-  for (const Control& control : template_.controls) {
+  for (const Control& control : Template().controls) {
     Item item;
     item.control = &control;
     QRect place(PixelsX(control.x), PixelsY(control.y), PixelsX(control.width),
@@ -243,9 +241,8 @@ void QtDialog::Build() {
         edit->setReadOnly((control.flags & kReadOnly) != 0);
         if (control.max_chars > 0) edit->setMaxLength(control.max_chars);
         // What the user types; changes from code are told by SetText.
-        QObject::connect(edit, &QLineEdit::textEdited, window_, [this, id] {
-          if (Live()) behavior_.OnTextChanged(*this, id);
-        });
+        QObject::connect(edit, &QLineEdit::textEdited, window_,
+                         [this, id] { HandleTextEdited(id); });
         item.widget = edit;
         break;
       }
@@ -280,15 +277,14 @@ void QtDialog::Build() {
         combo->setEditable(false);
         // The template's height includes the dropped-down list.
         place.setHeight(std::min(place.height(), combo->sizeHint().height()));
-        QObject::connect(combo, &QComboBox::activated, window_, [this, id] {
-          if (Live()) behavior_.OnSelectionChanged(*this, id);
-        });
+        QObject::connect(combo, &QComboBox::activated, window_,
+                         [this, id] { HandleComboChosen(id); });
         item.widget = combo;
         break;
       }
       case ControlKind::kReportList: {
         auto* view = new QTreeView(window_);
-        item.model = new ListModel(behavior_, id, &destroyed_, view);
+        item.model = new ListModel(Behavior(), id, &rows_gone_, view);
         view->setModel(item.model);
         view->setRootIsDecorated(false);
         view->setUniformRowHeights(true);
@@ -300,16 +296,10 @@ void QtDialog::Build() {
         view->header()->setStretchLastSection(false);
         view->header()->setSectionsMovable(false);
         QObject::connect(view->selectionModel(), &QItemSelectionModel::selectionChanged, window_,
-                         [this, id] {
-                           if (!Live() || quiet_ > 0) return;
-                           if (Item* list = Find(id)) ReportSelection(*list);
-                         });
+                         [this, id] { HandleListSelection(id); });
         QObject::connect(view, &QAbstractItemView::doubleClicked, window_,
                          [this, id](const QModelIndex& index) {
-                           Item* list = Find(id);
-                           if (!Live() || list == nullptr || !index.isValid()) return;
-                           ReportSelection(*list);
-                           if (Live()) behavior_.OnDoubleClick(*this, id, index.row());
+                           if (index.isValid()) HandleDoubleClick(id, index.row());
                          });
         item.widget = view;
         break;
@@ -345,9 +335,7 @@ void QtDialog::Build() {
       }
     }
     if (auto* button = qobject_cast<QAbstractButton*>(item.widget)) {
-      QObject::connect(button, &QAbstractButton::clicked, window_, [this, id] {
-        if (Item* pressed = Find(id); pressed != nullptr && Live()) Press(*pressed);
-      });
+      QObject::connect(button, &QAbstractButton::clicked, window_, [this, id] { HandleClick(id); });
     }
     item.widget->setObjectName(QString::fromLatin1(kQtControlNamePrefix) + QString::number(id));
     item.widget->setGeometry(place);
@@ -361,109 +349,67 @@ void QtDialog::Build() {
 // ---- Events -------------------------------------------------------------------
 
 int QtDialog::Run() {
-  behavior_.OnInit(*this);
+  HandleInit();
   // Behind the clicks posted during OnInit, so the hook sees them done.
   QMetaObject::invokeMethod(
       window_.data(),
       [this] {
-        if (Live()) backend_.Opened(*this, template_.name);
+        if (Live()) backend_.Opened(*this, Template().name);
       },
       Qt::QueuedConnection);
-  if (!ended_) window_->exec();
+  if (!Ended()) window_->exec();
   Destroy();
-  return result_;
-}
-
-void QtDialog::CloseRequest() {
-  if (Live()) behavior_.OnCloseRequest(*this);
+  return Result();
 }
 
 void QtDialog::Destroy() {
-  {
-    // From here on workers' calls find no dialog and return.
-    std::lock_guard<std::mutex> lock(channel_->mutex);
-    channel_->closed = true;
-  }
-  channel_->changed.notify_all();
+  if (Destroyed()) return;
+  HandleDestroy();
+  rows_gone_ = true;
   for (auto& [timer_id, timer] : timers_) delete timer;
   timers_.clear();
-  while (busy_depth_ > 0) EndBusy();
-  ended_ = true;
-  behavior_.OnDestroy(*this);
-  destroyed_ = true;
   if (window_ != nullptr) window_->hide();
 }
 
-void QtDialog::Press(Item& item) {
-  const Control& control = *item.control;
-  if (control.kind == ControlKind::kRadio) {
-    // The group runs from the nearest group start at or before it to the next.
-    const auto& all = template_.controls;
-    size_t self = static_cast<size_t>(&control - all.data());
-    size_t first = self;
-    while (first > 0 && (all[first].flags & kGroupStart) == 0) --first;
-    for (size_t i = first; i < all.size(); ++i) {
-      if (i > first && (all[i].flags & kGroupStart)) break;
-      if (all[i].kind != ControlKind::kRadio) continue;
-      if (Item* radio = Find(all[i].id)) {
-        static_cast<QRadioButton*>(radio->widget)->setChecked(i == self);
-      }
-    }
-  }
-  behavior_.OnCommand(*this, control.id);
-}
-
-int QtDialog::SelectedRow(const Item& item) const {
-  auto* view = static_cast<QTreeView*>(item.widget);
-  QModelIndexList rows = view->selectionModel()->selectedRows();
-  return rows.isEmpty() ? -1 : rows.first().row();
-}
-
-void QtDialog::ReportSelection(Item& item) {
-  int row = SelectedRow(item);
-  if (row == item.told_selection) return;
-  item.told_selection = row;
-  behavior_.OnSelectionChanged(*this, item.control->id);
-}
+QtDialog::Item& QtDialog::Of(const Control& control) { return items_[control.id]; }
 
 QtDialog::Item* QtDialog::Find(int id) {
   auto found = items_.find(id);
   return found != items_.end() ? &found->second : nullptr;
 }
 
-QtDialog::Item* QtDialog::Find(int id, ControlKind kind) {
-  Item* item = Find(id);
-  return item != nullptr && item->control->kind == kind ? item : nullptr;
+namespace {
+
+int SelectedRow(QWidget* widget) {
+  auto* view = static_cast<QTreeView*>(widget);
+  QModelIndexList rows = view->selectionModel()->selectedRows();
+  return rows.isEmpty() ? -1 : rows.first().row();
 }
+
+}  // namespace
 
 // ---- Texts, checks, state ------------------------------------------------------
 
 HWND QtDialog::Window() { return static_cast<HWND>(static_cast<QWidget*>(window_.data())); }
 
-std::string QtDialog::GetText(int id) {
-  Item* item = Find(id);
-  if (item == nullptr) return std::string();
-  QWidget* widget = item->widget;
+std::string QtDialog::WidgetText(const Control& control) {
+  QWidget* widget = Of(control).widget;
   if (auto* edit = qobject_cast<QLineEdit*>(widget)) return FromQt(edit->text());
   if (auto* label = qobject_cast<QLabel*>(widget)) return FromQt(label->text());
   if (auto* combo = qobject_cast<QComboBox*>(widget)) {
     return combo->currentIndex() >= 0 ? FromQt(combo->currentText()) : std::string();
   }
   if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
-    return item->control->flags & kSmallButton ? item->control->caption : FromQt(button->text());
+    return control.flags & kSmallButton ? control.caption : FromQt(button->text());
   }
   if (auto* group = qobject_cast<QGroupBox*>(widget)) return FromQt(group->title());
   return std::string();
 }
 
-void QtDialog::SetText(int id, std::string_view text) {
-  Item* item = Find(id);
-  if (item == nullptr) return;
-  QWidget* widget = item->widget;
+void QtDialog::SetWidgetText(const Control& control, std::string_view text) {
+  QWidget* widget = Of(control).widget;
   if (auto* edit = qobject_cast<QLineEdit*>(widget)) {
     edit->setText(ToQt(text));
-    // An edit control tells its dialog about every change, from code too.
-    if (Live()) behavior_.OnTextChanged(*this, id);
   } else if (auto* label = qobject_cast<QLabel*>(widget)) {
     label->setText(ToQt(text));
   } else if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
@@ -473,198 +419,136 @@ void QtDialog::SetText(int id, std::string_view text) {
   }
 }
 
-bool QtDialog::IsChecked(int id) {
-  Item* item = Find(id);
-  if (item == nullptr) return false;
-  auto* button = qobject_cast<QAbstractButton*>(item->widget);
+bool QtDialog::WidgetChecked(const Control& control) {
+  auto* button = qobject_cast<QAbstractButton*>(Of(control).widget);
   return button != nullptr && button->isCheckable() && button->isChecked();
 }
 
-void QtDialog::SetCheck(int id, bool checked) {
-  Item* item = Find(id);
-  if (item == nullptr) return;
-  auto* button = qobject_cast<QAbstractButton*>(item->widget);
+void QtDialog::SetWidgetChecked(const Control& control, bool checked) {
+  auto* button = qobject_cast<QAbstractButton*>(Of(control).widget);
   if (button != nullptr && button->isCheckable()) button->setChecked(checked);
 }
 
-void QtDialog::Enable(int id, bool enabled) {
-  if (Item* item = Find(id)) item->widget->setEnabled(enabled);
+bool QtDialog::WidgetEnabled(const Control& control) { return Of(control).widget->isEnabled(); }
+
+void QtDialog::SetWidgetEnabled(const Control& control, bool enabled) {
+  Of(control).widget->setEnabled(enabled);
 }
 
-bool QtDialog::IsEnabled(int id) {
-  Item* item = Find(id);
-  return item != nullptr && item->widget->isEnabled();
+bool QtDialog::WidgetShown(const Control& control) { return !Of(control).widget->isHidden(); }
+
+void QtDialog::SetWidgetShown(const Control& control, bool shown) {
+  Of(control).widget->setVisible(shown);
 }
 
-void QtDialog::Show(int id, bool visible) {
-  if (Item* item = Find(id)) item->widget->setVisible(visible);
-}
-
-void QtDialog::Focus(int id, bool select_all) {
-  Item* item = Find(id);
-  if (item == nullptr) return;
-  item->widget->setFocus(Qt::OtherFocusReason);
-  if (auto* edit = qobject_cast<QLineEdit*>(item->widget); edit != nullptr && select_all) {
+void QtDialog::FocusWidget(const Control& control, bool select_all) {
+  QWidget* widget = Of(control).widget;
+  widget->setFocus(Qt::OtherFocusReason);
+  if (auto* edit = qobject_cast<QLineEdit*>(widget); edit != nullptr && select_all) {
     edit->selectAll();
   }
 }
 
-void QtDialog::SetCaption(std::string_view caption) { window_->setWindowTitle(ToQt(caption)); }
+void QtDialog::SetWindowCaption(std::string_view caption) {
+  window_->setWindowTitle(ToQt(caption));
+}
 
-std::string QtDialog::Caption() { return FromQt(window_->windowTitle()); }
+std::string QtDialog::WindowCaption() { return FromQt(window_->windowTitle()); }
 
 // ---- Drop-down lists ----------------------------------------------------------
 
-void QtDialog::ComboClear(int id) {
-  if (Item* item = Find(id, ControlKind::kComboList)) {
-    static_cast<QComboBox*>(item->widget)->clear();
-  }
+void QtDialog::ComboReset(const Control& combo) {
+  static_cast<QComboBox*>(Of(combo).widget)->clear();
 }
 
-void QtDialog::ComboAdd(int id, std::string_view text) {
-  if (Item* item = Find(id, ControlKind::kComboList)) {
-    static_cast<QComboBox*>(item->widget)->addItem(ToQt(text));
-  }
+void QtDialog::ComboAppend(const Control& combo, std::string_view text) {
+  static_cast<QComboBox*>(Of(combo).widget)->addItem(ToQt(text));
 }
 
-void QtDialog::ComboSelect(int id, int index) {
-  Item* item = Find(id, ControlKind::kComboList);
-  if (item == nullptr) return;
-  auto* combo = static_cast<QComboBox*>(item->widget);
-  // An index out of range leaves no selection.
-  combo->setCurrentIndex(index >= 0 && index < combo->count() ? index : -1);
+void QtDialog::ComboSetCurrent(const Control& combo, int index) {
+  static_cast<QComboBox*>(Of(combo).widget)->setCurrentIndex(index);
 }
 
-int QtDialog::ComboSelection(int id) {
-  Item* item = Find(id, ControlKind::kComboList);
-  return item != nullptr ? static_cast<QComboBox*>(item->widget)->currentIndex() : -1;
+int QtDialog::ComboCurrent(const Control& combo) {
+  return static_cast<QComboBox*>(Of(combo).widget)->currentIndex();
 }
 
-int QtDialog::ComboCount(int id) {
-  Item* item = Find(id, ControlKind::kComboList);
-  return item != nullptr ? static_cast<QComboBox*>(item->widget)->count() : 0;
+int QtDialog::ComboSize(const Control& combo) {
+  return static_cast<QComboBox*>(Of(combo).widget)->count();
 }
 
 // ---- Report lists --------------------------------------------------------------
 
-void QtDialog::ListSetColumns(int id, const std::vector<ListColumn>& columns) {
-  Item* item = Find(id, ControlKind::kReportList);
-  if (item == nullptr) return;
-  int row = SelectedRow(*item);
-  ++quiet_;
-  item->model->SetColumns(columns);
-  auto* view = static_cast<QTreeView*>(item->widget);
+void QtDialog::ListSetHeader(const Control& list, const std::vector<ListColumn>& columns) {
+  Item& item = Of(list);
+  int row = SelectedRow(item.widget);
+  item.model->SetColumns(columns);
+  auto* view = static_cast<QTreeView*>(item.widget);
   for (size_t i = 0; i < columns.size(); ++i) {
     view->header()->resizeSection(static_cast<int>(i), columns[i].width);
   }
+  // The reset model lost the selection: the row stays selected.
   if (row >= 0 && !columns.empty()) {
-    view->selectionModel()->select(item->model->index(row, 0),
+    view->selectionModel()->select(item.model->index(row, 0),
                                    QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
   }
-  --quiet_;
 }
 
-void QtDialog::ListClear(int id) {
-  Item* item = Find(id, ControlKind::kReportList);
-  if (item == nullptr) return;
-  ++quiet_;
-  item->model->Clear();
-  --quiet_;
-  item->told_selection = -1;
-}
+void QtDialog::ListReset(const Control& list) { Of(list).model->Clear(); }
 
-void QtDialog::ListAddRows(int id, int count) {
-  if (Item* item = Find(id, ControlKind::kReportList)) item->model->AddRows(count);
-}
+void QtDialog::ListAppendRows(const Control& list, int count) { Of(list).model->AddRows(count); }
 
-void QtDialog::ListDeleteRow(int id, int row) {
-  Item* item = Find(id, ControlKind::kReportList);
-  if (item == nullptr || !InRange(row, item->model->Rows())) return;
-  ++quiet_;
-  item->model->DeleteRow(row);
-  --quiet_;
-  // The selection stays on its row, which may have moved up, or is gone.
-  item->told_selection = SelectedRow(*item);
-}
+void QtDialog::ListRemoveRow(const Control& list, int row) { Of(list).model->DeleteRow(row); }
 
-int QtDialog::ListRowCount(int id) {
-  Item* item = Find(id, ControlKind::kReportList);
-  return item != nullptr ? item->model->Rows() : 0;
-}
+int QtDialog::ListSize(const Control& list) { return Of(list).model->Rows(); }
 
-void QtDialog::ListSelect(int id, int row) {
-  Item* item = Find(id, ControlKind::kReportList);
-  if (item == nullptr || row < -1 || row >= item->model->Rows()) return;
-  auto* view = static_cast<QTreeView*>(item->widget);
+void QtDialog::ListSetCurrent(const Control& list, int row) {
+  Item& item = Of(list);
+  auto* view = static_cast<QTreeView*>(item.widget);
   if (row < 0) {
     view->selectionModel()->clearSelection();
   } else {
     view->selectionModel()->setCurrentIndex(
-        item->model->index(row, 0),
-        QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        item.model->index(row, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
   }
-  // Told once, whether or not the signal came.
-  if (Live()) ReportSelection(*item);
 }
 
-int QtDialog::ListSelection(int id) {
-  Item* item = Find(id, ControlKind::kReportList);
-  return item != nullptr ? SelectedRow(*item) : -1;
+int QtDialog::ListCurrent(const Control& list) { return SelectedRow(Of(list).widget); }
+
+void QtDialog::ListSetMark(const Control& list, int row, bool on) {
+  Of(list).model->SetHighlight(row, on);
 }
 
-void QtDialog::ListSetHighlight(int id, int row, bool on) {
-  Item* item = Find(id, ControlKind::kReportList);
-  if (item != nullptr && InRange(row, item->model->Rows())) item->model->SetHighlight(row, on);
+bool QtDialog::ListMarked(const Control& list, int row) {
+  return Of(list).model->IsHighlighted(row);
 }
 
-bool QtDialog::ListIsHighlighted(int id, int row) {
-  Item* item = Find(id, ControlKind::kReportList);
-  return item != nullptr && InRange(row, item->model->Rows()) && item->model->IsHighlighted(row);
+void QtDialog::ListScrollTo(const Control& list, int row) {
+  Item& item = Of(list);
+  static_cast<QTreeView*>(item.widget)->scrollTo(item.model->index(row, 0));
 }
 
-void QtDialog::ListEnsureVisible(int id, int row) {
-  Item* item = Find(id, ControlKind::kReportList);
-  if (item == nullptr || !InRange(row, item->model->Rows())) return;
-  static_cast<QTreeView*>(item->widget)->scrollTo(item->model->index(row, 0));
-}
-
-void QtDialog::ListRedrawRow(int id, int row) {
-  Item* item = Find(id, ControlKind::kReportList);
-  if (item != nullptr && InRange(row, item->model->Rows())) item->model->Redraw(row);
-}
+void QtDialog::ListRepaint(const Control& list, int row) { Of(list).model->Redraw(row); }
 
 // ---- Progress, timers, boxes ----------------------------------------------------
 
-void QtDialog::ProgressSetRange(int id, int low, int high) {
-  Item* item = Find(id, ControlKind::kProgress);
-  if (item == nullptr) return;
-  auto* bar = static_cast<QProgressBar*>(item->widget);
-  int pos = bar->value();
-  bar->setRange(std::min(low, high), std::max(low, high));
-  bar->setValue(std::clamp(pos, bar->minimum(), bar->maximum()));
+void QtDialog::ProgressShow(const Control& bar, int low, int high, int pos) {
+  auto* progress = static_cast<QProgressBar*>(Of(bar).widget);
+  progress->setRange(low, high);
+  progress->setValue(pos);
 }
 
-void QtDialog::ProgressSetPos(int id, int pos) {
-  // The bar clamps its position into its range, as the platform's does.
-  Item* item = Find(id, ControlKind::kProgress);
-  if (item == nullptr) return;
-  auto* bar = static_cast<QProgressBar*>(item->widget);
-  bar->setValue(std::clamp(pos, bar->minimum(), bar->maximum()));
-}
-
-void QtDialog::StartTimer(int timer_id, unsigned milliseconds) {
+bool QtDialog::StartWindowTimer(int timer_id, unsigned milliseconds) {
   QTimer*& timer = timers_[timer_id];
   if (timer == nullptr) {
     timer = new QTimer(window_);
-    QObject::connect(timer, &QTimer::timeout, window_, [this, timer_id] {
-      if (Live() && timers_.count(timer_id)) behavior_.OnTimer(*this, timer_id);
-    });
+    QObject::connect(timer, &QTimer::timeout, window_, [this, timer_id] { HandleTimer(timer_id); });
   }
-  // Starting a running timer again restarts it with the new interval.
   timer->start(static_cast<int>(std::min(milliseconds, 0x7FFFFFFFu)));
+  return true;
 }
 
-void QtDialog::StopTimer(int timer_id) {
+void QtDialog::StopWindowTimer(int timer_id) {
   auto found = timers_.find(timer_id);
   if (found == timers_.end()) return;
   found->second->stop();
@@ -672,112 +556,51 @@ void QtDialog::StopTimer(int timer_id) {
   timers_.erase(found);
 }
 
-Answer QtDialog::MessageBox(std::string_view text, std::string_view caption, Icon icon,
-                            Buttons buttons, int default_button) {
+std::optional<Answer> QtDialog::ShowBox(std::string_view text, std::string_view caption, Icon icon,
+                                        Buttons buttons, int default_button) {
   return ShowMessageBox(window_, text, caption, icon, buttons, default_button);
 }
 
-void QtDialog::Beep() { QApplication::beep(); }
+void QtDialog::Bell() { QApplication::beep(); }
 
-bool QtDialog::IsCtrlDown() {
+bool QtDialog::CtrlHeld() {
   return (QGuiApplication::queryKeyboardModifiers() & Qt::ControlModifier) != 0;
 }
 
-void QtDialog::BeginBusy() {
-  ++busy_depth_;
-  backend_.BeginBusy(Window());
-}
-
-void QtDialog::EndBusy() {
-  if (busy_depth_ == 0) return;
-  --busy_depth_;
-  backend_.EndBusy(Window());
+void QtDialog::ShowBusy(bool busy) {
+  if (busy) {
+    backend_.BeginBusy(Window());
+  } else {
+    backend_.EndBusy(Window());
+  }
 }
 
 // ---- Layout and the event loop ---------------------------------------------------
 
-void QtDialog::ShrinkToBottomOf(int id) {
-  Item* item = Find(id);
-  if (item == nullptr) return;
-  int bottom = PixelsY(item->control->y + item->control->height);
-  window_->setFixedSize(window_->width(), bottom);
+void QtDialog::ShrinkWindowTo(int bottom) {
+  window_->setFixedSize(window_->width(), PixelsY(bottom));
 }
 
-void QtDialog::PostClick(int id) {
-  if (Find(id) == nullptr) return;
+void QtDialog::QueueClick(int id) {
   QMetaObject::invokeMethod(
-      window_.data(),
-      [this, id] {
-        // Like a message posted to a dialog that is closing, or a click on a
-        // disabled control: nothing happens.
-        Item* item = Find(id);
-        if (Live() && item != nullptr && item->widget->isEnabled()) {
-          if (item->control->kind == ControlKind::kCheckBox) {
-            auto* box = static_cast<QCheckBox*>(item->widget);
-            box->setChecked(!box->isChecked());
-          }
-          Press(*item);
-        }
-      },
-      Qt::QueuedConnection);
+      window_.data(), [this, id] { HandlePostedClick(id); }, Qt::QueuedConnection);
 }
 
-void QtDialog::DrainCalls() {
-  std::unique_lock<std::mutex> lock(channel_->mutex);
-  while (!channel_->calls.empty()) {
-    Channel::Call* call = channel_->calls.front();
-    channel_->calls.pop_front();
-    call->running = true;
-    lock.unlock();
-    (*call->fn)();
-    lock.lock();
-    call->done = true;
-    channel_->changed.notify_all();
-  }
-}
-
-void QtDialog::RunOnDialogThread(const std::function<void()>& fn) {
-  if (std::this_thread::get_id() == thread_) {
-    fn();
-    return;
-  }
-  std::shared_ptr<Channel> channel = channel_;
-  Channel::Call call{&fn};
-  std::unique_lock<std::mutex> lock(channel->mutex);
-  // Like a message sent to a window that is gone: nothing runs.
-  if (channel->closed) return;
-  channel->calls.push_back(&call);
-  // The window lives while the channel is open, and closing takes this lock.
+void QtDialog::WakeDialog() {
+  // The window lives while the core's channel is open; the core holds its
+  // lock here.
   QMetaObject::invokeMethod(
-      window_.data(), [this] { DrainCalls(); }, Qt::QueuedConnection);
-  channel->changed.wait(lock, [&] { return call.done || (channel->closed && !call.running); });
-  if (!call.done) {
-    auto& calls = channel->calls;
-    calls.erase(std::remove(calls.begin(), calls.end(), &call), calls.end());
-  }
+      window_.data(), [this] { HandleWake(); }, Qt::QueuedConnection);
 }
 
-void QtDialog::PumpEvents() {
-  QCoreApplication::processEvents(QEventLoop::AllEvents);
-  DrainCalls();
-}
+void QtDialog::ProcessPlatformEvents() { QCoreApplication::processEvents(QEventLoop::AllEvents); }
 
-void QtDialog::EndDialog(int result) {
-  if (ended_) return;
-  ended_ = true;
-  result_ = result;
+void QtDialog::CloseWindow(int result) {
   if (window_ != nullptr && window_->isVisible()) window_->done(result);
 }
 
-void QtDialog::CloseFromWorker(int result) {
-  std::lock_guard<std::mutex> lock(channel_->mutex);
-  if (channel_->closed) return;
-  QMetaObject::invokeMethod(
-      window_.data(), [this, result] { EndDialog(result); }, Qt::QueuedConnection);
-}
-
-bool QtDialog::PickFolder(std::string_view title, std::string* folder) {
-  return ChooseFolder(window_, title, folder);
+bool QtDialog::ChooseFolder(std::string_view title, std::string* folder) {
+  return zv::ui::qt::ChooseFolder(window_, title, folder);
 }
 
 }  // namespace zv::ui::qt

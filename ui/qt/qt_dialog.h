@@ -1,7 +1,5 @@
-// The Qt dialog: DialogView over real widgets in a QDialog. Changes made
-// from code raise the same events as the other backends: SetText on an
-// edit and ListSelect tell the behaviour once; ComboSelect and the list's
-// own bookkeeping (clear, delete) do not.
+// The Qt dialog: the core's widget operations over real widgets in a
+// QDialog, and their signals reported to the core as the user's doing.
 #ifndef ZARVELON_UI_QT_QT_DIALOG_H_
 #define ZARVELON_UI_QT_QT_DIALOG_H_
 
@@ -9,15 +7,12 @@
 #include <QDialog>
 #include <QPointer>
 
-#include <condition_variable>
-#include <deque>
 #include <map>
-#include <memory>
-#include <mutex>
-#include <thread>
+#include <optional>
 #include <vector>
 
 #include "ui/dialog.h"
+#include "ui/dialog_core.h"
 
 class QTimer;
 class QTreeView;
@@ -58,7 +53,7 @@ class ListModel : public QAbstractTableModel {
   std::vector<bool> highlighted_;  // one per row
 };
 
-class QtDialog final : public DialogView {
+class QtDialog final : public DialogCore {
  public:
   QtDialog(QtBackend& backend, const DialogTemplate& dialog, DialogBehavior& behavior,
            QWidget* parent);
@@ -71,49 +66,49 @@ class QtDialog final : public DialogView {
   QDialog* Widget() const;
 
   HWND Window() override;
-  std::string GetText(int id) override;
-  void SetText(int id, std::string_view text) override;
-  bool IsChecked(int id) override;
-  void SetCheck(int id, bool checked) override;
-  void Enable(int id, bool enabled) override;
-  bool IsEnabled(int id) override;
-  void Show(int id, bool visible) override;
-  void Focus(int id, bool select_all) override;
-  void SetCaption(std::string_view caption) override;
-  std::string Caption() override;
-  void ComboClear(int id) override;
-  void ComboAdd(int id, std::string_view text) override;
-  void ComboSelect(int id, int index) override;
-  int ComboSelection(int id) override;
-  int ComboCount(int id) override;
-  void ListSetColumns(int id, const std::vector<ListColumn>& columns) override;
-  void ListClear(int id) override;
-  void ListAddRows(int id, int count) override;
-  void ListDeleteRow(int id, int row) override;
-  int ListRowCount(int id) override;
-  void ListSelect(int id, int row) override;
-  int ListSelection(int id) override;
-  void ListSetHighlight(int id, int row, bool on) override;
-  bool ListIsHighlighted(int id, int row) override;
-  void ListEnsureVisible(int id, int row) override;
-  void ListRedrawRow(int id, int row) override;
-  void ProgressSetRange(int id, int low, int high) override;
-  void ProgressSetPos(int id, int pos) override;
-  void StartTimer(int timer_id, unsigned milliseconds) override;
-  void StopTimer(int timer_id) override;
-  Answer MessageBox(std::string_view text, std::string_view caption, Icon icon, Buttons buttons,
-                    int default_button = 0) override;
-  void Beep() override;
-  bool IsCtrlDown() override;
-  void BeginBusy() override;
-  void EndBusy() override;
-  void ShrinkToBottomOf(int id) override;
-  void PostClick(int id) override;
-  void RunOnDialogThread(const std::function<void()>& fn) override;
-  void PumpEvents() override;
-  void EndDialog(int result) override;
-  void CloseFromWorker(int result) override;
-  bool PickFolder(std::string_view title, std::string* folder) override;
+
+ protected:
+  std::string WidgetText(const Control& control) override;
+  void SetWidgetText(const Control& control, std::string_view text) override;
+  bool WidgetChecked(const Control& control) override;
+  void SetWidgetChecked(const Control& control, bool checked) override;
+  bool WidgetEnabled(const Control& control) override;
+  void SetWidgetEnabled(const Control& control, bool enabled) override;
+  bool WidgetShown(const Control& control) override;
+  void SetWidgetShown(const Control& control, bool shown) override;
+  void FocusWidget(const Control& control, bool select_all) override;
+  std::string WindowCaption() override;
+  void SetWindowCaption(std::string_view caption) override;
+  void ComboReset(const Control& combo) override;
+  void ComboAppend(const Control& combo, std::string_view text) override;
+  void ComboSetCurrent(const Control& combo, int index) override;
+  int ComboCurrent(const Control& combo) override;
+  int ComboSize(const Control& combo) override;
+  void ListSetHeader(const Control& list, const std::vector<ListColumn>& columns) override;
+  void ListReset(const Control& list) override;
+  void ListAppendRows(const Control& list, int count) override;
+  void ListRemoveRow(const Control& list, int row) override;
+  int ListSize(const Control& list) override;
+  void ListSetCurrent(const Control& list, int row) override;
+  int ListCurrent(const Control& list) override;
+  void ListSetMark(const Control& list, int row, bool on) override;
+  bool ListMarked(const Control& list, int row) override;
+  void ListScrollTo(const Control& list, int row) override;
+  void ListRepaint(const Control& list, int row) override;
+  void ProgressShow(const Control& bar, int low, int high, int pos) override;
+  bool StartWindowTimer(int timer_id, unsigned milliseconds) override;
+  void StopWindowTimer(int timer_id) override;
+  std::optional<Answer> ShowBox(std::string_view text, std::string_view caption, Icon icon,
+                                Buttons buttons, int default_button) override;
+  void Bell() override;
+  bool CtrlHeld() override;
+  void ShowBusy(bool busy) override;
+  void ShrinkWindowTo(int bottom) override;
+  void QueueClick(int id) override;
+  void WakeDialog() override;
+  void ProcessPlatformEvents() override;
+  void CloseWindow(int result) override;
+  bool ChooseFolder(std::string_view title, std::string* folder) override;
 
  private:
   class Frame;
@@ -121,48 +116,21 @@ class QtDialog final : public DialogView {
     const Control* control = nullptr;
     QWidget* widget = nullptr;
     ListModel* model = nullptr;  // report lists
-    int told_selection = -1;     // report lists: what the behaviour last heard
-  };
-  // Calls from workers wait here until the dialog's thread has run them.
-  struct Channel {
-    struct Call {
-      const std::function<void()>* fn;
-      bool running = false;
-      bool done = false;
-    };
-    std::mutex mutex;
-    std::condition_variable changed;
-    std::deque<Call*> calls;
-    bool closed = false;
   };
 
   void Build();
   int PixelsX(int units) const;
   int PixelsY(int units) const;
+  Item& Of(const Control& control);
   Item* Find(int id);
-  Item* Find(int id, ControlKind kind);
-  bool Live() const { return !ended_; }
-  void Press(Item& item);
-  void ReportSelection(Item& item);
-  int SelectedRow(const Item& item) const;
-  void DrainCalls();
   void Destroy();
-  void CloseRequest();
 
   QtBackend& backend_;
-  const DialogTemplate& template_;
-  DialogBehavior& behavior_;
   QPointer<Frame> window_;
   std::map<int, Item> items_;
   std::map<int, QTimer*> timers_;
   int base_x_ = 6, base_y_ = 13;  // dialog base units in pixels
-  bool ended_ = false;
-  bool destroyed_ = false;
-  int result_ = 0;
-  int quiet_ = 0;  // > 0 while our own bookkeeping changes a list
-  int busy_depth_ = 0;
-  std::thread::id thread_ = std::this_thread::get_id();
-  std::shared_ptr<Channel> channel_ = std::make_shared<Channel>();
+  bool rows_gone_ = false;        // the behaviour has heard of the destroy: no more row texts
 };
 
 }  // namespace zv::ui::qt
