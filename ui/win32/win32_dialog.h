@@ -1,24 +1,24 @@
-// One open Win32 dialog: the DialogView over its real controls, and the
-// dialog procedure that turns their notifications into behaviour events.
+// One open Win32 dialog: the core's widget operations over its real
+// controls, and the dialog procedure that reports their notifications to
+// the core.
 //
-// Threading: everything runs on the thread that called Run, except
-// RunOnDialogThread and CloseFromWorker, which send or post a private
-// message to the window.
+// Threading: everything runs on the thread that called Run; workers' calls
+// wake it with a private message posted to the window.
 #ifndef ZARVELON_UI_WIN32_WIN32_DIALOG_H_
 #define ZARVELON_UI_WIN32_WIN32_DIALOG_H_
 
 #include <windows.h>
 
 #include <atomic>
-#include <map>
-#include <set>
+#include <optional>
 #include <vector>
 
 #include "ui/dialog.h"
+#include "ui/dialog_core.h"
 
 namespace zv::ui::win32 {
 
-class Win32Dialog final : public DialogView {
+class Win32Dialog final : public DialogCore {
  public:
   Win32Dialog(const DialogTemplate& dialog, DialogBehavior& behavior);
   ~Win32Dialog() override = default;
@@ -30,49 +30,49 @@ class Win32Dialog final : public DialogView {
   int Run(HWND parent);
 
   HWND Window() override { return hwnd_.load(); }
-  std::string GetText(int id) override;
-  void SetText(int id, std::string_view text) override;
-  bool IsChecked(int id) override;
-  void SetCheck(int id, bool checked) override;
-  void Enable(int id, bool enabled) override;
-  bool IsEnabled(int id) override;
-  void Show(int id, bool visible) override;
-  void Focus(int id, bool select_all) override;
-  void SetCaption(std::string_view caption) override;
-  std::string Caption() override;
-  void ComboClear(int id) override;
-  void ComboAdd(int id, std::string_view text) override;
-  void ComboSelect(int id, int index) override;
-  int ComboSelection(int id) override;
-  int ComboCount(int id) override;
-  void ListSetColumns(int id, const std::vector<ListColumn>& columns) override;
-  void ListClear(int id) override;
-  void ListAddRows(int id, int count) override;
-  void ListDeleteRow(int id, int row) override;
-  int ListRowCount(int id) override;
-  void ListSelect(int id, int row) override;
-  int ListSelection(int id) override;
-  void ListSetHighlight(int id, int row, bool on) override;
-  bool ListIsHighlighted(int id, int row) override;
-  void ListEnsureVisible(int id, int row) override;
-  void ListRedrawRow(int id, int row) override;
-  void ProgressSetRange(int id, int low, int high) override;
-  void ProgressSetPos(int id, int pos) override;
-  void StartTimer(int timer_id, unsigned milliseconds) override;
-  void StopTimer(int timer_id) override;
-  Answer MessageBox(std::string_view text, std::string_view caption, Icon icon, Buttons buttons,
-                    int default_button = 0) override;
-  void Beep() override;
-  bool IsCtrlDown() override;
-  void BeginBusy() override;
-  void EndBusy() override;
-  void ShrinkToBottomOf(int id) override;
-  void PostClick(int id) override;
-  void RunOnDialogThread(const std::function<void()>& fn) override;
-  void PumpEvents() override;
-  void EndDialog(int result) override;
-  void CloseFromWorker(int result) override;
-  bool PickFolder(std::string_view title, std::string* folder) override;
+
+ protected:
+  std::string WidgetText(const Control& control) override;
+  void SetWidgetText(const Control& control, std::string_view text) override;
+  bool WidgetChecked(const Control& control) override;
+  void SetWidgetChecked(const Control& control, bool checked) override;
+  bool WidgetEnabled(const Control& control) override;
+  void SetWidgetEnabled(const Control& control, bool enabled) override;
+  bool WidgetShown(const Control& control) override;
+  void SetWidgetShown(const Control& control, bool shown) override;
+  void FocusWidget(const Control& control, bool select_all) override;
+  std::string WindowCaption() override;
+  void SetWindowCaption(std::string_view caption) override;
+  void ComboReset(const Control& combo) override;
+  void ComboAppend(const Control& combo, std::string_view text) override;
+  void ComboSetCurrent(const Control& combo, int index) override;
+  int ComboCurrent(const Control& combo) override;
+  int ComboSize(const Control& combo) override;
+  void ListSetHeader(const Control& list, const std::vector<ListColumn>& columns) override;
+  void ListReset(const Control& list) override;
+  void ListAppendRows(const Control& list, int count) override;
+  void ListRemoveRow(const Control& list, int row) override;
+  int ListSize(const Control& list) override;
+  void ListSetCurrent(const Control& list, int row) override;
+  int ListCurrent(const Control& list) override;
+  void ListSetMark(const Control& list, int row, bool on) override;
+  bool ListMarked(const Control& list, int row) override;
+  void ListScrollTo(const Control& list, int row) override;
+  void ListRepaint(const Control& list, int row) override;
+  void ProgressShow(const Control& bar, int low, int high, int pos) override;
+  bool StartWindowTimer(int timer_id, unsigned milliseconds) override;
+  void StopWindowTimer(int timer_id) override;
+  std::optional<Answer> ShowBox(std::string_view text, std::string_view caption, Icon icon,
+                                Buttons buttons, int default_button) override;
+  void Bell() override;
+  bool CtrlHeld() override;
+  void ShowBusy(bool busy) override;
+  void ShrinkWindowTo(int bottom) override;
+  void QueueClick(int id) override;
+  void WakeDialog() override;
+  void ProcessPlatformEvents() override;
+  void CloseWindow(int result) override;
+  bool ChooseFolder(std::string_view title, std::string* folder) override;
 
  private:
   static INT_PTR CALLBACK Proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
@@ -81,30 +81,12 @@ class Win32Dialog final : public DialogView {
   void Destroy();
   void OnCommandMessage(int id, int code);
   void OnNotify(const NMHDR* header);
-  const Control* Find(int id) const;
-  // The control's window when it exists and is of that kind, else null.
-  HWND Item(int id, ControlKind kind);
-  HWND Item(int id);
-  // A click with the state change the automatic button styles make.
-  void Press(const Control& control, HWND button);
-  int SelectedRow(HWND list);
-  // Tells the behaviour when a list's selection differs from what it was
-  // last told.
-  void ReportSelection(int id);
-  bool Live() const { return !ended_ && !destroyed_; }
+  // The control's window; null once the dialog is gone.
+  HWND Item(const Control& control);
 
-  const DialogTemplate& template_;
-  DialogBehavior& behavior_;
   std::atomic<HWND> hwnd_{nullptr};
-  DWORD thread_id_ = 0;
   bool in_init_ = false;
   bool focus_set_ = false;
-  bool ended_ = false;
-  bool destroyed_ = false;
-  int quiet_ = 0;  // >0 while code changes controls: their notifications are ours to send
-  int busy_depth_ = 0;
-  std::map<int, int> told_selection_;  // list id -> row the behaviour last heard of
-  std::set<int> timers_;
   std::vector<HICON> made_icons_;
 };
 
