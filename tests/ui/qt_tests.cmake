@@ -4,10 +4,10 @@ find_package(Qt6 REQUIRED COMPONENTS Widgets Test)
 
 set(zv_screenshots ${CMAKE_BINARY_DIR}/screenshots)
 zv_add_gtest(ui_qt_smoke_test
-  SOURCES qt_smoke_test.cc
+  SOURCES qt_smoke_test.cc toolkit_rules.cc toolkit_rules_test.cc
   LIBS Zarvelon_UiQt zv_ui Qt6::Widgets Qt6::Test)
 target_compile_definitions(ui_qt_smoke_test PRIVATE ZV_SCREENSHOT_DIR="${zv_screenshots}"
-                           QT_NO_KEYWORDS)
+                           QT_NO_KEYWORDS ZV_RULES_QT)
 set_tests_properties(ui_qt_smoke_test PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
 
 # Links the loader only: Qt must come in through the helper's dlopen.
