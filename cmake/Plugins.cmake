@@ -15,7 +15,6 @@ function(zv_add_plugin name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
   add_library(${name} SHARED ${ARG_SOURCES})
   set_target_properties(${name} PROPERTIES OUTPUT_NAME ${name})
-  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/include)
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} zv_stream_thread zv_sourcehelper_import
                         zv_platform)
   if(WIN32)

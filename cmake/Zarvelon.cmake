@@ -38,27 +38,12 @@ else()
   set(ZV_GTEST_LIBS GTest::gtest GTest::gmock GTest::gtest_main)
 endif()
 
-# Adds every listed subdirectory that has a CMakeLists.txt.
-function(zv_add_existing_subdirectories)
-  foreach(dir ${ARGN})
-    if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/CMakeLists.txt)
-      add_subdirectory(${dir})
-    endif()
-  endforeach()
-endfunction()
-
-# Adds every direct subdirectory that has a CMakeLists.txt.
-function(zv_add_all_subdirectories)
-  file(GLOB children LIST_DIRECTORIES true RELATIVE ${CMAKE_CURRENT_SOURCE_DIR}
-       ${CMAKE_CURRENT_SOURCE_DIR}/*)
-  list(SORT children)
-  foreach(child ${children})
-    if(IS_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/${child}
-       AND EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${child}/CMakeLists.txt)
-      add_subdirectory(${child})
-    endif()
-  endforeach()
-endfunction()
+# The source tree and the public headers, the two include folders of every
+# target, set once: the lowest parts (zv_platform, zv_tsgen) carry them to
+# everything that links them, and the few targets that link neither take
+# zv_headers themselves.
+add_library(zv_headers INTERFACE)
+target_include_directories(zv_headers INTERFACE ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/include)
 
 # zv_add_gtest(name SOURCES a.cc b.cc LIBS x y)
 # One test executable, registered with CTest; on the Windows targets CTest
@@ -66,8 +51,7 @@ endfunction()
 function(zv_add_gtest name)
   cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
-  target_link_libraries(${name} PRIVATE ${ARG_LIBS} ${ZV_GTEST_LIBS})
-  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/include)
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} zv_headers ${ZV_GTEST_LIBS})
   add_test(NAME ${name} COMMAND ${name} --gtest_color=no
            WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
   if(NOT ARG_TIMEOUT)

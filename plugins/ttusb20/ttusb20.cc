@@ -14,18 +14,7 @@
 
 namespace {
 
-#ifdef ZV_HAVE_DVBS_TUNE_DIALOG
-constexpr zv::ttusb20::UsbSource::TuneDialogCall kTuneDialog = &SourceHelper_DVBSTuneDialog;
-#else
-// This build's helper has no satellite dialog: the dialog is "cancelled".
-int NoTuneDialog(HWND) {
-  zv::plat::DebugString("TTUSB20: this build has no satellite tune dialog\n");
-  return 0;
-}
-constexpr zv::ttusb20::UsbSource::TuneDialogCall kTuneDialog = &NoTuneDialog;
-#endif
-
-zv::ttusb20::UsbSource g_source(kTuneDialog);
+zv::ttusb20::UsbSource g_source(&SourceHelper_DVBSTuneDialog);
 
 std::string SettingsPath() {
   char module[1024] = {};
