@@ -146,8 +146,8 @@ bool ParseHostOptions(int argc, const char* const* argv, HostOptions* options, s
     } else if (arg == "--dialog") {
       if (!value(&v)) return false;
       if (!KnownDialog(v)) {
-        *error = std::string("--dialog: unknown dialog ") + v + " (tune, " + kHelperDialogNames +
-                 ")";
+        *error =
+            std::string("--dialog: unknown dialog ") + v + " (tune, " + kHelperDialogNames + ")";
         return false;
       }
       options->dialogs.push_back(v);

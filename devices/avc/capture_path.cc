@@ -37,8 +37,7 @@ class SimulatedCapture : public CapturePath {
 }  // namespace
 
 std::unique_ptr<CapturePath> CreateCapturePath(const CaptureSettings& settings,
-                                               const CaptureDevices& devices,
-                                               std::string* error) {
+                                               const CaptureDevices& devices, std::string* error) {
   if (settings.source == CaptureSource::kSimulated) {
     return std::make_unique<SimulatedCapture>(settings);
   }

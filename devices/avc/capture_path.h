@@ -42,8 +42,7 @@ struct CaptureDevices {
 // The path the settings name. Null with *error set when this platform has no
 // such path: never the simulation in its place.
 std::unique_ptr<CapturePath> CreateCapturePath(const CaptureSettings& settings,
-                                               const CaptureDevices& devices,
-                                               std::string* error);
+                                               const CaptureDevices& devices, std::string* error);
 
 // The platform's own paths (win32/ or linux/): DirectShow or firewire-cdev,
 // or null with *error set for the other one.

@@ -1,7 +1,7 @@
 // One run of the FireWire plug-in's stream: read the settings beside the
 // plug-in, take the capture path they name (devices/avc/capture_path.h),
-// deliver into the host's ring until fStop. Runs on the stream thread, between the handshake's entry and
-// exit steps.
+// deliver into the host's ring until fStop. Runs on the stream thread, between the handshake's
+// entry and exit steps.
 #ifndef ZARVELON_PLUGINS_VAVIZARE_CAPTURE_SESSION_H_
 #define ZARVELON_PLUGINS_VAVIZARE_CAPTURE_SESSION_H_
 

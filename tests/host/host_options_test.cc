@@ -90,7 +90,8 @@ TEST(HostOptions, DialogsOfTheExportTable) {
     ASSERT_NE(in_usage, std::string::npos) << e.dialog << "\n" << usage;
     EXPECT_NE(std::string(",(").find(usage[usage.find_first_not_of(' ', in_usage + listed.size())]),
               std::string::npos)
-        << e.dialog << "\n" << usage;
+        << e.dialog << "\n"
+        << usage;
     EXPECT_NE(unknown_error.find(listed), std::string::npos) << e.dialog << "\n" << unknown_error;
   }
   EXPECT_GE(dialogs, 4);  // DVB-S, DSS, advanced, positioner at least

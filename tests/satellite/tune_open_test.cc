@@ -20,7 +20,7 @@ TEST_F(TuneTest, CaptionNamesSourceAndSerialReceiver) {
   };
   for (const Case& c : {Case{0, "Tune USB2.0 DVB-S"}, Case{1, "Tune USB2.0 DVB-S plus Humax"}}) {
     src().fSerialReceiver = c.serial;
-    CopyName(host().nSerialReceiverType, "Humax");
+    CopyText(host().nSerialReceiverType, "Humax");
     std::string caption;
     Run(TuneLayout::kDvbs, [&](ScriptedDialog& d) {
       caption = d.Caption();
@@ -156,7 +156,7 @@ TEST_F(TuneTest, OpeningAfterATuneSelectsAndHighlightsSatelliteAndMux) {
   WriteSatellite("0192.ini", "0192", "Astra 1",
                  {"10744,H,22000,56,First", "11778,V,27500,00,Second", "12603,H,22000,56,Third"});
   WriteSatellite("0130.ini", "0130", "Hotbird", {"11034,V,27500,34,Other"});
-  CopyName(host().szCurrentSatellite, "Astra 1");
+  CopyText(host().szCurrentSatellite, "Astra 1");
   src().nFrequency = 11778;
   src().nSymbolRate = 27500;
   host().nPolaritySelection = 1;  // confirmed while a horizontal mux was shown

@@ -27,9 +27,11 @@
 #include <utility>
 #include <vector>
 
+#include "platform/bounded_text.h"
 #include "sourcehelper/satellite/input_setup_dialog.h"
 #include "sourcehelper/satellite/tune_controls.h"
 #include "sourcehelper/satellite/tune_dialog.h"
+#include "tests/satellite/host_folder.h"
 #include "ui/qt/qt_entry.h"
 #include "zarvelon/sourcehelper.h"
 
@@ -72,19 +74,10 @@ bool Shot(QDialog* dialog, const char* name) {
   return dialog->grab().save(QString::fromLatin1(ZV_SCREENSHOT_DIR "/") + name + ".png");
 }
 
-class TuneQtSmokeTest : public ::testing::Test {
+class TuneQtSmokeTest : public test::HostFolderTest {
  protected:
-  TuneQtSmokeTest() : host_(new HostContext) {
-    std::memset(host_.get(), 0, sizeof(HostContext));
-    SourceHelper_Init(host_.get());
-    SourceHelper_ResetFirstTimeFlag();
-    root_ = std::filesystem::temp_directory_path() /
-            (std::string("zv_tune_qt_") +
-             ::testing::UnitTest::GetInstance()->current_test_info()->name() + "_" +
-             std::to_string(std::random_device{}()));
-    std::filesystem::remove_all(root_);
-    std::filesystem::create_directories(root_);
-    std::strcpy(host_->szSourceName, "USB2.0 DVB-S");
+  TuneQtSmokeTest() : HostFolderTest("zv_tune_qt_") {
+    CopyText(host_->szSourceName, "USB2.0 DVB-S");
     host_->dwSourceCaps = ZV_CAP_TONE_BURST | ZV_CAP_POSITIONER | ZV_CAP_SWITCH_INPUTS;
     host_->SourceContext.nLNBFrequency = 9750;
     ui::InstallBackend(ZarvelonUiQt_Backend(nullptr));
@@ -93,26 +86,17 @@ class TuneQtSmokeTest : public ::testing::Test {
   ~TuneQtSmokeTest() override {
     ZarvelonUiQt_SetOpenedHook(nullptr, nullptr);
     ui::InstallBackend(nullptr);
-    SourceHelper_ResetFirstTimeFlag();
-    SourceHelper_Init(nullptr);
-    std::error_code ignored;
-    std::filesystem::remove_all(root_, ignored);
   }
 
   void WriteAstra() {
-    std::ofstream out(root_ / "0192.ini", std::ios::binary);
-    for (const char* line :
-         {"[SATTYPE]", "1=0192", "2=Astra 1", "[DVB]", "1=10744,H,22000,56,First mux",
-          "2=11778,V,27500,00,Second", "3=12603,L,22000,56,Third", "0=3", "[DSS]",
-          "1=12224,R,20000,00,D1", "2=12253,L,20000,00,D2", "0=2", "[ADV]",
-          "1=11000,V,27500,2,8,S2 mux", "0=1"}) {
-      out << line << "\r\n";
-    }
+    WriteFile("0192.ini",
+              {"[SATTYPE]", "1=0192", "2=Astra 1", "[DVB]", "1=10744,H,22000,56,First mux",
+               "2=11778,V,27500,00,Second", "3=12603,L,22000,56,Third", "0=3", "[DSS]",
+               "1=12224,R,20000,00,D1", "2=12253,L,20000,00,D2", "0=2", "[ADV]",
+               "1=11000,V,27500,2,8,S2 mux", "0=1"});
   }
-  std::string Folder() const { return (root_ / "").string(); }
 
-  std::unique_ptr<HostContext> host_;
-  std::filesystem::path root_;
+  HostContext* const host_ = &host();
   Drivers drivers_;
 };
 
@@ -149,7 +133,7 @@ TEST_F(TuneQtSmokeTest, EveryLayoutListsChoosesAndTunes) {
       saved = Shot(dialog, (std::string("tune_") + c.name).c_str());
       ClickButton(dialog, kTune);
     };
-    EXPECT_EQ(RunTuneDialog(nullptr, c.layout, Folder()), 1) << c.name;
+    EXPECT_EQ(RunTuneDialog(nullptr, c.layout, folder()), 1) << c.name;
     EXPECT_TRUE(driven) << c.name;
     EXPECT_TRUE(saved) << c.name;
     EXPECT_EQ(std::to_string(host_->SourceContext.nFrequency), frequency) << c.name;
@@ -217,7 +201,7 @@ TEST_F(TuneQtSmokeTest, ShortenedDialogInputSetupAndTheWarning) {
     still_open = dialog->isVisible();
     ClickButton(dialog, kTune);
   };
-  EXPECT_EQ(RunTuneDialog(nullptr, TuneLayout::kDvbs, Folder()), 1);
+  EXPECT_EQ(RunTuneDialog(nullptr, TuneLayout::kDvbs, folder()), 1);
   EXPECT_TRUE(setup_shown);
   EXPECT_TRUE(still_open);
   EXPECT_EQ(warnings, 1);
@@ -229,7 +213,7 @@ TEST_F(TuneQtSmokeTest, ShortenedDialogInputSetupAndTheWarning) {
 
 TEST_F(TuneQtSmokeTest, OpeningAfterATuneSelectsAndHighlightsTheTunedMux) {
   WriteAstra();
-  std::strcpy(host_->szCurrentSatellite, "Astra 1");
+  CopyText(host_->szCurrentSatellite, "Astra 1");
   host_->SourceContext.nFrequency = 11778;
   host_->SourceContext.nSymbolRate = 27500;
   bool driven = false;
@@ -247,7 +231,7 @@ TEST_F(TuneQtSmokeTest, OpeningAfterATuneSelectsAndHighlightsTheTunedMux) {
     EXPECT_EQ(view.GetText(kFrequency), "12603");
     ClickButton(dialog, kCancel);
   };
-  EXPECT_EQ(RunTuneDialog(nullptr, TuneLayout::kDvbs, Folder()), 0);
+  EXPECT_EQ(RunTuneDialog(nullptr, TuneLayout::kDvbs, folder()), 0);
   EXPECT_TRUE(driven);
   EXPECT_EQ(host_->SourceContext.nFrequency, 11778);
 }

@@ -18,10 +18,12 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/bounded_text.h"
 #include "sourcehelper/core/library_state.h"
 #include "sourcehelper/satellite/input_setup_dialog.h"
 #include "sourcehelper/satellite/tune_controls.h"
 #include "sourcehelper/satellite/tune_dialog.h"
+#include "tests/satellite/host_folder.h"
 #include "tests/ui/win32_screenshot.h"
 #include "zarvelon/sourcehelper.h"
 
@@ -30,37 +32,18 @@ namespace {
 
 using namespace zv::ui::win32test;
 
-class TuneWin32SmokeTest : public ::testing::Test {
+class TuneWin32SmokeTest : public test::HostFolderTest {
  protected:
-  TuneWin32SmokeTest() : host_(new HostContext) {
-    std::memset(host_.get(), 0, sizeof(HostContext));
-    SourceHelper_Init(host_.get());
-    SourceHelper_ResetFirstTimeFlag();
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    root_ = std::filesystem::temp_directory_path() / (std::string("zv_tune_w32_") + info->name() +
-                                                      "_" + std::to_string(std::random_device{}()));
-    std::filesystem::remove_all(root_);
-    std::filesystem::create_directories(root_);
-    std::ofstream out(root_ / "0192.ini", std::ios::binary);
-    for (const char* line :
-         {"[SATTYPE]", "1=0192", "2=Astra 1", "[DVB]", "1=10744,H,22000,56,First mux",
-          "2=11778,V,27500,00,Second", "3=12603,L,22000,56,Third", "0=3", "[ADV]",
-          "1=11000,V,27500,2,8,S2 mux", "0=1"}) {
-      out << line << "\r\n";
-    }
-    out.close();
-    std::strcpy(host_->szSourceName, "USB2.0 DVB-S");
+  TuneWin32SmokeTest() : HostFolderTest("zv_tune_w32_") {
+    WriteFile("0192.ini",
+              {"[SATTYPE]", "1=0192", "2=Astra 1", "[DVB]", "1=10744,H,22000,56,First mux",
+               "2=11778,V,27500,00,Second", "3=12603,L,22000,56,Third", "0=3", "[ADV]",
+               "1=11000,V,27500,2,8,S2 mux", "0=1"});
+    CopyText(host_->szSourceName, "USB2.0 DVB-S");
     host_->dwSourceCaps = ZV_CAP_TONE_BURST | ZV_CAP_POSITIONER | ZV_CAP_SWITCH_INPUTS;
     host_->SourceContext.nLNBFrequency = 9750;
     host_->nPolaritySelection = 0;
   }
-  ~TuneWin32SmokeTest() override {
-    SourceHelper_ResetFirstTimeFlag();
-    SourceHelper_Init(nullptr);
-    std::error_code ignored;
-    std::filesystem::remove_all(root_, ignored);
-  }
-  std::string Folder() const { return (root_ / "").string(); }
 
   // Shows the dialog as Wine shows a modal one once its loop is idle.
   static std::string Shot(HWND dialog, const std::string& name, Bitmap* shot) {
@@ -69,8 +52,7 @@ class TuneWin32SmokeTest : public ::testing::Test {
     return SaveScreenshot(dialog, name, shot);
   }
 
-  std::unique_ptr<HostContext> host_;
-  std::filesystem::path root_;
+  HostContext* const host_ = &host();
 };
 
 // The pixels of an icon's colour image and mask, to tell icons apart.
@@ -131,11 +113,11 @@ TEST_F(TuneWin32SmokeTest, EveryLayoutListsChoosesAndTunes) {
     });
     // DSS reads its main muxes from a "DSS" section this file lacks.
     if (c.layout == TuneLayout::kDss) {
-      std::ofstream out(root_ / "0192.ini", std::ios::binary | std::ios::app);
+      std::ofstream out(root() / "0192.ini", std::ios::binary | std::ios::app);
       out << "[DSS]\r\n1=12224,R,20000,00,D1\r\n2=12253,L,20000,00,D2\r\n"
              "3=12282,R,20000,00,D3\r\n0=3\r\n";
     }
-    EXPECT_EQ(RunTuneDialog(nullptr, c.layout, Folder()), 1) << c.name;
+    EXPECT_EQ(RunTuneDialog(nullptr, c.layout, folder()), 1) << c.name;
     EXPECT_FALSE(guard.Fired());
     EXPECT_EQ(drivers.Opened(), std::vector<std::string>{c.name});
     EXPECT_FALSE(path.empty()) << c.name;
@@ -152,7 +134,7 @@ TEST_F(TuneWin32SmokeTest, EveryLayoutListsChoosesAndTunes) {
 
 TEST_F(TuneWin32SmokeTest, ShortenedDialogWarningAndInputSetup) {
   if (!HaveDisplay()) GTEST_SKIP() << "no display";
-  std::filesystem::remove(root_ / "0192.ini");
+  std::filesystem::remove(root() / "0192.ini");
   host_->SourceContext.nLNBFrequency = 0;
   HangGuard guard(60);
   DialogDrivers drivers;
@@ -186,7 +168,7 @@ TEST_F(TuneWin32SmokeTest, ShortenedDialogWarningAndInputSetup) {
     EXPECT_TRUE(IsWindow(dialog));
     Click(dialog, kTune);
   });
-  EXPECT_EQ(RunTuneDialog(nullptr, TuneLayout::kDvbs, Folder()), 1);
+  EXPECT_EQ(RunTuneDialog(nullptr, TuneLayout::kDvbs, folder()), 1);
   EXPECT_FALSE(guard.Fired());
   EXPECT_EQ(drivers.Opened(), (std::vector<std::string>{"dvbs", "input_setup", "lnb_warning"}));
   EXPECT_EQ(host_->fNoLNBZeroWarning, 1);
@@ -198,7 +180,7 @@ TEST_F(TuneWin32SmokeTest, ShortenedDialogWarningAndInputSetup) {
 
 TEST_F(TuneWin32SmokeTest, OpeningAfterATuneSelectsTheTunedMux) {
   if (!HaveDisplay()) GTEST_SKIP() << "no display";
-  std::strcpy(host_->szCurrentSatellite, "Astra 1");
+  CopyText(host_->szCurrentSatellite, "Astra 1");
   host_->SourceContext.nFrequency = 11778;
   host_->SourceContext.nSymbolRate = 27500;
   HangGuard guard(60);
@@ -222,7 +204,7 @@ TEST_F(TuneWin32SmokeTest, OpeningAfterATuneSelectsTheTunedMux) {
     EXPECT_FALSE(marked(kMuxList, 1));
     Click(dialog, kCancel);
   });
-  EXPECT_EQ(RunTuneDialog(nullptr, TuneLayout::kDvbs, Folder()), 0);
+  EXPECT_EQ(RunTuneDialog(nullptr, TuneLayout::kDvbs, folder()), 0);
   EXPECT_FALSE(guard.Fired());
   EXPECT_EQ(drivers.Opened(), std::vector<std::string>{"dvbs"});
   EXPECT_EQ(host_->SourceContext.nFrequency, 11778);

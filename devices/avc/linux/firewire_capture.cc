@@ -25,8 +25,8 @@ class FirewireCapture : public CapturePath {
       result.error = "Firewire capture: " + error;
       return result;
     }
-    zv::plat::DebugPrintf("vavizare: receiving from %s on channel %d\n",
-                          deck.device_path().c_str(), deck.channel());
+    zv::plat::DebugPrintf("vavizare: receiving from %s on channel %d\n", deck.device_path().c_str(),
+                          deck.channel());
     SampleSink sink(ctx);
     // A reception that breaks off ends the stream like a stop; the host sees
     // the end marker and the reason goes to the debug channel.
