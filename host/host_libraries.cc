@@ -46,17 +46,9 @@ HMODULE Open(const std::string& path, std::string* error) {
 
 }  // namespace
 
-std::string ExecutableFolder() {
-  char path[1024];
-  int n = plat::ModuleFileName(nullptr, path, sizeof path);
-  std::string s(path, n > 0 ? static_cast<size_t>(n) : 0);
-  size_t cut = s.find_last_of("/\\");
-  return cut == std::string::npos ? std::string() : s.substr(0, cut + 1);
-}
-
 std::string ResolveLibrary(const std::string& name) {
   if (HasSeparator(name)) return name;
-  std::string folder = ExecutableFolder();
+  std::string folder = plat::ModuleFolder(nullptr);
   if (EndsWith(name, kLibrarySuffix)) return folder + name;
   std::string plain = folder + name + kLibrarySuffix;
   std::string prefixed = folder + kLibraryPrefix + name + kLibrarySuffix;

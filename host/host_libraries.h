@@ -36,8 +36,6 @@ struct SourcePlugin {
   Zarvelon_GetTunerString_t GetTunerString = nullptr;
 };
 
-// The folder of the running executable, with a trailing separator.
-std::string ExecutableFolder();
 // A plug-in or library name beside the executable, or a path as it is.
 // Tries NAME, NAME.dll / NAME.so and libNAME.so.
 std::string ResolveLibrary(const std::string& name_or_path);

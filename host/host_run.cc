@@ -61,7 +61,8 @@ struct HostRecords {
 };
 
 std::string SettingsPath(const HostOptions& options) {
-  return options.settings.empty() ? ExecutableFolder() + "zarvelon-host.ini" : options.settings;
+  return options.settings.empty() ? plat::ModuleFolder(nullptr) + "zarvelon-host.ini"
+                                  : options.settings;
 }
 
 void ListExports(const HelperLibrary& helper, const SourcePlugin& plugin) {

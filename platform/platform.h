@@ -77,6 +77,10 @@ HMODULE ModuleOfAddress(const void* address);
 // Full file name of a module; null means the main executable. Returns the
 // length copied (bounded and terminated), 0 on failure.
 int ModuleFileName(HMODULE module, char* buffer, int size);
+// The folder of a module's file with its trailing separator, where the files
+// beside it are looked for; empty when the name cannot be had. Null means
+// the main executable.
+std::string ModuleFolder(HMODULE module);
 inline constexpr char kPathSeparator =
 #ifdef _WIN32
     '\\';

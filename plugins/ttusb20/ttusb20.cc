@@ -17,14 +17,9 @@ namespace {
 zv::ttusb20::UsbSource g_source(&SourceHelper_DVBSTuneDialog);
 
 std::string SettingsPath() {
-  char module[1024] = {};
-  int length = zv::plat::ModuleFileName(
-      zv::plat::ModuleOfAddress(reinterpret_cast<const void*>(&SettingsPath)), module,
-      static_cast<int>(sizeof module));
-  std::string path(module, static_cast<size_t>(length > 0 ? length : 0));
-  size_t slash = path.find_last_of("/\\");
-  path = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-  return path + zv::ttusb::kSettingsFileName;
+  return zv::plat::ModuleFolder(
+             zv::plat::ModuleOfAddress(reinterpret_cast<const void*>(&SettingsPath))) +
+         zv::ttusb::kSettingsFileName;
 }
 
 int Accept() { return 1; }

@@ -26,14 +26,9 @@ void ReportFailure(SourceContext* ctx, const std::string& text) {
 }  // namespace
 
 std::string DefaultSettingsPath() {
-  char module[1024] = {};
-  int length = zv::plat::ModuleFileName(
-      zv::plat::ModuleOfAddress(reinterpret_cast<const void*>(&RunCaptureSession)), module,
-      static_cast<int>(sizeof(module)));
-  std::string path(module, static_cast<size_t>(length > 0 ? length : 0));
-  size_t slash = path.find_last_of("/\\");
-  path = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-  return path + zv::avc::kSettingsFileName;
+  return zv::plat::ModuleFolder(
+             zv::plat::ModuleOfAddress(reinterpret_cast<const void*>(&RunCaptureSession))) +
+         zv::avc::kSettingsFileName;
 }
 
 void RunCaptureSession(SourceContext* ctx, const CaptureEnvironment& env) {

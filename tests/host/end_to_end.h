@@ -51,12 +51,7 @@ inline uint64_t FirstDelivered(int packet_size) {
   return PacketAfterWindow(packet_size) + kDroppedBuffers * kPacketsPerBuffer;
 }
 
-inline std::string BinFolder() {
-  char path[1024];
-  int n = zv::plat::ModuleFileName(nullptr, path, sizeof path);
-  std::string s(path, n > 0 ? static_cast<size_t>(n) : 0);
-  return s.substr(0, s.find_last_of("/\\") + 1);
-}
+inline std::string BinFolder() { return zv::plat::ModuleFolder(nullptr); }
 
 inline std::string LibraryPath(const char* name) {
 #ifdef _WIN32

@@ -9,14 +9,7 @@ namespace zv::plat {
 namespace {
 
 // The test module lands beside this executable.
-std::string BesideExecutable(const char* name) {
-  char self[4096];
-  int n = ModuleFileName(nullptr, self, sizeof self);
-  EXPECT_GT(n, 0);
-  std::string path(self, static_cast<size_t>(n));
-  size_t cut = path.find_last_of("/\\");
-  return path.substr(0, cut + 1) + name;
-}
+std::string BesideExecutable(const char* name) { return ModuleFolder(nullptr) + name; }
 
 TEST(ModuleTest, LoadFindAndFree) {
   HMODULE module = LoadModule(BesideExecutable(ZV_TEST_MODULE_NAME).c_str());
@@ -55,6 +48,26 @@ TEST(ModuleTest, MainExecutableNames) {
   ASSERT_NE(own, nullptr);
   ASSERT_GT(ModuleFileName(own, own_name, sizeof own_name), 0);
   EXPECT_STREQ(own_name, main_name);
+}
+
+// A module's folder is its file name up to the last separator, which it
+// keeps; the test module beside the executable has the executable's folder.
+TEST(ModuleTest, FolderOfAModuleKeepsItsSeparator) {
+  char main_name[4096];
+  int n = ModuleFileName(nullptr, main_name, sizeof main_name);
+  ASSERT_GT(n, 0);
+  const std::string folder = ModuleFolder(nullptr);
+  ASSERT_FALSE(folder.empty());
+  EXPECT_EQ(folder.back(), kPathSeparator) << folder;
+  EXPECT_EQ(std::string(main_name).rfind(folder, 0), 0u) << main_name;
+  EXPECT_EQ(std::string(main_name).find_first_of("/\\", folder.size()), std::string::npos)
+      << main_name;
+  EXPECT_EQ(ModuleFolder(ModuleOfAddress(reinterpret_cast<const void*>(&BesideExecutable))),
+            folder);
+  HMODULE module = LoadModule(BesideExecutable(ZV_TEST_MODULE_NAME).c_str());
+  ASSERT_NE(module, nullptr) << LastLoadError();
+  EXPECT_EQ(ModuleFolder(module), folder);
+  FreeModule(module);
 }
 
 TEST(ModuleTest, FileNameIsBoundedAndTerminated) {

@@ -37,12 +37,7 @@ using DialogCall = int (*)(HWND parent);
 using Driver = std::function<void(QDialog*)>;
 using Lines = std::vector<std::string>;
 
-std::string BesideExecutable(const char* name) {
-  char self[4096];
-  int n = plat::ModuleFileName(nullptr, self, sizeof self);
-  std::string path(self, n > 0 ? static_cast<size_t>(n) : 0);
-  return path.substr(0, path.find_last_of("/\\") + 1) + name;
-}
+std::string BesideExecutable(const char* name) { return plat::ModuleFolder(nullptr) + name; }
 
 void RecordHex(const unsigned char* msg, int length, void* user) {
   std::string hex;

@@ -19,12 +19,7 @@ using namespace zv::ui::win32test;
 using DiSEqCObserver = void (*)(const unsigned char* msg, int length, void* user);
 using SetObserver = void (*)(DiSEqCObserver observer, void* user);
 
-std::string BesideExecutable(const char* name) {
-  char self[4096];
-  int n = plat::ModuleFileName(nullptr, self, sizeof self);
-  std::string path(self, n > 0 ? static_cast<size_t>(n) : 0);
-  return path.substr(0, path.find_last_of("/\\") + 1) + name;
-}
+std::string BesideExecutable(const char* name) { return plat::ModuleFolder(nullptr) + name; }
 
 TEST(PositionerWin32SmokeTest, DriveSwitchScreenshotAndClose) {
   if (!HaveDisplay()) GTEST_SKIP() << "no display";

@@ -25,12 +25,7 @@ std::string HexBytes(const unsigned char* bytes, int length) {
   return out;
 }
 
-std::string BesideExecutable(const char* name) {
-  char self[4096];
-  int n = plat::ModuleFileName(nullptr, self, sizeof self);
-  std::string path(self, n > 0 ? static_cast<size_t>(n) : 0);
-  return path.substr(0, path.find_last_of("/\\") + 1) + name;
-}
+std::string BesideExecutable(const char* name) { return plat::ModuleFolder(nullptr) + name; }
 
 HMODULE Load(const char* name) {
   HMODULE module = plat::LoadModule(BesideExecutable(name).c_str());

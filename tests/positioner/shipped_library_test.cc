@@ -8,12 +8,7 @@
 namespace zv {
 namespace {
 
-std::string BesideExecutable(const char* name) {
-  char self[4096];
-  int n = plat::ModuleFileName(nullptr, self, sizeof self);
-  std::string path(self, n > 0 ? static_cast<size_t>(n) : 0);
-  return path.substr(0, path.find_last_of("/\\") + 1) + name;
-}
+std::string BesideExecutable(const char* name) { return plat::ModuleFolder(nullptr) + name; }
 
 TEST(ShippedPositionerTest, ExportedByNameAndSafeBeforeAttaching) {
   HMODULE helper = plat::LoadModule(BesideExecutable(ZV_HELPER_LIBRARY).c_str());

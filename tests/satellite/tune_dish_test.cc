@@ -19,10 +19,7 @@ using SetObserver = void (*)(DiSEqCObserver observer, void* user);
 class DishTest : public TuneTest {
  protected:
   DishTest() {
-    char self[4096];
-    const int n = plat::ModuleFileName(nullptr, self, sizeof self);
-    std::string path(self, n > 0 ? static_cast<size_t>(n) : 0);
-    path = path.substr(0, path.find_last_of("/\\") + 1) + ZV_RECORDER_MODULE;
+    const std::string path = plat::ModuleFolder(nullptr) + ZV_RECORDER_MODULE;
     module_ = plat::LoadModule(path.c_str());
     EXPECT_NE(module_, nullptr) << path;
     if (module_ == nullptr) return;

@@ -26,12 +26,7 @@ using InitCall = HostContext* (*)(HostContext* host);
 using DialogCall = int (*)(HWND parent);
 using Driver = std::function<void(QDialog*, const std::string& name)>;
 
-std::string BesideExecutable(const char* name) {
-  char self[4096];
-  const int n = plat::ModuleFileName(nullptr, self, sizeof self);
-  std::string path(self, n > 0 ? static_cast<size_t>(n) : 0);
-  return path.substr(0, path.find_last_of("/\\") + 1) + name;
-}
+std::string BesideExecutable(const char* name) { return plat::ModuleFolder(nullptr) + name; }
 
 void RunDriver(HWND dialog, ui::DialogView*, const char* name, void* user) {
   (*static_cast<Driver*>(user))(static_cast<QDialog*>(static_cast<QWidget*>(dialog)), name);

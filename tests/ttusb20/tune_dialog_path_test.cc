@@ -47,12 +47,7 @@ using ui::ScriptedDialog;
 
 HWND Window(uintptr_t n) { return reinterpret_cast<HWND>(n); }
 
-std::string BesideExecutable(const char* name) {
-  char self[4096];
-  int n = plat::ModuleFileName(nullptr, self, sizeof self);
-  std::string path(self, n > 0 ? static_cast<size_t>(n) : 0);
-  return path.substr(0, path.find_last_of("/\\") + 1) + name;
-}
+std::string BesideExecutable(const char* name) { return plat::ModuleFolder(nullptr) + name; }
 
 // A host as far as this path needs one: its records attached to the helper,
 // a host directory of its own (hExeModule is a module copied there) with

@@ -24,12 +24,7 @@ constexpr char kPluginFile[] = "libZarvelon_VaviZARE.so";
 constexpr char kHost[] = "./zarvelon-host";
 #endif
 
-std::string BinFolder() {
-  char path[1024];
-  int n = zv::plat::ModuleFileName(nullptr, path, sizeof path);
-  std::string s(path, n > 0 ? static_cast<size_t>(n) : 0);
-  return s.substr(0, s.find_last_of("/\\") + 1);
-}
+std::string BinFolder() { return zv::plat::ModuleFolder(nullptr); }
 
 std::string Slurp(const std::string& path) {
   std::string text;
