@@ -15,6 +15,7 @@
 
 #include "base/crc32.h"
 #include "base/shared_word.h"
+#include "bench/median_reporter.h"
 #include "platform/platform.h"
 #include "tests/core/host_record.h"
 
@@ -192,24 +193,12 @@ BENCHMARK(BM_Crc)->Repetitions(5);
 BENCHMARK(BM_CrcZlib)->Repetitions(5);
 BENCHMARK(BM_CrcBytewise)->Repetitions(5);
 
-// Keeps the median time per iteration of every benchmark.
-class MedianReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& r : runs) {
-      if (r.aggregate_name == "median") medians[r.run_name.function_name] = r.GetAdjustedRealTime();
-    }
-    ConsoleReporter::ReportRuns(runs);
-  }
-  std::map<std::string, double> medians;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
   zv::plat::SetDebugSink([](const char*, void*) {}, nullptr);
   benchmark::Initialize(&argc, argv);
-  MedianReporter reporter;
+  zv::bench::MedianReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   auto& m = reporter.medians;
   auto ratio = [&](const char* what, const char* base, const char* text) {

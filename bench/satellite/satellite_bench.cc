@@ -6,7 +6,7 @@
 // The mingw targets have no Google Benchmark: there the program times both
 // loads itself (median of three runs each) and prints the same ratio line.
 #if __has_include(<benchmark/benchmark.h>)
-#include <benchmark/benchmark.h>
+#include "bench/median_reporter.h"
 #define ZV_GOOGLE_BENCHMARK 1
 #endif
 
@@ -101,16 +101,6 @@ BENCHMARK(BM_PerKeyReads)
     ->Iterations(1)
     ->Repetitions(3);
 
-class MedianReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& r : runs) {
-      if (r.aggregate_name == "median") medians[r.run_name.function_name] = r.GetAdjustedRealTime();
-    }
-    ConsoleReporter::ReportRuns(runs);
-  }
-  std::map<std::string, double> medians;
-};
 #else
 // Median wall time of three runs of fn, in milliseconds.
 template <typename Fn>
@@ -171,7 +161,7 @@ int main(int argc, char** argv) {
   return 0;
 #else
   benchmark::Initialize(&argc, argv);
-  MedianReporter reporter;
+  zv::bench::MedianReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   auto& m = reporter.medians;
   if (m.count("BM_LoadSatellites") && m.count("BM_PerKeyReads") && m["BM_LoadSatellites"] > 0) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "base/crc32.h"
+#include "platform/bounded_text.h"
 #include "platform/platform.h"
 #include "sourcehelper/core/library_state.h"
 #include "sourcehelper/core/services.h"
@@ -306,7 +307,7 @@ TEST(LibraryState, ResetEmptiesUsedSatelliteSlotsAndLeavesFreeOnes) {
   h.aSatellites[0].nPosition = 192;
   h.aSatellites[0].nMuxes = 3;
   h.aSatellites[0].pMuxes = static_cast<MuxEntry*>(std::calloc(3, sizeof(MuxEntry)));
-  std::strcpy(h.aSatellites[0].szName, "Astra");
+  CopyText(h.aSatellites[0].szName, "Astra");
   h.aSatellites[7].nPosition = 0;  // position 0 is a used slot
   h.aSatellites[7].fWest = 1;
   h.aSatellites[9].nLOF = 9750;  // free (-1), stays as it is

@@ -24,6 +24,7 @@
 
 #include "platform/platform.h"
 #include "sourcehelper/positioner/positioner_dialog.h"
+#include "tests/ui/qt_control.h"
 #include "ui/qt/qt_entry.h"
 #include "zarvelon/records.h"
 
@@ -55,13 +56,7 @@ void RunDriver(HWND dialog, ui::DialogView*, const char* name, void* user) {
   if (driver) driver(static_cast<QDialog*>(static_cast<QWidget*>(dialog)));
 }
 
-template <typename W>
-W* Control(QDialog* dialog, int id) {
-  W* widget =
-      dialog->findChild<W*>(QString::fromLatin1(ui::kQtControlNamePrefix) + QString::number(id));
-  EXPECT_NE(widget, nullptr) << "control " << id;
-  return widget;
-}
+using ui::qttest::Control;
 
 std::string Caption(QDialog* dialog, int id) {
   QPushButton* button = Control<QPushButton>(dialog, id);

@@ -14,8 +14,10 @@
 #include <memory>
 #include <string>
 
+#include "platform/bounded_text.h"
 #include "platform/platform.h"
 #include "sourcehelper/satellite/tune_controls.h"
+#include "tests/ui/qt_control.h"
 #include "ui/qt/qt_entry.h"
 #include "zarvelon/records.h"
 
@@ -32,13 +34,7 @@ void RunDriver(HWND dialog, ui::DialogView*, const char* name, void* user) {
   (*static_cast<Driver*>(user))(static_cast<QDialog*>(static_cast<QWidget*>(dialog)), name);
 }
 
-template <typename W>
-W* Control(QDialog* dialog, int id) {
-  W* widget =
-      dialog->findChild<W*>(QString::fromLatin1(ui::kQtControlNamePrefix) + QString::number(id));
-  EXPECT_NE(widget, nullptr) << id;
-  return widget;
-}
+using ui::qttest::Control;
 
 TEST(TuneQtShippedTest, EachExportOpensItsLayoutAndTunes) {
   ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
@@ -52,7 +48,7 @@ TEST(TuneQtShippedTest, EachExportOpensItsLayoutAndTunes) {
 
   auto host = std::make_unique<HostContext>();
   std::memset(host.get(), 0, sizeof(HostContext));
-  std::strcpy(host->szSourceName, "Shipped");
+  CopyText(host->szSourceName, "Shipped");
   host->SourceContext.nLNBFrequency = 9750;
   host->dwSourceCaps = 0x62;
   init(host.get());

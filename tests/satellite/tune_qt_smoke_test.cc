@@ -32,6 +32,7 @@
 #include "sourcehelper/satellite/tune_controls.h"
 #include "sourcehelper/satellite/tune_dialog.h"
 #include "tests/satellite/host_folder.h"
+#include "tests/ui/qt_control.h"
 #include "ui/qt/qt_entry.h"
 #include "zarvelon/sourcehelper.h"
 
@@ -51,13 +52,7 @@ void RunDriver(HWND dialog, ui::DialogView* view, const char* name, void* user) 
   found->second(static_cast<QDialog*>(static_cast<QWidget*>(dialog)), *view);
 }
 
-template <typename W>
-W* Control(QDialog* dialog, int id) {
-  W* widget =
-      dialog->findChild<W*>(QString::fromLatin1(ui::kQtControlNamePrefix) + QString::number(id));
-  EXPECT_NE(widget, nullptr) << id;
-  return widget;
-}
+using ui::qttest::Control;
 
 void ClickButton(QDialog* dialog, int id) {
   QTest::mouseClick(Control<QAbstractButton>(dialog, id), Qt::LeftButton);

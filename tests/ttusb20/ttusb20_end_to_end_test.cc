@@ -13,6 +13,7 @@
 #include "base/ts_analyser.h"
 #include "platform/platform.h"
 #include "tests/host/end_to_end.h"
+#include "tests/tsgen/clean_stream.h"
 #include "zarvelon/plugin.h"
 #include "zarvelon/sourcehelper.h"
 
@@ -37,12 +38,7 @@ TEST(TTUSB20EndToEnd, TheRightInputLocksAndDeliversCleanAlignedPackets) {
   analyser.Feed(run.ts.data(), run.ts.size());
   const zv::ts::StreamSummary& s = analyser.summary();
   EXPECT_EQ(s.packets, 20000u);
-  EXPECT_EQ(s.sync_errors, 0u);
-  EXPECT_EQ(s.continuity_errors, 0u);
-  EXPECT_GT(s.pat_good, 0u);
-  EXPECT_GT(s.pmt_good, 0u);
-  EXPECT_GT(s.sdt_good, 0u);
-  EXPECT_EQ(s.psi_sections_bad, 0u);
+  zv::test::ExpectCleanStream(s);
   EXPECT_EQ(s.service_names.count(1), 1u);
   EXPECT_EQ(s.service_names.at(1), "Hot Bird 13.0E 12380H 1");
   EXPECT_NE(run.out.find("12380 MHz H/L 27500 DVB QPSK"), std::string::npos);

@@ -9,6 +9,7 @@
 
 #include "base/ts_analyser.h"
 #include "devices/ttusb2acc/ttusb2acc.h"
+#include "tests/tsgen/clean_stream.h"
 
 namespace zv::ttusb {
 namespace {
@@ -155,12 +156,7 @@ TEST_F(SimulatedReceiverTest, StreamsTheTransponderAtItsBitrateInReadsOfAtMostTh
   // Two seconds at 38014705 bit/s.
   EXPECT_EQ(total, 38014705ull / 8 * 2000 / 1000);
   const zv::ts::StreamSummary& s = analyser.summary();
-  EXPECT_EQ(s.sync_errors, 0u);
-  EXPECT_EQ(s.continuity_errors, 0u);
-  EXPECT_GT(s.pat_good, 0u);
-  EXPECT_GT(s.pmt_good, 0u);
-  EXPECT_GT(s.sdt_good, 0u);
-  EXPECT_EQ(s.psi_sections_bad, 0u);
+  zv::test::ExpectCleanStream(s);
   EXPECT_EQ(s.service_names.at(1), "Hot Bird 12380H 1");
   // Unlocked: silence, and no burst of stale bytes when the lock returns.
   Switch(1, true, true);

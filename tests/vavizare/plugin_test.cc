@@ -154,47 +154,46 @@ TEST_F(PluginTest, NoDeckIsReportedOncePerStartAndStopReturns) {
   for (int i = 0; i < ZV_BUFFER_COUNT; ++i) ASSERT_EQ(ctx->aBuffers[i].nFill, -1) << i;
 }
 
-TEST_F(PluginTest, BadSettingsAreReportedAndNothingIsCaptured) {
-  HostRing ring;
-  const std::string path = "vavizare_plugin_bad.ini";
-  ASSERT_TRUE(zv::plat::ReplaceFileAtomically(path.c_str(), "[capture]\nsource=tape\n"));
-  CaptureEnvironment env;
-  env.settings_path = path;
-  RunCaptureSession(ring.ctx.get(), env);
-  ring.ctx->fQuiet = 1;
-  RunCaptureSession(ring.ctx.get(), env);
-  zv::plat::DeleteFile(path.c_str());
-  ASSERT_EQ(messages.size(), 1u);  // the quiet run shows none
-  EXPECT_NE(messages[0].text.find("Zarvelon_VaviZARE.ini"), std::string::npos);
-  EXPECT_NE(messages[0].text.find("source"), std::string::npos);
-  EXPECT_EQ(ring.BuffersReady(), 0);
-}
-
-// The real path of the other platform is refused with its reason (a message
-// unless fQuiet), never replaced by another path; nothing is captured.
-TEST_F(PluginTest, PathThePlatformLacksIsReported) {
+// Settings that give no capture path are reported (a message unless fQuiet),
+// never replaced by another path, and nothing is captured: a bad value, and
+// the real path of the other platform.
+TEST_F(PluginTest, SettingsWithoutAPathAreReportedAndNothingIsCaptured) {
+  struct Case {
+    const char* settings;
+    std::vector<std::string> message_holds;
+    const char* message;  // the whole text, or null
+  };
+  const Case cases[] = {
+      {"[capture]\nsource=tape\n", {"Zarvelon_VaviZARE.ini", "source"}, nullptr},
 #ifdef _WIN32
-  const char* source = "firewire";
-  const char* reason = "firewire-cdev capture is not available on this system";
+      {"[capture]\nsource=firewire\n", {}, "firewire-cdev capture is not available on this system"},
 #else
-  const char* source = "directshow";
-  const char* reason = "DirectShow capture is not available on this system";
+      {"[capture]\nsource=directshow\n", {}, "DirectShow capture is not available on this system"},
 #endif
-  HostRing ring;
-  const std::string path = "vavizare_plugin_other_path.ini";
-  ASSERT_TRUE(zv::plat::ReplaceFileAtomically(path.c_str(),
-                                              std::string("[capture]\nsource=") + source + "\n"));
-  CaptureEnvironment env;
-  env.settings_path = path;
-  RunCaptureSession(ring.ctx.get(), env);
-  ring.ctx->fQuiet = 1;
-  RunCaptureSession(ring.ctx.get(), env);
-  zv::plat::DeleteFile(path.c_str());
-  ASSERT_EQ(messages.size(), 1u);
-  EXPECT_EQ(messages[0].text, reason);
-  EXPECT_EQ(messages[0].caption, "Firewire D-VHS Interface");
-  EXPECT_EQ(ring.BuffersReady(), 0);
-  EXPECT_EQ(ring.ctx->aBuffers[0].nFill, -1);
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.settings);
+    messages.clear();
+    HostRing ring;
+    const std::string path = "vavizare_plugin_no_path.ini";
+    ASSERT_TRUE(zv::plat::ReplaceFileAtomically(path.c_str(), c.settings));
+    CaptureEnvironment env;
+    env.settings_path = path;
+    RunCaptureSession(ring.ctx.get(), env);
+    ring.ctx->fQuiet = 1;
+    RunCaptureSession(ring.ctx.get(), env);
+    zv::plat::DeleteFile(path.c_str());
+    ASSERT_EQ(messages.size(), 1u);  // the quiet run shows none
+    EXPECT_EQ(messages[0].caption, "Firewire D-VHS Interface");
+    for (const std::string& part : c.message_holds) {
+      EXPECT_NE(messages[0].text.find(part), std::string::npos) << messages[0].text;
+    }
+    if (c.message != nullptr) {
+      EXPECT_EQ(messages[0].text, c.message);
+    }
+    EXPECT_EQ(ring.BuffersReady(), 0);
+    EXPECT_EQ(ring.ctx->aBuffers[0].nFill, -1);
+  }
 }
 
 TEST_F(PluginTest, SimulatedDeckChosenBySettingsPlaysItsTape) {
