@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "devices/tsgen/ts_analyser.h"
+#include "base/ts_analyser.h"
 
 namespace zv::test {
 
