@@ -49,7 +49,7 @@ void PacketSync::Run() {
       case Step::kLost:
         break;
       case Step::kFull:
-        FinishBuffer();
+        if (!FinishBuffer()) return;
         break;
     }
   }
@@ -102,12 +102,7 @@ PacketSync::Step PacketSync::FillBuffer() {
     }
     while (ahead_size_ >= size && fill + size <= kFillLimit) {
       if (ahead_[0] != sync_byte_) {
-        AddShared(observer_.loss_count, 1);
-        spacing_ = 0;
-        writer_.Discard();
-        dropped_ = 1;  // the abandoned buffer is the first one dropped
-        ahead_ += size;
-        ahead_size_ -= size;
+        LoseSync();
         return Step::kLost;
       }
       if (ahead_ != buffer + fill) std::memmove(buffer + fill, ahead_, size);
@@ -128,20 +123,52 @@ PacketSync::Step PacketSync::FillBuffer() {
   }
 }
 
-void PacketSync::FinishBuffer() {
+bool PacketSync::FinishBuffer() {
   if (dropped_ < kDroppedBuffers) {
     writer_.Discard();
     ++dropped_;
-    return;
+    return true;
   }
+  Step next = ReadNextPacket();
+  if (next == Step::kLost) return true;
   writer_.Deliver(writer_.Current().nFill);
   writer_.Discard();  // the next buffer is filled from its start
+  return next != Step::kEnd;
+}
+
+PacketSync::Step PacketSync::ReadNextPacket() {
+  if (ahead_size_ < packet_size_) {
+    // A full buffer has no room for another packet, and the next buffer may
+    // still be the host's: the packet waits in the window.
+    if (ahead_size_ > 0 && ahead_ != window_) std::memmove(window_, ahead_, ahead_size_);
+    ahead_ = window_;
+    while (ahead_size_ < packet_size_) {
+      int n = source_->Read(window_ + ahead_size_, kSearchWindow - ahead_size_);
+      if (n <= 0) return Step::kEnd;
+      ahead_size_ += n;
+    }
+  }
+  if (ahead_[0] != sync_byte_) {
+    LoseSync();
+    return Step::kLost;
+  }
+  return Step::kFull;
+}
+
+void PacketSync::LoseSync() {
+  AddShared(observer_.loss_count, 1);
+  spacing_ = 0;
+  writer_.Discard();
+  dropped_ = 1;  // the abandoned buffer is the first one dropped
+  ahead_ += packet_size_;
+  ahead_size_ -= packet_size_;
 }
 
 bool PacketSync::ReadExact(uint8_t* dest, int size) {
   int got = std::min(size, ahead_size_);
   if (got > 0) {
-    std::memcpy(dest, ahead_, got);
+    // The read-ahead bytes may stand in the window that is read into.
+    std::memmove(dest, ahead_, got);
     ahead_ += got;
     ahead_size_ -= got;
   }

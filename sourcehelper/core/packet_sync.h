@@ -6,6 +6,11 @@
 // checked there, packet by packet; bytes read ahead of a sync loss go to the
 // fresh search. The results (ring contents, counts, debug lines) are those
 // of reading one packet at a time.
+//
+// A full buffer is handed over only once the first byte of the packet after
+// it has been checked: bytes inserted into or lost from its last packet show
+// there first, and the buffer is then abandoned like any other. A full
+// buffer with no whole packet after it at the end of the stream is delivered.
 #ifndef ZARVELON_SOURCEHELPER_CORE_PACKET_SYNC_H_
 #define ZARVELON_SOURCEHELPER_CORE_PACKET_SYNC_H_
 
@@ -51,7 +56,14 @@ class PacketSync {
 
   bool Search();
   Step FillBuffer();
-  void FinishBuffer();
+  // Drops or delivers the full buffer; false once the stream has ended.
+  bool FinishBuffer();
+  // Reads the packet after a full buffer into the window and checks its
+  // first byte: kFull when it is good, kLost, or kEnd when no whole packet
+  // follows.
+  Step ReadNextPacket();
+  // Counts a loss at the read-ahead packet and abandons the buffer.
+  void LoseSync();
   // Reads exactly size bytes into dest, taking read-ahead bytes first.
   bool ReadExact(uint8_t* dest, int size);
   bool Discard(int size);

@@ -74,7 +74,8 @@ TEST_F(StreamThreadTest, TwoCyclesEachWaitForTheirOwnThreadAndRestartTheRingAtZe
     SCOPED_TRACE("cycle " + std::to_string(cycle));
     rec_.source().nBuffersReady = 0;
     dev_.first_packet = 100000 * cycle;
-    dev_.packets = 44 + 12 * kPacketsPerBuffer;
+    // The packet after the second buffer lets it go before the stop.
+    dev_.packets = 44 + 12 * kPacketsPerBuffer + 1;
     dev_.events.clear();
     ASSERT_EQ(thread_.Start(&rec_.source(), &Body, &dev_, &DeviceStart), 1);
     // Two buffers delivered, then stop.

@@ -72,12 +72,27 @@ inline ReferenceRing RunReference(const std::vector<uint8_t>& stream, int sync, 
     if (drop < 10) {
       r.fill[k] = 0;
       ++drop;
-    } else {
-      r.bytes += r.fill[k];
-      k = (k + 1) % 256;
-      ++r.ready;
-      r.fill[k] = 0;
+      continue;
     }
+    // Handed over only once the next packet has begun with the sync byte;
+    // with no whole packet after it, at the end, it is handed over too.
+    std::vector<uint8_t> next(size);
+    bool more = read(next.data(), size);
+    if (more && next[0] != sync) {
+      ++r.losses;
+      d = 0;
+      r.fill[k] = 0;
+      drop = 1;
+      continue;
+    }
+    r.bytes += r.fill[k];
+    k = (k + 1) % 256;
+    ++r.ready;
+    r.fill[k] = 0;
+    if (!more) return r;
+    std::memcpy(r.data[k].data(), next.data(), size);
+    r.fill[k] = size;
+    if (d > size && !read(scratch.data(), d - size)) return r;
   }
 }
 

@@ -195,6 +195,66 @@ TEST_F(SyncTest, SyncLossDropsTheBufferAndNineMoreThenResumesAligned) {
             2);
 }
 
+TEST_F(SyncTest, BytesInsertedIntoTheLastPacketOfAFullBufferAbandonThatBuffer) {
+  // 50 zero bytes 94 bytes into the last packet of the first buffer to be
+  // delivered: its last 188 bytes are no packet, and the packet after it
+  // begins inside the old one.
+  StreamLayout l;
+  std::mt19937 rng(12);
+  std::vector<uint8_t> stream;
+  const uint32_t total = 5000;
+  AppendPackets(&stream, l, 0, total, rng);
+  const uint32_t last = kFirstFilled188 + 11 * kPackets188 - 1;
+  ASSERT_EQ(last, 1957u);
+  const size_t inserted = 50;
+  stream.insert(stream.begin() + static_cast<std::ptrdiff_t>(last * 188 + 94), inserted, 0);
+  Stream(stream, 0, 13, 5000);
+
+  EXPECT_EQ(SourceHelper_GetSyncLossCount(0), 1);
+  // The search begins on the packet after the bad one, finds packet 1959 at
+  // window position 50 and skips to the 44th packet on; nine more buffers go.
+  const uint32_t resumed = last + 2 + kFirstFilled188 + 9 * kPackets188;
+  const int after = static_cast<int>((total - resumed) / kPackets188);
+  ASSERT_GT(after, 0);
+  EXPECT_EQ(rec_.BuffersReady(), after) << "the cut buffer is not delivered";
+  EXPECT_EQ(rec_.BytesDelivered(), after * kPackets188 * 188);
+  for (int j = 0; j < after; ++j) {
+    ExpectBuffer(j, resumed + j * kPackets188, kPackets188, 188, l, stream, inserted);
+  }
+}
+
+TEST_F(SyncTest, AFullBufferIsDeliveredAtTheEndOnlyWhenNoBadPacketFollows) {
+  // The stream ends right after the first buffer to be delivered, with
+  // what the table gives after it.
+  struct Case {
+    const char* what;
+    std::vector<uint8_t> tail;
+    int delivered;
+    int losses;
+  };
+  const Case cases[] = {
+      {"nothing", {}, 1, 0},
+      {"part of a packet", std::vector<uint8_t>(100, 0x00), 1, 0},
+      {"all but a byte of a bad packet", std::vector<uint8_t>(187, 0x00), 1, 0},
+      {"a whole bad packet", std::vector<uint8_t>(188, 0x00), 0, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    HostRecord rec;
+    StreamLayout l;
+    std::mt19937 rng(14);
+    std::vector<uint8_t> stream;
+    AppendPackets(&stream, l, 0, kFirstFilled188 + 11 * kPackets188, rng);
+    stream.insert(stream.end(), c.tail.begin(), c.tail.end());
+    ASSERT_EQ(SourceHelper_StartSyncThread(&rec.source(), 0), 1);
+    SourceHelper_SyncData(stream.data(), static_cast<int>(stream.size()));
+    ASSERT_EQ(SourceHelper_StopSyncThread(), 1);
+    EXPECT_EQ(rec.BuffersReady(), c.delivered);
+    EXPECT_EQ(SourceHelper_GetSyncLossCount(0), c.losses);
+    EXPECT_EQ(rec.BytesDelivered(), c.delivered * kPackets188 * 188);
+  }
+}
+
 // The rhythm found in a window is that of the lowest start position with
 // three sync bytes, and for it the lowest spacing from the packet size up.
 TEST_F(SyncTest, SearchTakesTheLowestStartThenItsLowestSpacing) {
