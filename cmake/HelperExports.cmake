@@ -108,9 +108,14 @@ endfunction()
 
 # zv_write_helper_export_table(<file>)
 # After zv_read_helper_exports: a C++ header holding the table for the host
-# (kHelperExports, in ordinal order) and the dialog names joined for its
-# messages (kHelperDialogNames).
+# (kHelperExports, in ordinal order), the dialog names joined for its
+# messages (kHelperDialogNames), and the plug-in contract's exports of
+# ZV_PLUGIN_EXPORTS (cmake/Plugins.cmake) as kPluginExports.
 function(zv_write_helper_export_table file)
+  set(plugin_rows "")
+  foreach(name IN LISTS ZV_PLUGIN_EXPORTS)
+    string(APPEND plugin_rows "    \"${name}\",\n")
+  endforeach()
   set(rows "")
   set(dialog_names "")
   foreach(ordinal IN LISTS ZV_EXPORT_ORDINALS)
@@ -125,7 +130,8 @@ function(zv_write_helper_export_table file)
   endforeach()
   list(JOIN dialog_names ", " dialog_list)
   file(CONFIGURE OUTPUT ${file} @ONLY CONTENT
-"// Made by the build from sourcehelper/exports.cmake; edit the table there.
+"// Made by the build from sourcehelper/exports.cmake and the plug-in exports
+// of cmake/Plugins.cmake; edit them there.
 #ifndef ZARVELON_HELPER_EXPORT_TABLE_H_
 #define ZARVELON_HELPER_EXPORT_TABLE_H_
 
@@ -142,6 +148,10 @@ inline constexpr HelperExport kHelperExports[] = {
 
 // The dialog names above, in ordinal order, joined by \", \".
 inline constexpr char kHelperDialogNames[] = \"@dialog_list@\";
+
+// The exports every source plug-in has, in the contract's order.
+inline constexpr const char* kPluginExports[] = {
+@plugin_rows@};
 
 }  // namespace zv
 

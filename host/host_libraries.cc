@@ -1,5 +1,6 @@
 #include "host/host_libraries.h"
 
+#include <iterator>
 #include <string_view>
 
 #include "host/helper_export_table.h"
@@ -113,20 +114,7 @@ std::vector<std::string> HelperExportNames() {
 }
 
 std::vector<std::string> PluginExportNames() {
-  return {"Zarvelon_Init",
-          "Zarvelon_DeInit",
-          "Zarvelon_Start",
-          "Zarvelon_Stop",
-          "Zarvelon_Tune",
-          "Zarvelon_GetDescription",
-          "Zarvelon_ParseCommandLine",
-          "Zarvelon_TuneDialog",
-          "Zarvelon_PIDManagement",
-          "Zarvelon_IsPIDActive",
-          "Zarvelon_SetChannel",
-          "Zarvelon_GetSignalString",
-          "Zarvelon_GetTunerString",
-          "Zarvelon_SendDiSEqC"};
+  return std::vector<std::string>(std::begin(kPluginExports), std::end(kPluginExports));
 }
 
 bool HasExport(HMODULE module, const std::string& name) {
