@@ -38,6 +38,17 @@ std::string_view Unquote(std::string_view value) {
   return value;
 }
 
+// The reader takes one pair of enclosing quotes off; a value that has such
+// a pair of its own is written inside one more, so it reads back as written.
+void AppendStoredValue(std::string* text, std::string_view value) {
+  std::string_view read_back = Trim(value);
+  bool quoted = read_back.size() >= 2 && (read_back.front() == '"' || read_back.front() == '\'') &&
+                read_back.back() == read_back.front();
+  if (quoted) text->push_back(read_back.front());
+  text->append(value);
+  if (quoted) text->push_back(read_back.front());
+}
+
 }  // namespace
 
 ProfileFile::Line ProfileFile::ParseLine(std::string text) {
@@ -68,9 +79,16 @@ ProfileFile::Line ProfileFile::ParseLine(std::string text) {
 ProfileFile ProfileFile::Load(const std::string& path) {
   ProfileFile file;
   file.path_ = path;
+  file.sections_.emplace_back();  // the lines before any header
   std::string contents;
   if (!plat::ReadWholeFile(path.c_str(), &contents)) {
     file.unreadable_ = plat::FileExists(path.c_str());
+    if (file.unreadable_) file.error_ = "the file cannot be read";
+    return file;
+  }
+  if (contents.size() > kMaxProfileFileBytes) {
+    file.unreadable_ = true;
+    file.error_ = "the file is larger than 16 MiB";
     return file;
   }
   file.exists_ = true;
@@ -79,56 +97,50 @@ ProfileFile ProfileFile::Load(const std::string& path) {
     file.bom_ = kUtf8Bom;
     rest.remove_prefix(kUtf8Bom.size());
   }
-  file.lines_.reserve(static_cast<size_t>(std::count(rest.begin(), rest.end(), '\n')) + 1);
   while (!rest.empty()) {
     size_t end = rest.find('\n');
     std::string_view text = rest.substr(0, end);
     rest.remove_prefix(end == rest.npos ? rest.size() : end + 1);
     if (!text.empty() && text.back() == '\r') text.remove_suffix(1);
-    file.lines_.push_back(ParseLine(std::string(text)));
+    file.AddLine(ParseLine(std::string(text)));
   }
-  file.BuildIndex();
   return file;
 }
 
-void ProfileFile::BuildIndex() const {
-  index_.clear();
-  SectionIndex* current = nullptr;
-  for (size_t i = 0; i < lines_.size(); ++i) {
-    const Line& line = lines_[i];
-    if (line.kind == Line::kSection) {
-      // A repeated section adds nothing: the first one is the one read.
-      auto [it, fresh] = index_.try_emplace(line.name);
-      current = fresh ? &it->second : nullptr;
-    } else if (line.kind == Line::kKey && current != nullptr) {
-      current->keys.try_emplace(line.name, i);
-    }
+void ProfileFile::AddLine(Line line) {
+  if (line.kind == Line::kSection) {
+    // A repeated section is kept but never found: the first one is read.
+    section_index_.try_emplace(line.name, sections_.size());
+    Section& section = sections_.emplace_back();
+    section.header = std::move(line);
+    return;
   }
-  indexed_ = true;
+  Section& section = sections_.back();
+  if (line.kind == Line::kKey && !section.keys.try_emplace(line.name, section.lines.size()).second) {
+    section.repeated_keys = true;
+  }
+  bool blank = Trim(line.text).empty();
+  section.lines.push_back(std::move(line));
+  if (!blank) section.insert_at = section.lines.size();
 }
 
-int ProfileFile::FindSection(std::string_view section) const {
-  std::string name = Lower(Trim(section));
-  for (size_t i = 0; i < lines_.size(); ++i) {
-    if (lines_[i].kind == Line::kSection && lines_[i].name == name) return static_cast<int>(i);
-  }
-  return -1;
+ProfileFile::Section* ProfileFile::FindSection(std::string_view section) {
+  auto found = section_index_.find(Lower(Trim(section)));
+  return found == section_index_.end() ? nullptr : &sections_[found->second];
 }
 
-size_t ProfileFile::SectionEnd(size_t header) const {
-  size_t end = header + 1;
-  while (end < lines_.size() && lines_[end].kind != Line::kSection) ++end;
-  return end;
+const ProfileFile::Section* ProfileFile::FindSection(std::string_view section) const {
+  auto found = section_index_.find(Lower(Trim(section)));
+  return found == section_index_.end() ? nullptr : &sections_[found->second];
 }
 
 std::string ProfileFile::Get(std::string_view section, std::string_view key,
                              size_t max_chars) const {
-  if (!indexed_) BuildIndex();
-  auto found = index_.find(Lower(Trim(section)));
-  if (found == index_.end()) return std::string();
-  auto entry = found->second.keys.find(Lower(Trim(key)));
-  if (entry == found->second.keys.end()) return std::string();
-  const Line& line = lines_[entry->second];
+  const Section* found = FindSection(section);
+  if (found == nullptr) return std::string();
+  auto entry = found->keys.find(Lower(Trim(key)));
+  if (entry == found->keys.end()) return std::string();
+  const Line& line = found->lines[entry->second];
   std::string_view value = Unquote(
       std::string_view(line.text).substr(line.value_begin, line.value_end - line.value_begin));
   return std::string(value.substr(0, std::min(max_chars, value.size())));
@@ -148,72 +160,81 @@ bool ProfileFile::Set(std::string_view section, std::string_view key, std::strin
   // on reading.
   while (!value.empty() && IsBlank(value.front())) value.remove_prefix(1);
   std::string text;
-  text.reserve(key.size() + 1 + value.size());
-  text.append(key).append("=").append(value);
+  text.reserve(key.size() + 3 + value.size());
+  text.append(key).append("=");
+  AppendStoredValue(&text, value);
 
-  int header = FindSection(section);
-  if (header < 0) {
+  Section* found = FindSection(section);
+  if (found == nullptr) {
     // Appended piece by piece: operator+ on a temporary trips a false
     // -Wrestrict in GCC 12 at -O3.
     std::string header_text;
     header_text.reserve(section.size() + 2);
     header_text.append("[").append(section).append("]");
-    lines_.push_back(ParseLine(std::move(header_text)));
-    lines_.push_back(ParseLine(std::move(text)));
-  } else {
-    size_t begin = static_cast<size_t>(header) + 1;
-    size_t end = SectionEnd(static_cast<size_t>(header));
-    std::string name = Lower(key);
-    size_t insert_at = begin;  // after the last line of the section that is not blank
-    for (size_t i = begin; i < end; ++i) {
-      const Line& line = lines_[i];
-      if (line.kind == Line::kKey && line.name == name) {
-        // The key keeps the spelling it has in the file, as on Windows.
-        std::string_view spelled = Trim(std::string_view(line.text).substr(0, line.text.find('=')));
-        text = std::string(spelled).append("=").append(value);
-        if (line.text == text) return true;
-        lines_[i] = ParseLine(std::move(text));
-        changed_ = true;
-        return true;  // lines keep their places: the index stays valid
-      }
-      if (!Trim(line.text).empty()) insert_at = i + 1;
-    }
-    lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(insert_at),
-                  ParseLine(std::move(text)));
+    AddLine(ParseLine(std::move(header_text)));
+    AddLine(ParseLine(std::move(text)));
+    changed_ = true;
+    return true;
   }
+  std::string name = Lower(key);
+  auto entry = found->keys.find(name);
+  if (entry != found->keys.end()) {
+    Line& line = found->lines[entry->second];
+    // The key keeps the spelling it has in the file, as on Windows.
+    std::string_view spelled = Trim(std::string_view(line.text).substr(0, line.text.find('=')));
+    std::string respelled(spelled);
+    respelled.append("=");
+    AppendStoredValue(&respelled, value);
+    if (line.text == respelled) return true;
+    line = ParseLine(std::move(respelled));
+    changed_ = true;
+    return true;
+  }
+  // After the section's last line that is not blank. What stands beyond it
+  // is blank or removed; the removed lines go now rather than move along.
+  auto tail = found->lines.begin() + static_cast<std::ptrdiff_t>(found->insert_at);
+  found->lines.erase(
+      std::remove_if(tail, found->lines.end(), [](const Line& line) { return line.removed; }),
+      found->lines.end());
+  found->lines.insert(found->lines.begin() + static_cast<std::ptrdiff_t>(found->insert_at),
+                      ParseLine(std::move(text)));
+  found->keys.emplace(std::move(name), found->insert_at);
+  ++found->insert_at;
   changed_ = true;
-  indexed_ = false;
   return true;
 }
 
 void ProfileFile::Remove(std::string_view section, std::string_view key) {
-  int header = FindSection(section);
-  if (header < 0) return;
+  Section* found = FindSection(section);
+  if (found == nullptr) return;
   std::string name = Lower(Trim(key));
-  size_t begin = static_cast<size_t>(header) + 1;
-  auto first = lines_.begin() + static_cast<std::ptrdiff_t>(begin);
-  auto last = lines_.begin() + static_cast<std::ptrdiff_t>(SectionEnd(static_cast<size_t>(header)));
-  auto kept = std::remove_if(first, last, [&name](const Line& line) {
-    return line.kind == Line::kKey && line.name == name;
-  });
-  if (kept == last) return;
-  lines_.erase(kept, last);
+  auto entry = found->keys.find(name);
+  if (entry == found->keys.end()) return;
+  if (found->repeated_keys) {
+    for (Line& line : found->lines) {
+      if (line.kind == Line::kKey && line.name == name) line.removed = true;
+    }
+  } else {
+    found->lines[entry->second].removed = true;
+  }
+  found->keys.erase(entry);
+  while (found->insert_at > 0) {
+    const Line& last = found->lines[found->insert_at - 1];
+    if (!last.removed && !Trim(last.text).empty()) break;
+    --found->insert_at;
+  }
   changed_ = true;
-  indexed_ = false;
 }
 
 std::vector<std::string> ProfileFile::Keys(std::string_view section) const {
   std::vector<std::string> keys;
-  int header = FindSection(section);
-  if (header < 0) return keys;
-  std::vector<std::string> seen;
-  for (size_t i = static_cast<size_t>(header) + 1, end = SectionEnd(static_cast<size_t>(header));
-       i < end; ++i) {
-    const Line& line = lines_[i];
-    if (line.kind != Line::kKey || std::find(seen.begin(), seen.end(), line.name) != seen.end()) {
-      continue;
-    }
-    seen.push_back(line.name);
+  const Section* found = FindSection(section);
+  if (found == nullptr) return keys;
+  for (size_t i = 0; i < found->lines.size(); ++i) {
+    const Line& line = found->lines[i];
+    if (line.kind != Line::kKey || line.removed) continue;
+    // A repeated name is listed once, where it first stands.
+    if (found->repeated_keys && found->keys.at(line.name) != i) continue;
     keys.emplace_back(Trim(std::string_view(line.text).substr(0, line.text.find('='))));
   }
   return keys;
@@ -221,11 +242,19 @@ std::vector<std::string> ProfileFile::Keys(std::string_view section) const {
 
 std::string ProfileFile::Serialize() const {
   size_t size = bom_.size();
-  for (const Line& line : lines_) size += line.text.size() + 2;
+  for (const Section& section : sections_) {
+    size += section.header.text.size() + 2;
+    for (const Line& line : section.lines) size += line.text.size() + 2;
+  }
   std::string bytes;
   bytes.reserve(size);
   bytes += bom_;
-  for (const Line& line : lines_) bytes.append(line.text).append("\r\n");
+  for (size_t i = 0; i < sections_.size(); ++i) {
+    if (i > 0) bytes.append(sections_[i].header.text).append("\r\n");
+    for (const Line& line : sections_[i].lines) {
+      if (!line.removed) bytes.append(line.text).append("\r\n");
+    }
+  }
   return bytes;
 }
 

@@ -7,6 +7,9 @@
 // the end of the file, every other line kept byte for byte, CR LF line ends.
 //
 // Writes replace the file atomically (platform ReplaceFileAtomically).
+// Sections and keys are indexed, so loading, reading and saving take time
+// in proportion to the file. A value that starts and ends with the same
+// quote is written inside one more pair, so that it reads back as written.
 // Not thread-safe per object; distinct objects may be used concurrently.
 #ifndef ZARVELON_BASE_PROFILE_H_
 #define ZARVELON_BASE_PROFILE_H_
@@ -52,31 +55,47 @@ class ProfileFile {
   bool Changed() const { return changed_; }
   // The bytes Save() would write.
   std::string Serialize() const;
+  // Why an existing file was not read ("" when it was, or is missing).
+  const std::string& Error() const { return error_; }
 
  private:
   struct Line {
     std::string text;  // the line as it stands in the file, without its end
     enum Kind : unsigned char { kOther, kSection, kKey } kind = kOther;
+    bool removed = false;                   // taken out by Remove; not written
     std::string name;                       // section or key name, trimmed and lower-cased
     size_t value_begin = 0, value_end = 0;  // the trimmed value within text
   };
-  // First section and first key of each lower-cased name, for Get.
-  struct SectionIndex {
-    std::unordered_map<std::string, size_t> keys;  // key name -> line
+  // A header and the lines up to the next one; the first section holds the
+  // lines before any header and has no header line.
+  struct Section {
+    Line header;
+    std::vector<Line> lines;
+    // First line of each key name; removed keys are not in it.
+    std::unordered_map<std::string, size_t> keys;
+    bool repeated_keys = false;  // a key name stands twice: Remove looks at every line
+    // After the last line that is not blank, where a new key goes; lines
+    // beyond it are blank or removed.
+    size_t insert_at = 0;
   };
   static Line ParseLine(std::string text);
-  void BuildIndex() const;
-  int FindSection(std::string_view section) const;  // index into lines_, -1
-  size_t SectionEnd(size_t header) const;           // the next header or the end
+  void AddLine(Line line);                                   // while loading
+  Section* FindSection(std::string_view section);            // the first of that name, or null
+  const Section* FindSection(std::string_view section) const;
   std::string path_;
   bool exists_ = false;
   bool unreadable_ = false;  // the file is there but could not be read: never overwrite it
   bool changed_ = false;
+  std::string error_;
   std::string bom_;  // a UTF-8 byte order mark, kept in front
-  std::vector<Line> lines_;
-  mutable bool indexed_ = false;
-  mutable std::unordered_map<std::string, SectionIndex> index_;
+  std::vector<Section> sections_;
+  std::unordered_map<std::string, size_t> section_index_;  // name -> first section
 };
+
+// The largest profile file read: far beyond any satellite file (100 000
+// muxes take 2.9 MB), small enough that a damaged or foreign file cannot
+// take the memory or the time of a load.
+inline constexpr size_t kMaxProfileFileBytes = 16u << 20;
 
 // Single-key conveniences with the Win32 signatures' meaning: the value
 // cut to size - 1 characters and terminated; returns the characters stored.

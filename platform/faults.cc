@@ -5,7 +5,7 @@
 namespace zv::plat {
 namespace {
 
-constexpr int kFaultKinds = static_cast<int>(Fault::kFileRead) + 1;
+constexpr int kFaultKinds = static_cast<int>(Fault::kDieBeforeRename) + 1;
 // Calls left until the injected failure; 0 means none is armed.
 std::atomic<int> g_countdown[kFaultKinds];
 

@@ -97,7 +97,9 @@ bool WriteFile(HANDLE file, const void* data, int size);  // all or false
 void CloseFile(HANDLE file);
 bool ReadWholeFile(const char* path, std::string* contents);
 // Writes a temporary file beside the target and renames it over the target,
-// so a crash never leaves a truncated file.
+// so a crash never leaves a truncated file. A successful save removes the
+// temporary files of the target that saves of processes no longer running
+// left behind (killed between the write and the rename).
 bool ReplaceFileAtomically(const char* path, std::string_view contents);
 bool DeleteFile(const char* path);
 bool FileExists(const char* path);
@@ -148,7 +150,10 @@ void SetSleepHook(SleepHook hook, void* user);
 
 // ---- Fault injection (tests) ------------------------------------------------
 // Makes the nth next call of an operation fail (1 = the next one). 0 clears.
-enum class Fault { kFileWrite, kRename, kPipeRead, kPipeWrite, kFileRead };
+// kDieBeforeRename ends the process at once between a save's temporary file
+// and its rename, as a kill there would, with kDiedBeforeRenameExitCode.
+enum class Fault { kFileWrite, kRename, kPipeRead, kPipeWrite, kFileRead, kDieBeforeRename };
+inline constexpr int kDiedBeforeRenameExitCode = 86;
 void InjectFault(Fault fault, int nth_call);
 void ClearFaults();
 

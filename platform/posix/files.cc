@@ -3,17 +3,20 @@
 // old file as it was and removes the temporary file.
 #include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
+#include <climits>
 #include <string>
 
 #include "platform/faults.h"
 #include "platform/name_pattern.h"
 #include "platform/platform.h"
 #include "platform/posix/fd_handle.h"
+#include "platform/temp_names.h"
 
 namespace zv::plat {
 namespace {
@@ -35,6 +38,34 @@ std::string FolderOf(const std::string& path) {
   size_t slash = path.rfind('/');
   if (slash == std::string::npos) return ".";
   return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+bool ProcessAlive(unsigned long process) {
+  // Not a process id here: not ours to judge.
+  if (process == 0 || process > static_cast<unsigned long>(INT_MAX)) return true;
+  return kill(static_cast<pid_t>(process), 0) == 0 || errno == EPERM;
+}
+
+// Temporary files of the target whose writer has ended: a save killed
+// between its write and its rename. This process's own are never stale (a
+// save of another thread may be writing one).
+void RemoveStaleTemporaries(const std::string& target) {
+  std::string folder = FolderOf(target);
+  size_t slash = target.rfind('/');
+  std::string_view name =
+      slash == std::string::npos ? std::string_view(target) : std::string_view(target).substr(slash + 1);
+  DIR* dir = opendir(folder.c_str());
+  if (dir == nullptr) return;
+  const unsigned long self = static_cast<unsigned long>(getpid());
+  while (dirent* entry = readdir(dir)) {
+    unsigned long owner = 0;
+    if (!TemporaryFileOwner(entry->d_name, name, false, &owner) || owner == self ||
+        ProcessAlive(owner)) {
+      continue;
+    }
+    unlink((folder + "/" + entry->d_name).c_str());
+  }
+  closedir(dir);
 }
 
 }  // namespace
@@ -113,8 +144,8 @@ bool ReadWholeFile(const char* path, std::string* contents) {
 bool ReplaceFileAtomically(const char* path, std::string_view contents) {
   if (path == nullptr || path[0] == '\0') return false;
   std::string target(path);
-  std::string temp =
-      target + ".tmp" + std::to_string(getpid()) + "-" + std::to_string(g_temp_serial.fetch_add(1));
+  std::string temp = TemporaryFileName(target, static_cast<unsigned long>(getpid()),
+                                       g_temp_serial.fetch_add(1));
   mode_t mode = 0666;
   struct stat st;
   if (stat(path, &st) == 0) {
@@ -129,6 +160,7 @@ bool ReplaceFileAtomically(const char* path, std::string_view contents) {
   bool ok = !ConsumeFault(Fault::kFileWrite) && WriteAll(fd, contents.data(), contents.size()) &&
             fsync(fd) == 0;
   if (close(fd) != 0) ok = false;
+  if (ok && ConsumeFault(Fault::kDieBeforeRename)) _exit(kDiedBeforeRenameExitCode);
   if (ok && (ConsumeFault(Fault::kRename) || rename(temp.c_str(), path) != 0)) ok = false;
   if (!ok) {
     unlink(temp.c_str());
@@ -140,6 +172,7 @@ bool ReplaceFileAtomically(const char* path, std::string_view contents) {
     fsync(dir);
     close(dir);
   }
+  RemoveStaleTemporaries(target);
   return true;
 }
 

@@ -10,6 +10,7 @@
 #include "platform/faults.h"
 #include "platform/name_pattern.h"
 #include "platform/platform.h"
+#include "platform/temp_names.h"
 
 namespace zv::plat {
 namespace {
@@ -50,6 +51,38 @@ bool MoveOver(const char* temp, const char* path) {
 bool IsFolder(const char* path) {
   DWORD attributes = ::GetFileAttributesA(path);
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+bool ProcessAlive(DWORD process) {
+  HANDLE handle = ::OpenProcess(SYNCHRONIZE, FALSE, process);
+  if (handle == nullptr) return ::GetLastError() == ERROR_ACCESS_DENIED;
+  bool alive = ::WaitForSingleObject(handle, 0) == WAIT_TIMEOUT;
+  ::CloseHandle(handle);
+  return alive;
+}
+
+// Temporary files of the target whose writer has ended: a save killed
+// between its write and its rename. This process's own are never stale (a
+// save of another thread may be writing one). One still open elsewhere
+// cannot be deleted and stays.
+void RemoveStaleTemporaries(const std::string& target) {
+  size_t slash = target.find_last_of("\\/");
+  std::string folder = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
+  std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
+  WIN32_FIND_DATAA found;
+  HANDLE search = ::FindFirstFileA((target + ".tmp*").c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) return;
+  const DWORD self = ::GetCurrentProcessId();
+  do {
+    unsigned long owner = 0;
+    if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ||
+        !TemporaryFileOwner(found.cFileName, name, true, &owner) || owner == self ||
+        ProcessAlive(static_cast<DWORD>(owner))) {
+      continue;
+    }
+    ::DeleteFileA((folder + found.cFileName).c_str());
+  } while (::FindNextFileA(search, &found));
+  ::FindClose(search);
 }
 
 }  // namespace
@@ -109,17 +142,23 @@ bool ReadWholeFile(const char* path, std::string* contents) {
 
 bool ReplaceFileAtomically(const char* path, std::string_view contents) {
   if (path == nullptr || path[0] == '\0' || IsFolder(path)) return false;
-  std::string temp = std::string(path) + ".tmp" + std::to_string(::GetCurrentProcessId()) + "-" +
-                     std::to_string(g_temp_serial.fetch_add(1));
+  std::string temp = TemporaryFileName(path, ::GetCurrentProcessId(), g_temp_serial.fetch_add(1));
   HANDLE file = Opened(::CreateFileA(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                                      FILE_ATTRIBUTE_NORMAL, nullptr));
   if (file == nullptr) return false;
   bool ok = !ConsumeFault(Fault::kFileWrite) && WriteAll(file, contents.data(), contents.size()) &&
             ::FlushFileBuffers(file) != 0;
   if (!::CloseHandle(file)) ok = false;
+  if (ok && ConsumeFault(Fault::kDieBeforeRename)) {
+    ::TerminateProcess(::GetCurrentProcess(), kDiedBeforeRenameExitCode);
+  }
   if (ok && (ConsumeFault(Fault::kRename) || !MoveOver(temp.c_str(), path))) ok = false;
-  if (!ok) ::DeleteFileA(temp.c_str());
-  return ok;
+  if (!ok) {
+    ::DeleteFileA(temp.c_str());
+    return false;
+  }
+  RemoveStaleTemporaries(path);
+  return true;
 }
 
 bool DeleteFile(const char* path) { return path != nullptr && ::DeleteFileA(path) != 0; }

@@ -105,6 +105,11 @@ int SatelliteCount(const HostContext& host) {
 // Reads one file into a free slot; false when the file is not a satellite.
 bool LoadFile(HostContext& host, const std::string& folder, const std::string& name, int slot) {
   ProfileFile file = ProfileFile::Load(folder + name);
+  if (!file.Error().empty()) {
+    plat::DebugPrintf("SourceHelper: Satellite file %s skipped: %s\n", name.c_str(),
+                      file.Error().c_str());
+    return false;
+  }
   const std::string code_text = Read(file, "SATTYPE", "1", 15);
   const std::string sat_name = Read(file, "SATTYPE", "2", 47);
   if (sat_name.find("dvb-c") != std::string::npos) return false;

@@ -1,12 +1,19 @@
 #include "base/profile.h"
 
+#include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
+#include <unistd.h>
+#endif
+
 #include "platform/platform.h"
+#include "tests/host/end_to_end.h"
 #include "tests/platform/temp_folder.h"
 
 namespace zv::profile {
@@ -264,6 +271,166 @@ TEST_F(ProfileTest, UnchangedValueDoesNotRewriteTheFile) {
   EXPECT_TRUE(WriteString(path.c_str(), "a", "gone", nullptr));
   EXPECT_EQ(Bytes(path), "[A]\na=1\n");
   EXPECT_FALSE(WriteString(path.c_str(), "a", "a", "2"));  // the armed fault was never used
+}
+
+TEST_F(ProfileTest, EveryValueWrittenReadsBackAsWritten) {
+  // The reader takes one pair of enclosing quotes off; a value with such a
+  // pair of its own is written inside one more.
+  struct Case {
+    const char* value;
+    const char* line;  // as it stands in the file
+  };
+  const Case cases[] = {
+      {"\"\"", "k=\"\"\"\""},
+      {"\"Astra\"", "k=\"\"Astra\"\""},
+      {"'x'", "k=''x''"},
+      {"\"a\"  ", "k=\"\"a\"  \""},
+      {"\"mixed'", "k=\"mixed'"},
+      {"\"", "k=\""},
+      {"a \"b\" c", "k=a \"b\" c"},
+      {"plain", "k=plain"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.value);
+    std::string path = folder_.Path("q.ini");
+    ASSERT_TRUE(WriteString(path.c_str(), "A", "k", c.value));
+    EXPECT_EQ(Bytes(path), std::string("[A]\r\n") + c.line + "\r\n");
+    char out[64];
+    ReadString(path.c_str(), "A", "k", out, sizeof out);
+    EXPECT_STREQ(out, c.value);
+    // Written again unchanged: the file stays as it is.
+    ProfileFile file = ProfileFile::Load(path);
+    ASSERT_TRUE(file.Set("A", "k", file.Get("A", "k")));
+    EXPECT_FALSE(file.Changed());
+  }
+}
+
+TEST_F(ProfileTest, ASatelliteNameOfTwoQuotesSurvivesASave) {
+  // Loaded, saved as the satellite saver does, loaded again: the name stays.
+  std::string path = Put("[SATTYPE]\n1=0\n2=\"\"\"\"");
+  for (int round = 0; round < 2; ++round) {
+    ProfileFile file = ProfileFile::Load(path);
+    ASSERT_EQ(file.Get("SATTYPE", "2"), "\"\"") << round;
+    file.Set("SATTYPE", "1", file.Get("SATTYPE", "1"));
+    file.Set("SATTYPE", "2", file.Get("SATTYPE", "2"));
+    ASSERT_TRUE(file.Save());
+  }
+}
+
+TEST_F(ProfileTest, LargeSectionsKeepTheirOrderThroughSetsAndRemoves) {
+  // The indexes must place keys exactly where a line-by-line search would.
+  std::string path = Put("[A]\r\n0=3\r\n; note\r\n\r\n[B]\r\nb=1\r\n");
+  ProfileFile file = ProfileFile::Load(path);
+  constexpr int kKeys = 20000;
+  for (int k = 1; k <= kKeys; ++k) ASSERT_TRUE(file.Set("A", std::to_string(k), "v"));
+  for (int k = kKeys; k > 10; --k) file.Remove("A", std::to_string(k));
+  ASSERT_TRUE(file.Set("A", "new", "after the removed ones"));
+  file.Remove("A", "0");
+  ASSERT_TRUE(file.Set("B", "c", "2"));
+  std::string want = "[A]\r\n; note\r\n";
+  for (int k = 1; k <= 10; ++k) want += std::to_string(k) + "=v\r\n";
+  want += "new=after the removed ones\r\n\r\n[B]\r\nb=1\r\nc=2\r\n";
+  EXPECT_EQ(file.Serialize(), want);
+  std::vector<std::string> keys = file.Keys("a");
+  ASSERT_EQ(keys.size(), 11u);
+  EXPECT_EQ(keys.front(), "1");
+  EXPECT_EQ(keys.back(), "new");
+  // Removing the last line of a section moves the place of a new key back.
+  file.Remove("A", "new");
+  for (int k = 1; k <= 10; ++k) file.Remove("A", std::to_string(k));
+  ASSERT_TRUE(file.Set("A", "z", "1"));
+  EXPECT_EQ(file.Serialize(), "[A]\r\n; note\r\nz=1\r\n\r\n[B]\r\nb=1\r\nc=2\r\n");
+  ASSERT_TRUE(file.Save());
+  EXPECT_EQ(ProfileFile::Load(path).Serialize(), file.Serialize());
+}
+
+TEST_F(ProfileTest, AFileLargerThanTheLimitIsRefusedAndKept) {
+  std::string big = "[A]\r\nk=1\r\n" + std::string(kMaxProfileFileBytes, ';');
+  std::string path = Put(big, "big.ini");
+  ProfileFile file = ProfileFile::Load(path);
+  EXPECT_FALSE(file.Exists());
+  EXPECT_EQ(file.Error(), "the file is larger than 16 MiB");
+  EXPECT_EQ(file.Get("A", "k"), "");
+  EXPECT_TRUE(file.Set("A", "k", "2"));
+  EXPECT_FALSE(file.Save()) << "never replaced by what little was read";
+  EXPECT_EQ(Bytes(path).size(), big.size());
+  // At the limit it is read.
+  std::string at_limit = "[A]\r\nk=1\r\n";
+  at_limit += std::string(kMaxProfileFileBytes - at_limit.size(), ';');
+  EXPECT_EQ(ProfileFile::Load(Put(at_limit, "limit.ini")).Get("A", "k"), "1");
+  EXPECT_EQ(ProfileFile::Load(folder_.Path("missing.ini")).Error(), "");
+}
+
+unsigned long OwnProcessId() {
+#ifdef _WIN32
+  return GetCurrentProcessId();
+#else
+  return static_cast<unsigned long>(getpid());
+#endif
+}
+
+std::string KilledSaveFolder() {
+  return (std::filesystem::temp_directory_path() / "zv_profile_killed_save").string();
+}
+
+std::string KilledSaveTarget() { return KilledSaveFolder() + plat::kPathSeparator + "0192.ini"; }
+
+// Run by the test below in a child process, which dies inside the save.
+TEST(ProfileChild, DISABLED_SaveKilledBeforeItsRename) {
+  ProfileFile file = ProfileFile::Load(KilledSaveTarget());
+  ASSERT_TRUE(file.Exists());
+  file.Set("SATTYPE", "2", "Killed");
+  plat::InjectFault(plat::Fault::kDieBeforeRename, 1);
+  file.Save();
+  ADD_FAILURE() << "the save came back";
+}
+
+TEST_F(ProfileTest, ASaveKilledBeforeItsRenameLeavesATemporaryFileTheNextSaveRemoves) {
+  const std::string folder = KilledSaveFolder();
+  std::filesystem::remove_all(folder);
+  std::filesystem::create_directories(folder);
+  const std::string target = KilledSaveTarget();
+  ASSERT_TRUE(plat::ReplaceFileAtomically(target.c_str(), "[SATTYPE]\r\n1=0192\r\n2=Before\r\n"));
+
+  char self[1024];
+  int n = plat::ModuleFileName(nullptr, self, sizeof self);
+  ASSERT_GT(n, 0);
+  std::string command = "\"" + std::string(self, static_cast<size_t>(n)) +
+                        "\" --gtest_filter=ProfileChild.DISABLED_SaveKilledBeforeItsRename"
+                        " --gtest_also_run_disabled_tests";
+  int code = e2e::RunCommand(command, folder_.Path("child.out"), folder_.Path("child.err"));
+  ASSERT_EQ(code, plat::kDiedBeforeRenameExitCode) << e2e::Slurp(folder_.Path("child.out"));
+
+  auto names = [&folder] {
+    std::vector<std::string> all;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+      all.push_back(entry.path().filename().string());
+    }
+    std::sort(all.begin(), all.end());
+    return all;
+  };
+  std::vector<std::string> left = names();
+  ASSERT_EQ(left.size(), 2u);
+  EXPECT_EQ(left[0], "0192.ini");
+  EXPECT_EQ(left[1].rfind("0192.ini.tmp", 0), 0u) << left[1];
+  // The loaders never read it: the satellite folder is listed by "*.ini".
+  EXPECT_EQ(plat::ListFolder(folder.c_str(), "*.ini"), std::vector<std::string>{"0192.ini"});
+  EXPECT_EQ(ProfileFile::Load(target).Get("SATTYPE", "2"), "Before");
+
+  // Beside it, what the next save must leave: a temporary file of a live
+  // writer (this process), and names that only look alike.
+  const std::string live = "0192.ini.tmp" + std::to_string(OwnProcessId()) + "-999";
+  for (const std::string& other : {live, std::string("0192.ini.tmpx"), std::string("1192.ini.tmp1-0")}) {
+    ASSERT_TRUE(plat::ReplaceFileAtomically((folder + plat::kPathSeparator + other).c_str(), "x"));
+  }
+  ProfileFile file = ProfileFile::Load(target);
+  file.Set("SATTYPE", "2", "After");
+  ASSERT_TRUE(file.Save());
+  EXPECT_EQ(ProfileFile::Load(target).Get("SATTYPE", "2"), "After");
+  std::vector<std::string> want = {"0192.ini", live, "0192.ini.tmpx", "1192.ini.tmp1-0"};
+  std::sort(want.begin(), want.end());
+  EXPECT_EQ(names(), want);
+  std::filesystem::remove_all(folder);
 }
 
 }  // namespace

@@ -144,7 +144,12 @@ std::vector<Sequence> Sequences() {
       {"spacing of names and values",
        "[A]\r\n  key  =  old  \r\n",
        {Write(" A ", " key ", " \t new value \t"), Read("A", "key")}},
-      {"quotes are written as given", "[A]\r\n", {Write("A", "k", "\"q\""), Read("A", "k")}},
+      // The system writes a quoted value as it is and then reads it back
+      // without its quotes; ours reads back what was written.
+      {"a quoted value is written inside one more pair",
+       "[A]\r\n",
+       {Differs(Write("A", "k", "\"q\""), "[A]\r\nk=\"\"q\"\"\r\n"), Differs(Read("A", "k"), "\"q\""),
+        Write("A", "m", "a \"b\" c"), Read("A", "m")}},
       {"delete a key", "[A]\r\nk=1\r\nx=0\r\n", {Write("A", "k", nullptr), Read("A", "k")}},
       {"unchanged value", "[A]\na=1\n", {Write("A", "a", "1")}},
   };

@@ -5,6 +5,7 @@
 
 #include "platform/name_pattern.h"
 #include "platform/platform.h"
+#include "platform/temp_names.h"
 #include "tests/platform/temp_folder.h"
 
 namespace zv::plat {
@@ -199,6 +200,39 @@ TEST(NamePatternTest, Table) {
   };
   for (const Case& c : cases) {
     EXPECT_EQ(MatchesNamePattern(c.name, c.pattern), c.match) << c.name << " ~ " << c.pattern;
+  }
+}
+
+TEST(TemporaryFileNames, OnlyASavesOwnNamesAreItsTemporaryFiles) {
+  EXPECT_EQ(TemporaryFileName("a/0192.ini", 4242, 7), "a/0192.ini.tmp4242-7");
+  struct Case {
+    const char* name;
+    bool ignore_case;
+    bool is_temporary;
+    unsigned long owner;
+  };
+  const Case cases[] = {
+      {"0192.ini.tmp4242-7", false, true, 4242},
+      {"0192.ini.tmp0-0", false, true, 0},
+      {"0192.ini.tmp4294967295-1", false, true, 4294967295ul},
+      {"0192.INI.TMP12-3", true, true, 12},
+      {"0192.INI.TMP12-3", false, false, 0},
+      {"0192.ini", false, false, 0},
+      {"0192.ini.tmp", false, false, 0},
+      {"0192.ini.tmp12", false, false, 0},
+      {"0192.ini.tmp12-", false, false, 0},
+      {"0192.ini.tmp-3", false, false, 0},
+      {"0192.ini.tmp12-3x", false, false, 0},
+      {"0192.ini.tmp4294967296-1", false, false, 0},
+      {"0192.ini.tmpx", false, false, 0},
+      {"x0192.ini.tmp12-3", false, false, 0},
+      {"0192.ini2.tmp12-3", false, false, 0},
+  };
+  for (const Case& c : cases) {
+    unsigned long owner = 99;
+    EXPECT_EQ(TemporaryFileOwner(c.name, "0192.ini", c.ignore_case, &owner), c.is_temporary)
+        << c.name;
+    EXPECT_EQ(owner, c.is_temporary ? c.owner : 99ul) << c.name;
   }
 }
 
