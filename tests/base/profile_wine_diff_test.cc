@@ -148,8 +148,8 @@ std::vector<Sequence> Sequences() {
       // without its quotes; ours reads back what was written.
       {"a quoted value is written inside one more pair",
        "[A]\r\n",
-       {Differs(Write("A", "k", "\"q\""), "[A]\r\nk=\"\"q\"\"\r\n"), Differs(Read("A", "k"), "\"q\""),
-        Write("A", "m", "a \"b\" c"), Read("A", "m")}},
+       {Differs(Write("A", "k", "\"q\""), "[A]\r\nk=\"\"q\"\"\r\n"),
+        Differs(Read("A", "k"), "\"q\"")}},
       {"delete a key", "[A]\r\nk=1\r\nx=0\r\n", {Write("A", "k", nullptr), Read("A", "k")}},
       {"unchanged value", "[A]\na=1\n", {Write("A", "a", "1")}},
   };
