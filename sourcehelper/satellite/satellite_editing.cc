@@ -183,7 +183,16 @@ class EditSatelliteDialog : public ui::DialogBehavior {
 
   void OnCommand(ui::DialogView& view, int id) override {
     if (id == kEditOk) {
-      CopyText(entry_.szName, view.GetText(kEditName));
+      // An empty name would be written as such, and the loader skips a
+      // file without one: the satellite and its muxes would be lost.
+      const std::string name = view.GetText(kEditName);
+      if (name.empty()) {
+        view.MessageBox("Please provide a satellite name", kEditCaption, ui::Icon::kInformation,
+                        ui::Buttons::kOk);
+        view.Focus(kEditName, true);
+        return;
+      }
+      CopyText(entry_.szName, name);
       view.EndDialog(1);
     } else if (id == kEditCancel) {
       view.EndDialog(0);

@@ -177,6 +177,9 @@ void TuneDialog::FillSatelliteLists(ui::DialogView& view) {
   view.ListClear(kSatelliteList);
   view.ListClear(kMuxList);
   mux_rows_.clear();
+  // The muxes shown are gone with their list; selecting the current
+  // satellite again below names it once more.
+  if (shown_satellite_ != -1) view.SetText(kMuxTitle, "Muxes");
   shown_satellite_ = -1;
   const int rows = SatelliteRows(host_);
   view.ListAddRows(kSatelliteList, rows);
@@ -353,9 +356,10 @@ void TuneDialog::FillCodeRates(ui::DialogView& view, int modulation) {
 }
 
 void TuneDialog::SetMuxTitle(ui::DialogView& view) {
-  std::string title = "Muxes on ";
-  title += FieldText(host_.szCurrentSatellite);
-  if (host_.fCtrlDown) {
+  // Without a satellite the title names none: "Muxes", not "Muxes on ".
+  const std::string_view name = FieldText(host_.szCurrentSatellite);
+  std::string title = name.empty() ? "Muxes" : "Muxes on " + std::string(name);
+  if (host_.fCtrlDown && !name.empty()) {
     title += " - ";
     title += LastFileName();
   }
@@ -425,6 +429,8 @@ void TuneDialog::OnCommand(ui::DialogView& view, int id) {
       break;
     case kInputNone:
       EnableManualLnb(view, true);
+      // "zero" stands for no number: what the user types next replaces it.
+      if (view.GetText(kLnbFrequency) == "zero") view.Focus(kLnbFrequency, true);
       break;
     case kTune:
       Tune(view);

@@ -136,8 +136,7 @@ TEST_F(Editing, RenameSatellite) {
     std::string typed, stored;
   } const cases[] = {{false, "Ignored", "Astra"},
                      {true, "Astra 1KR", "Astra 1KR"},
-                     {true, long_name, long_name.substr(0, 47)},
-                     {true, "", ""}};
+                     {true, long_name, long_name.substr(0, 47)}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.typed);
     backend().OnDialog("edit_satellite", [&](ScriptedDialog& d) {
@@ -156,6 +155,33 @@ TEST_F(Editing, RenameSatellite) {
     }
   }
   EXPECT_STREQ(host().aSatellites[0].szFileName, "astra.ini");
+}
+
+TEST_F(Editing, RenameSatelliteRefusesAnEmptyNameAndStaysOpen) {
+  WriteSatellite("astra.ini", "0192", "Astra", {"10800,H,22000,12,b"});
+  Load();
+  host().nCurrentSatellite = 0;
+  backend().OnDialog("edit_satellite", [&](ScriptedDialog& d) {
+    d.Type(kEditName, "");
+    d.Click(kEditOk);
+    ASSERT_TRUE(d.IsOpen());
+    ASSERT_EQ(backend().Messages().size(), 1u);
+    ExpectMessage(backend().Messages()[0], "Please provide a satellite name", Icon::kInformation);
+    EXPECT_EQ(d.Focused(), kEditName);
+    // A name given then is taken.
+    d.Type(kEditName, "Astra 1");
+    d.Click(kEditOk);
+    EXPECT_FALSE(d.IsOpen());
+  });
+  RunStandIn([](ScriptedDialog& d, StandIn&) { d.Click(kSatelliteRename); });
+  EXPECT_STREQ(host().aSatellites[0].szName, "Astra 1");
+  EXPECT_EQ(ReadKey("astra.ini", "SATTYPE", "2"), "Astra 1");
+  // The file still loads, with its mux.
+  SourceHelper_ResetFirstTimeFlag();
+  Load();
+  ASSERT_EQ(host().nSatellites, 1);
+  EXPECT_STREQ(host().aSatellites[0].szName, "Astra 1");
+  EXPECT_EQ(host().aSatellites[0].nMuxes, 1);
 }
 
 TEST_F(Editing, DeleteSatellite) {

@@ -142,6 +142,8 @@ TEST_F(TuneTest, DeletedSatelliteLeavesTheListsRefilled) {
     EXPECT_EQ(d.ListSelection(kSatelliteList), -1);
     EXPECT_EQ(d.ListRowCount(kMuxList), 0);
     EXPECT_EQ(host().nCurrentSatellite, -1);
+    // The mux list's title names no satellite.
+    EXPECT_EQ(d.Text(kMuxTitle), "Muxes");
     d.Click(kMoveDish);  // nothing selected any more
     d.Close();
   });

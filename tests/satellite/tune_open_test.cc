@@ -142,6 +142,17 @@ TEST_F(TuneTest, WithoutSatellitesTheDialogEndsAtTheSeparatorAndStillTunes) {
     EXPECT_LT(d.Height(), t.height);
     EXPECT_EQ(d.Width(), t.width);
     EXPECT_EQ(d.ListRowCount(kSatelliteList), 0);
+    // What lies below the edge is not shown, so it takes no focus or click.
+    int cut = 0;
+    for (const ui::Control& c : t.controls) {
+      if (c.y >= separator_bottom) {
+        ++cut;
+        EXPECT_FALSE(d.Visible(c.id)) << c.id;
+      } else if ((c.flags & ui::kHidden) == 0) {
+        EXPECT_TRUE(d.Visible(c.id)) << c.id;
+      }
+    }
+    EXPECT_GE(cut, 9);  // the two lists, their titles and the seven small buttons
     d.Type(kFrequency, "11954");
     d.Type(kSymbolRate, "27500");
     d.Click(kTune);

@@ -184,6 +184,19 @@ TEST_F(TuneQtSmokeTest, ShortenedDialogInputSetupAndTheWarning) {
     auto* list = Control<QWidget>(dialog, kSatelliteList);
     EXPECT_LE(dialog->height(), separator->geometry().bottom() + 3);
     EXPECT_GE(list->geometry().top(), dialog->height());
+    // What lies below the edge is hidden: Tab never reaches it.
+    for (int id : {kSatelliteList, kSatelliteRename, kSatelliteAdd, kSatelliteDelete, kMoveDish,
+                   kMuxList, kMuxRename, kMuxAdd, kMuxDelete}) {
+      auto* cut = Control<QWidget>(dialog, id);
+      EXPECT_TRUE(cut->isHidden()) << id;
+      for (QWidget* w = dialog->nextInFocusChain(); w != dialog; w = w->nextInFocusChain()) {
+        const bool tab_stop =
+            w->isVisibleTo(dialog) && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus);
+        if (w == cut) {
+          EXPECT_FALSE(tab_stop) << id;
+        }
+      }
+    }
     EXPECT_TRUE(Shot(dialog, "tune_dvbs_short"));
     ClickButton(dialog, kInputSetup);  // the new range chooses "D2" for 11000 MHz
     EXPECT_TRUE(view.IsChecked(kInputD2));

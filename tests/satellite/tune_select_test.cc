@@ -133,6 +133,31 @@ TEST_F(TuneTest, DvbsDialogHidesAdvancedMuxesOfATableTheAdvancedDialogLoaded) {
   });
 }
 
+TEST_F(TuneTest, NoneMakesTheLnbFieldEditableWithAZeroReadyToBeTypedOver) {
+  struct Case {
+    int lof_low;
+    const char* shown;
+    int focus;  // where typing goes once "None" is clicked
+    bool selected;
+  } const cases[] = {{0, "zero", kLnbFrequency, true}, {9750, "9750", kInputNone, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.shown);
+    UniversalLnb(1);
+    host().aLNBInputs[1].nLOFLow = c.lof_low;
+    Run(TuneLayout::kDvbs, [&](ScriptedDialog& d) {
+      d.Type(kFrequency, "11000");
+      d.Click(kInputD2);
+      ASSERT_EQ(d.Text(kLnbFrequency), c.shown);
+      EXPECT_FALSE(d.Enabled(kLnbFrequency));
+      d.Click(kInputNone);
+      EXPECT_TRUE(d.Enabled(kLnbFrequency));
+      EXPECT_EQ(d.Focused(), c.focus);
+      EXPECT_EQ(d.Focused() == kLnbFrequency && d.FocusSelectedAll(), c.selected);
+      d.Close();
+    });
+  }
+}
+
 TEST_F(TuneTest, SatelliteRemembersItsLnbFrequencyAndInput) {
   WriteSatellite("0192.ini", "0192", "Astra 1", {"11778,V,27500,00,"});
   WriteFile("0130.ini", {"[SATTYPE]", "1=0130", "2=Hotbird", "[ZARVELON]", "LOF=zero", "DISEQC=9",
@@ -188,6 +213,20 @@ TEST_F(TuneTest, CtrlKeyShowsTheFileNameInTheMuxTitle) {
     d.Tick(kCtrlTimer);
     EXPECT_EQ(d.Text(kMuxTitle), "Muxes on Astra 1");
     EXPECT_EQ(host().fCtrlDown, 0);
+    d.Close();
+  });
+}
+
+TEST_F(TuneTest, CtrlTitleWithoutAnySatelliteSelectedYetReadsMuxes) {
+  WriteSatellite("0192.ini", "0192", "Astra 1", {"11778,V,27500,00,"});
+  Run(TuneLayout::kDvbs, [&](ScriptedDialog& d) {
+    EXPECT_EQ(d.Text(kMuxTitle), "");
+    d.SetCtrlDown(true);
+    d.Tick(kCtrlTimer);
+    EXPECT_EQ(d.Text(kMuxTitle), "Muxes");
+    d.SetCtrlDown(false);
+    d.Tick(kCtrlTimer);
+    EXPECT_EQ(d.Text(kMuxTitle), "Muxes");
     d.Close();
   });
 }

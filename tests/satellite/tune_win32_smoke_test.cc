@@ -162,6 +162,17 @@ TEST_F(TuneWin32SmokeTest, ShortenedDialogWarningAndInputSetup) {
     MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&list), 2);
     EXPECT_LE(client.bottom, separator.bottom + 2);
     EXPECT_GE(list.top, client.bottom);
+    // What lies below the edge is hidden: Tab never reaches it.
+    const int cut[] = {kSatelliteList, kSatelliteRename, kSatelliteAdd, kSatelliteDelete, kMoveDish,
+                       kMuxList,       kMuxRename,       kMuxAdd,       kMuxDelete};
+    for (int id : cut) EXPECT_FALSE(IsWindowVisible(GetDlgItem(dialog, id))) << id;
+    HWND first = GetNextDlgTabItem(dialog, nullptr, FALSE);
+    HWND stop = first;
+    for (int step = 0; stop != nullptr && step < 64; ++step) {
+      for (int id : cut) EXPECT_NE(stop, GetDlgItem(dialog, id)) << id;
+      stop = GetNextDlgTabItem(dialog, stop, FALSE);
+      if (stop == first) break;
+    }
     Click(dialog, kInputSetup);
     SetFieldText(dialog, kFrequency, "1450");
     Click(dialog, kTune);  // asks, and "No" keeps the dialog open
