@@ -31,7 +31,7 @@ if [ -z "${DISPLAY:-}" ]; then
 fi
 cleanup() {
   [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
-  for p in "${ZV_WINE_ROOT:-$HOME/.cache/zarvelon-wine}"/win32 "${ZV_WINE_ROOT:-$HOME/.cache/zarvelon-wine}"/win64; do
+  for p in "${ZV_WINE_ROOT:-$HOME/.cache/zarvelon-wine}"/win{32,64}{,-dpi144}; do
     [ -d "$p" ] && WINEPREFIX=$p wineserver -k 2>/dev/null
   done
   return 0

@@ -189,6 +189,95 @@ TEST_F(TuneWin32SmokeTest, ShortenedDialogWarningAndInputSetup) {
   }
 }
 
+// The width the list's font gives a text, in pixels.
+int StringWidth(HWND list, const std::string& text) {
+  return static_cast<int>(
+      SendMessageA(list, LVM_GETSTRINGWIDTHA, 0, reinterpret_cast<LPARAM>(text.c_str())));
+}
+
+int IconWidth(HICON icon) {
+  ICONINFO info{};
+  if (icon == nullptr || !GetIconInfo(icon, &info)) return 0;
+  BITMAP bits{};
+  GetObjectA(info.hbmMask, sizeof bits, &bits);
+  if (info.hbmColor != nullptr) DeleteObject(info.hbmColor);
+  DeleteObject(info.hbmMask);
+  return bits.bmWidth;
+}
+
+// At any DPI (the suite runs it again at 144, 150 %): every header and
+// cell of both lists fits its column without an ellipsis, and the small
+// buttons' glyphs and the layout icon grow with the DPI.
+TEST_F(TuneWin32SmokeTest, EveryCellFitsItsColumnAndTheIconsGrow) {
+  if (!HaveDisplay()) GTEST_SKIP() << "no display";
+  HangGuard guard(60);
+  DialogDrivers drivers;
+  drivers.OnDialog("dvbs", [&](HWND dialog) {
+    HDC dc = GetDC(dialog);
+    const int dpi = GetDeviceCaps(dc, LOGPIXELSX);
+    ReleaseDC(dialog, dc);
+    if (const char* wanted = std::getenv("ZV_WINE_DPI")) {
+      EXPECT_EQ(dpi, std::atoi(wanted));
+    }
+    ClickRow(dialog, kSatelliteList, 0);
+    // The list's own room around a text: the label's trailing padding.
+    constexpr int kPadding = 12;
+    for (int id : {kSatelliteList, kMuxList}) {
+      HWND list = GetDlgItem(dialog, id);
+      HWND header = reinterpret_cast<HWND>(SendMessageA(list, LVM_GETHEADER, 0, 0));
+      const int columns = static_cast<int>(SendMessageA(header, HDM_GETITEMCOUNT, 0, 0));
+      ASSERT_GT(columns, 0);
+      ASSERT_GT(RowCount(dialog, id), 0);
+      for (int c = 0; c < columns; ++c) {
+        const int width = static_cast<int>(SendMessageA(list, LVM_GETCOLUMNWIDTH, c, 0));
+        char title[64] = {};
+        HDITEMA item{};
+        item.mask = HDI_TEXT;
+        item.pszText = title;
+        item.cchTextMax = sizeof title;
+        SendMessageA(header, HDM_GETITEMA, c, reinterpret_cast<LPARAM>(&item));
+        EXPECT_LE(StringWidth(list, title) + kPadding, width) << id << " header " << title;
+        for (int row = 0; row < RowCount(dialog, id); ++row) {
+          const std::string text = Cell(dialog, id, row, c);
+          EXPECT_LE(StringWidth(list, text) + kPadding, width) << id << " " << text;
+        }
+      }
+    }
+    for (int id : {kSatelliteAdd, kSatelliteDelete, kMoveDish, kMuxAdd, kMuxDelete}) {
+      HICON glyph =
+          reinterpret_cast<HICON>(SendMessageA(GetDlgItem(dialog, id), BM_GETIMAGE, IMAGE_ICON, 0));
+      EXPECT_EQ(IconWidth(glyph), MulDiv(16, dpi, 96)) << id;
+    }
+    HICON layout =
+        reinterpret_cast<HICON>(SendMessageA(GetDlgItem(dialog, kLayoutIcon), STM_GETICON, 0, 0));
+    EXPECT_EQ(IconWidth(layout), MulDiv(32, dpi, 96));
+    Shot(dialog, dpi == 96 ? "tune_dvbs_lists" : "tune_dvbs_lists_dpi" + std::to_string(dpi),
+         nullptr);
+    Click(dialog, kCancel);
+  });
+  EXPECT_EQ(RunTuneDialog(nullptr, TuneLayout::kDvbs, Folder()), 0);
+  EXPECT_FALSE(guard.Fired());
+}
+
+// The colour at the left end of a list row, as the list draws it now.
+uint32_t RowBackground(HWND dialog, int id, int row) {
+  HWND list = GetDlgItem(dialog, id);
+  RECT item{};
+  item.left = LVIR_BOUNDS;
+  SendMessageA(list, LVM_GETITEMRECT, row, reinterpret_cast<LPARAM>(&item));
+  Bitmap shot;
+  if (!Capture(list, &shot)) return 0xFFFFFFFFu;
+  POINT client{0, 0};
+  ClientToScreen(list, &client);
+  RECT frame;
+  GetWindowRect(list, &frame);
+  const int x = client.x - frame.left + item.left + 2;
+  const int y = client.y - frame.top + (item.top + item.bottom) / 2;
+  if (x < 0 || y < 0 || x >= shot.width || y >= shot.height) return 0xFFFFFFFFu;
+  return shot
+      .pixels[static_cast<size_t>(y) * static_cast<size_t>(shot.width) + static_cast<size_t>(x)];
+}
+
 TEST_F(TuneWin32SmokeTest, OpeningAfterATuneSelectsTheTunedMux) {
   if (!HaveDisplay()) GTEST_SKIP() << "no display";
   CopyText(host_->szCurrentSatellite, "Astra 1");
@@ -209,6 +298,14 @@ TEST_F(TuneWin32SmokeTest, OpeningAfterATuneSelectsTheTunedMux) {
     EXPECT_TRUE(marked(kMuxList, 1));
     EXPECT_FALSE(marked(kMuxList, 0));
     EXPECT_EQ(host_->fIgnoreMuxSelect, 0);
+    // Selected rows read as selected, in the highlight colour, although the
+    // focus is in the frequency field.
+    ASSERT_NE(GetFocus(), GetDlgItem(dialog, kSatelliteList));
+    const COLORREF highlight = GetSysColor(COLOR_HIGHLIGHT);
+    const uint32_t rgb =
+        (GetRValue(highlight) << 16) | (GetGValue(highlight) << 8) | GetBValue(highlight);
+    EXPECT_EQ(RowBackground(dialog, kSatelliteList, 0), rgb);
+    EXPECT_EQ(RowBackground(dialog, kMuxList, 1), rgb);
     Shot(dialog, "tune_dvbs_after_tune", nullptr);
     ClickRow(dialog, kMuxList, 2);
     EXPECT_EQ(Text(dialog, kFrequency), "12603");

@@ -9,6 +9,8 @@
 #include <cstring>
 
 #include "platform/bounded_text.h"
+#include "ui/button_glyph.h"
+#include "ui/layout_icon.h"
 #include "ui/message_flags.h"
 #include "ui/win32/win32_backend.h"
 #include "ui/win32/win32_glyphs.h"
@@ -113,8 +115,7 @@ INT_PTR Win32Dialog::Handle(UINT message, WPARAM wparam, LPARAM lparam) {
       OnCommandMessage(LOWORD(wparam), HIWORD(wparam));
       return TRUE;
     case WM_NOTIFY:
-      OnNotify(reinterpret_cast<const NMHDR*>(lparam));
-      SetWindowLongPtrA(window, DWLP_MSGRESULT, 0);
+      SetWindowLongPtrA(window, DWLP_MSGRESULT, OnNotify(reinterpret_cast<NMHDR*>(lparam)));
       return TRUE;
     case WM_TIMER:
       HandleTimer(static_cast<int>(wparam));
@@ -142,7 +143,15 @@ INT_PTR Win32Dialog::Handle(UINT message, WPARAM wparam, LPARAM lparam) {
   }
 }
 
+int Win32Dialog::Scaled(int pixels) const { return MulDiv(pixels, dpi_, 96); }
+
 void Win32Dialog::Initialize() {
+  // Pixel sizes are given for 96 DPI; they grow with the window's DPI as
+  // the dialog units do.
+  if (HDC dc = GetDC(hwnd_.load())) {
+    dpi_ = std::max(96, GetDeviceCaps(dc, LOGPIXELSX));
+    ReleaseDC(hwnd_.load(), dc);
+  }
   for (const Control& control : Template().controls) {
     HWND item = GetDlgItem(hwnd_.load(), control.id);
     if (item == nullptr) continue;
@@ -155,7 +164,7 @@ void Win32Dialog::Initialize() {
                      LVS_EX_FULLROWSELECT);
         break;
       case ControlKind::kIcon: {
-        HICON icon = MakeLayoutIcon(control.caption);
+        HICON icon = MakeLayoutIcon(control.caption, Scaled(kLayoutIconSize));
         if (icon != nullptr) {
           made_icons_.push_back(icon);
         } else {
@@ -166,7 +175,7 @@ void Win32Dialog::Initialize() {
       }
       case ControlKind::kButton:
         if (control.flags & kSmallButton) {
-          if (HICON glyph = MakeButtonGlyph(control.caption)) {
+          if (HICON glyph = MakeButtonGlyph(control.caption, Scaled(kButtonGlyphSize))) {
             made_icons_.push_back(glyph);
             SendMessageA(item, BM_SETIMAGE, IMAGE_ICON, reinterpret_cast<LPARAM>(glyph));
           }
@@ -219,27 +228,45 @@ void Win32Dialog::OnCommandMessage(int id, int code) {
   }
 }
 
-void Win32Dialog::OnNotify(const NMHDR* header) {
-  if (header == nullptr) return;
+LRESULT Win32Dialog::OnNotify(NMHDR* header) {
+  if (header == nullptr) return 0;
   int id = static_cast<int>(header->idFrom);
   const Control* control = Find(id);
-  if (control == nullptr || control->kind != ControlKind::kReportList) return;
+  if (control == nullptr || control->kind != ControlKind::kReportList) return 0;
   switch (header->code) {
+    case NM_CUSTOMDRAW: {
+      // A selected row reads as selected also while the list has no focus
+      // (the current satellite and mux after opening): the highlight
+      // colours instead of the pale ones of an unfocused list.
+      auto* draw = reinterpret_cast<NMLVCUSTOMDRAW*>(header);
+      if (draw->nmcd.dwDrawStage == CDDS_PREPAINT) return CDRF_NOTIFYITEMDRAW;
+      if (draw->nmcd.dwDrawStage != CDDS_ITEMPREPAINT) return CDRF_DODEFAULT;
+      const int row = static_cast<int>(draw->nmcd.dwItemSpec);
+      const UINT state =
+          static_cast<UINT>(SendMessageA(header->hwndFrom, LVM_GETITEMSTATE, row, LVIS_SELECTED));
+      if ((state & LVIS_SELECTED) != 0 && GetFocus() != header->hwndFrom) {
+        draw->nmcd.uItemState &= ~static_cast<UINT>(CDIS_SELECTED);
+        draw->clrText = GetSysColor(COLOR_HIGHLIGHTTEXT);
+        draw->clrTextBk = GetSysColor(COLOR_HIGHLIGHT);
+        return CDRF_NEWFONT;
+      }
+      return CDRF_DODEFAULT;
+    }
     case LVN_GETDISPINFOA: {
       auto* info = reinterpret_cast<NMLVDISPINFOA*>(const_cast<NMHDR*>(header));
-      if ((info->item.mask & LVIF_TEXT) == 0 || info->item.pszText == nullptr) return;
+      if ((info->item.mask & LVIF_TEXT) == 0 || info->item.pszText == nullptr) return 0;
       // The behaviour's data may be gone once it has heard of the destroy.
       std::string text = Destroyed()
                              ? std::string()
                              : Behavior().RowText(id, info->item.iItem, info->item.iSubItem);
       CopyText(info->item.pszText, static_cast<size_t>(std::max(info->item.cchTextMax, 0)), text);
-      return;
+      return 0;
     }
     case LVN_GETDISPINFOW: {
       auto* info = reinterpret_cast<NMLVDISPINFOW*>(const_cast<NMHDR*>(header));
       if ((info->item.mask & LVIF_TEXT) == 0 || info->item.pszText == nullptr ||
           info->item.cchTextMax <= 0) {
-        return;
+        return 0;
       }
       std::wstring text =
           Destroyed() ? std::wstring()
@@ -247,29 +274,29 @@ void Win32Dialog::OnNotify(const NMHDR* header) {
       size_t n = std::min(text.size(), static_cast<size_t>(info->item.cchTextMax - 1));
       std::copy_n(text.begin(), n, info->item.pszText);
       info->item.pszText[n] = L'\0';
-      return;
+      return 0;
     }
     case LVN_ITEMCHANGED: {
       auto* change = reinterpret_cast<const NMLISTVIEW*>(header);
-      if (!Live() || Quiet() || (change->uChanged & LVIF_STATE) == 0) return;
+      if (!Live() || Quiet() || (change->uChanged & LVIF_STATE) == 0) return 0;
       bool was = (change->uOldState & LVIS_SELECTED) != 0;
       bool now = (change->uNewState & LVIS_SELECTED) != 0;
-      if (was == now) return;
+      if (was == now) return 0;
       if (now) {
         HandleListSelection(id);
       } else {
         // A new selection usually follows at once; tell only what remains.
         PostMessageA(hwnd_.load(), kMsgCheckSelection, static_cast<WPARAM>(id), 0);
       }
-      return;
+      return 0;
     }
     case NM_DBLCLK: {
       auto* activate = reinterpret_cast<const NMITEMACTIVATE*>(header);
       HandleDoubleClick(id, activate->iItem);
-      return;
+      return 0;
     }
     default:
-      return;
+      return 0;
   }
 }
 
@@ -404,7 +431,7 @@ void Win32Dialog::ListSetHeader(const Control& control, const std::vector<ListCo
     column.fmt = columns[i].align == Align::kRight    ? LVCFMT_RIGHT
                  : columns[i].align == Align::kCenter ? LVCFMT_CENTER
                                                       : LVCFMT_LEFT;
-    column.cx = columns[i].width;
+    column.cx = Scaled(columns[i].width);
     column.pszText = title.data();
     column.iSubItem = static_cast<int>(i);
     SendMessageA(list, LVM_INSERTCOLUMNA, i, reinterpret_cast<LPARAM>(&column));

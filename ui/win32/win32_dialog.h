@@ -80,13 +80,17 @@ class Win32Dialog final : public DialogCore {
   void Initialize();
   void Destroy();
   void OnCommandMessage(int id, int code);
-  void OnNotify(const NMHDR* header);
+  // The notification's result.
+  LRESULT OnNotify(NMHDR* header);
   // The control's window; null once the dialog is gone.
   HWND Item(const Control& control);
+  // A size in pixels at 96 DPI, at the window's DPI.
+  int Scaled(int pixels) const;
 
   std::atomic<HWND> hwnd_{nullptr};
   bool in_init_ = false;
   bool focus_set_ = false;
+  int dpi_ = 96;
   std::vector<HICON> made_icons_;
 };
 

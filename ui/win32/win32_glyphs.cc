@@ -3,42 +3,50 @@
 #include "ui/win32/win32_glyphs.h"
 
 #include <cctype>
+#include <iterator>
 
+#include "ui/button_glyph.h"
 #include "ui/layout_icon.h"
 #include "ui/win32/win32_template.h"
 
 namespace zv::ui::win32 {
 namespace {
 
-constexpr int kSize = 16;
+void Lines(HDC dc, const IconLine* lines, size_t count) {
+  for (size_t i = 0; i < count; ++i) {
+    MoveToEx(dc, lines[i].x1, lines[i].y1, nullptr);
+    LineTo(dc, lines[i].x2, lines[i].y2);
+  }
+}
 
-void Draw(HDC dc, SmallGlyph glyph, std::string_view caption, COLORREF colour) {
+// Drawn on its 16-unit grid.
+void Draw(HDC dc, ButtonGlyph glyph, std::string_view caption, COLORREF colour) {
   HPEN pen = CreatePen(PS_SOLID, 2, colour);
   HGDIOBJ old_pen = SelectObject(dc, pen);
   HGDIOBJ old_brush = SelectObject(dc, GetStockObject(NULL_BRUSH));
   switch (glyph) {
-    case SmallGlyph::kAdd:
-      MoveToEx(dc, 8, 3, nullptr), LineTo(dc, 8, 14);
-      MoveToEx(dc, 3, 8, nullptr), LineTo(dc, 14, 8);
+    case ButtonGlyph::kAdd:
+      Lines(dc, kAddLines, std::size(kAddLines));
       break;
-    case SmallGlyph::kDelete:
-      MoveToEx(dc, 4, 4, nullptr), LineTo(dc, 13, 13);
-      MoveToEx(dc, 12, 4, nullptr), LineTo(dc, 3, 13);
+    case ButtonGlyph::kDelete:
+      Lines(dc, kDeleteLines, std::size(kDeleteLines));
       break;
-    case SmallGlyph::kDish:
-      // A dish on its mount, pointing up to the right.
-      Arc(dc, 1, 1, 15, 15, 15, 1, 1, 15);
-      MoveToEx(dc, 8, 8, nullptr), LineTo(dc, 12, 4);
-      MoveToEx(dc, 5, 12, nullptr), LineTo(dc, 5, 15);
+    case ButtonGlyph::kDish: {
+      const IconBox& b = kGlyphDishBowl;
+      // Counter-clockwise from the radial through the upper right corner
+      // to the one through the lower left.
+      Arc(dc, b.left, b.top, b.right, b.bottom, b.right, b.top, b.left, b.bottom);
+      Lines(dc, kGlyphDishLines, std::size(kGlyphDishLines));
       break;
-    case SmallGlyph::kLetter: {
+    }
+    case ButtonGlyph::kLetter: {
       char letter[2] = {
           caption.empty() ? '?'
                           : static_cast<char>(std::toupper(static_cast<unsigned char>(caption[0]))),
           '\0'};
       SetBkMode(dc, TRANSPARENT);
       SetTextColor(dc, colour);
-      RECT all{0, 0, kSize, kSize};
+      RECT all{0, 0, kButtonGlyphSize, kButtonGlyphSize};
       DrawTextA(dc, letter, 1, &all, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
       break;
     }
@@ -90,8 +98,9 @@ void DrawLayout(HDC dc, LayoutIcon which, COLORREF colour) {
 
 // An icon of size x size whose mask and colour image come from one
 // drawing: draw(dc, colour) paints the shape in the given colour.
+// The drawing is made on a grid of grid x grid units and scaled to size.
 template <typename DrawFn>
-HICON MakeIcon(int size, DrawFn draw) {
+HICON MakeIcon(int size, int grid, DrawFn draw) {
   HDC screen = GetDC(nullptr);
   if (screen == nullptr) return nullptr;
   HDC dc = CreateCompatibleDC(screen);
@@ -102,12 +111,20 @@ HICON MakeIcon(int size, DrawFn draw) {
     RECT all{0, 0, size, size};
     // The mask is white (transparent) except under the shape; the colour
     // image is black except for the shape.
+    SetGraphicsMode(dc, GM_ADVANCED);
+    const float scale = static_cast<float>(size) / static_cast<float>(grid);
+    const XFORM scaled{scale, 0, 0, scale, 0, 0};
+    auto paint = [&](COLORREF shape) {
+      SetWorldTransform(dc, &scaled);
+      draw(dc, shape);
+      ModifyWorldTransform(dc, nullptr, MWT_IDENTITY);
+    };
     HGDIOBJ old = SelectObject(dc, mask);
     FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
-    draw(dc, RGB(0, 0, 0));
+    paint(RGB(0, 0, 0));
     SelectObject(dc, colour);
     FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
-    draw(dc, RGB(0, 0, 128));
+    paint(RGB(0, 0, 128));
     SelectObject(dc, old);
     ICONINFO info{};
     info.fIcon = TRUE;
@@ -124,15 +141,16 @@ HICON MakeIcon(int size, DrawFn draw) {
 
 }  // namespace
 
-HICON MakeButtonGlyph(std::string_view caption) {
-  SmallGlyph glyph = GlyphOf(caption);
-  return MakeIcon(kSize, [&](HDC dc, COLORREF colour) { Draw(dc, glyph, caption, colour); });
+HICON MakeButtonGlyph(std::string_view caption, int size) {
+  const ButtonGlyph glyph = ButtonGlyphOf(caption);
+  return MakeIcon(size, kButtonGlyphSize,
+                  [&](HDC dc, COLORREF colour) { Draw(dc, glyph, caption, colour); });
 }
 
-HICON MakeLayoutIcon(std::string_view name) {
+HICON MakeLayoutIcon(std::string_view name, int size) {
   const LayoutIcon which = LayoutIconOf(name);
   if (which == LayoutIcon::kNone) return nullptr;
-  return MakeIcon(kLayoutIconSize,
+  return MakeIcon(size, kLayoutIconSize,
                   [which](HDC dc, COLORREF colour) { DrawLayout(dc, which, colour); });
 }
 

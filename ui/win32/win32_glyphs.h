@@ -9,14 +9,14 @@
 
 namespace zv::ui::win32 {
 
-// A 16 x 16 icon for a small button named by its caption ("add",
-// "delete", "dish"; anything else shows its first letter). The caller
-// destroys it. Null on failure.
-HICON MakeButtonGlyph(std::string_view caption);
+// A size x size icon for a small button named by its caption ("add",
+// "delete", "dish"; anything else shows its first letter): 16 pixels at
+// 96 DPI. The caller destroys it. Null on failure.
+HICON MakeButtonGlyph(std::string_view caption, int size);
 
-// A 32 x 32 icon of a dialog layout: "satellite" or "dss". The caller
-// destroys it. Null for any other name or on failure.
-HICON MakeLayoutIcon(std::string_view name);
+// A size x size icon of a dialog layout, "satellite" or "dss": 32 pixels
+// at 96 DPI. The caller destroys it. Null for any other name or on failure.
+HICON MakeLayoutIcon(std::string_view name, int size);
 
 // The shared stock icon for "error", "warning", "information" or
 // "question"; the application icon otherwise. Never destroyed.

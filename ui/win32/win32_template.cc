@@ -59,13 +59,6 @@ std::wstring Widen(std::string_view text) {
   return wide;
 }
 
-SmallGlyph GlyphOf(std::string_view caption) {
-  if (caption == "add") return SmallGlyph::kAdd;
-  if (caption == "delete") return SmallGlyph::kDelete;
-  if (caption == "dish") return SmallGlyph::kDish;
-  return SmallGlyph::kLetter;
-}
-
 DWORD ControlStyle(const Control& control) {
   DWORD style = WS_CHILD;
   if ((control.flags & kHidden) == 0) style |= WS_VISIBLE;

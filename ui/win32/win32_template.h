@@ -16,10 +16,6 @@ namespace zv::ui::win32 {
 // Extra height in dialog units given to a drop-down list for its open list.
 inline constexpr int kComboDropHeight = 120;
 
-// The glyph a small icon button shows, named by its caption.
-enum class SmallGlyph { kAdd, kDelete, kDish, kLetter };
-SmallGlyph GlyphOf(std::string_view caption);
-
 // The window style a control gets in the template.
 DWORD ControlStyle(const Control& control);
 
