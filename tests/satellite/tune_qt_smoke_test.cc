@@ -138,6 +138,19 @@ TEST_F(TuneQtSmokeTest, EveryLayoutListsChoosesAndTunes) {
   EXPECT_FALSE(icons["dvbs"].isNull());
   EXPECT_EQ(icons["adv"], icons["dvbs"]);
   EXPECT_NE(icons["dss"], icons["dvbs"]);
+  // The DSS dish stands clear of its letters: a blank row between the foot
+  // of the mount and the top of the letters, where both lie.
+  const QImage& dss = icons["dss"];
+  const double k = dss.width() / 32.0;
+  bool gap = false;
+  for (int y = static_cast<int>(20 * k); y < static_cast<int>(26 * k) && !gap; ++y) {
+    bool blank = true;
+    for (int x = static_cast<int>(11 * k); x < static_cast<int>(19 * k); ++x) {
+      if (qAlpha(dss.pixel(x, y)) > 32) blank = false;
+    }
+    gap = blank;
+  }
+  EXPECT_TRUE(gap);
 }
 
 TEST_F(TuneQtSmokeTest, ShortenedDialogInputSetupAndTheWarning) {

@@ -25,6 +25,7 @@
 #include <functional>
 #include <thread>
 
+#include "ui/button_glyph.h"
 #include "ui/open_file.h"
 #include "ui/qt/qt_entry.h"
 
@@ -164,6 +165,64 @@ class QtSmokeTest : public ::testing::Test {
   Backend* backend_ = nullptr;
   Driver driver_;
 };
+
+TEST_F(QtSmokeTest, RadioGroupsGlyphsAndHeadersLookAsOnWin32) {
+  Recorder behavior;
+  DialogTemplate sample = Sample();
+  driver_ = [&](QDialog* dialog, DialogView& view) {
+    auto radio = [&](int id) { return Control<QRadioButton>(dialog, id); };
+    auto tab_stops = [&](std::initializer_list<int> ids) {
+      std::vector<int> stops;
+      for (int id : ids) {
+        if (radio(id)->focusPolicy() & Qt::TabFocus) stops.push_back(id);
+      }
+      return stops;
+    };
+    // One Tab stop per group: the checked radio, or the first.
+    EXPECT_EQ(tab_stops({kRadioA, kRadioB, kRadioC}), std::vector<int>{kRadioA});
+    EXPECT_EQ(tab_stops({kRadioX, kRadioY}), std::vector<int>{kRadioX});
+    // The arrows move the check within the group, around it, as a click.
+    radio(kRadioA)->setFocus();
+    behavior.events.clear();
+    QTest::keyClick(radio(kRadioA), Qt::Key_Down);
+    EXPECT_TRUE(view.IsChecked(kRadioB));
+    EXPECT_FALSE(view.IsChecked(kRadioA));
+    EXPECT_EQ(dialog->focusWidget(), radio(kRadioB));
+    EXPECT_EQ(tab_stops({kRadioA, kRadioB, kRadioC}), std::vector<int>{kRadioB});
+    QTest::keyClick(radio(kRadioB), Qt::Key_Up);
+    QTest::keyClick(radio(kRadioA), Qt::Key_Up);
+    EXPECT_TRUE(view.IsChecked(kRadioC));
+    EXPECT_FALSE(view.IsChecked(kRadioX));  // the other group is not touched
+    EXPECT_EQ(behavior.events,
+              (std::vector<std::string>{"command 16", "command 15", "command 17"}));
+
+    // The small button shows the glyph Win32 draws, named by its tooltip.
+    auto* add = Control<QPushButton>(dialog, kAdd);
+    EXPECT_TRUE(add->text().isEmpty());
+    EXPECT_EQ(add->toolTip(), "add");
+    EXPECT_FALSE(add->icon().isNull());
+    QImage glyph = add->icon().pixmap(add->iconSize()).toImage();
+    if (!glyph.isNull()) {  // the dialog still closes below when it is missing
+      const double scale = static_cast<double>(glyph.width()) / kButtonGlyphSize;
+      for (const IconLine& l : kAddLines) {
+        const int x = static_cast<int>((l.x1 + l.x2) / 2.0 * scale);
+        const int y = static_cast<int>((l.y1 + l.y2) / 2.0 * scale);
+        EXPECT_GT(qAlpha(glyph.pixel(x, y)), 128) << x << "," << y;
+      }
+      EXPECT_EQ(qAlpha(glyph.pixel(0, 0)), 0);
+    }
+
+    // Headers are aligned as their cells are.
+    QAbstractItemModel* model = Control<QTreeView>(dialog, kList)->model();
+    for (int column : {0, 1}) {
+      EXPECT_EQ(model->headerData(column, Qt::Horizontal, Qt::TextAlignmentRole),
+                model->data(model->index(0, column), Qt::TextAlignmentRole))
+          << column;
+    }
+    view.EndDialog(1);
+  };
+  EXPECT_EQ(backend_->RunModal(nullptr, sample, behavior), 1);
+}
 
 TEST_F(QtSmokeTest, EveryControlAnswersItsUserAndReadsBack) {
   Recorder behavior;

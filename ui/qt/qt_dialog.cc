@@ -9,6 +9,7 @@
 #include <QFrame>
 #include <QGroupBox>
 #include <QHeaderView>
+#include <QIcon>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -25,6 +26,7 @@
 
 #include <algorithm>
 
+#include "ui/button_glyph.h"
 #include "ui/layout_icon.h"
 #include "ui/qt/qt_backend.h"
 #include "ui/qt/qt_entry.h"
@@ -42,6 +44,17 @@ std::string FromQt(const QString& text) {
 
 // ---- Report list rows -----------------------------------------------------------
 
+namespace {
+
+Qt::Alignment AlignmentOf(Align align) {
+  Qt::Alignment horizontal = align == Align::kRight    ? Qt::AlignRight
+                             : align == Align::kCenter ? Qt::AlignHCenter
+                                                       : Qt::AlignLeft;
+  return horizontal | Qt::AlignVCenter;
+}
+
+}  // namespace
+
 ListModel::ListModel(DialogBehavior& behavior, int id, const bool* destroyed, QObject* parent)
     : QAbstractTableModel(parent), behavior_(behavior), id_(id), destroyed_(destroyed) {}
 
@@ -58,13 +71,8 @@ QVariant ListModel::data(const QModelIndex& index, int role) const {
       // The behaviour's data may be gone once it has heard of the destroy.
       if (*destroyed_) return QString();
       return ToQt(behavior_.RowText(id_, index.row(), index.column()));
-    case Qt::TextAlignmentRole: {
-      Align align = columns_[static_cast<size_t>(index.column())].align;
-      Qt::Alignment horizontal = align == Align::kRight    ? Qt::AlignRight
-                                 : align == Align::kCenter ? Qt::AlignHCenter
-                                                           : Qt::AlignLeft;
-      return QVariant::fromValue(horizontal | Qt::AlignVCenter);
-    }
+    case Qt::TextAlignmentRole:
+      return QVariant::fromValue(AlignmentOf(columns_[static_cast<size_t>(index.column())].align));
     case Qt::BackgroundRole:
       if (IsHighlighted(index.row())) return QApplication::palette().brush(QPalette::Highlight);
       return {};
@@ -81,6 +89,10 @@ QVariant ListModel::data(const QModelIndex& index, int role) const {
 QVariant ListModel::headerData(int section, Qt::Orientation orientation, int role) const {
   if (orientation != Qt::Horizontal || section < 0 || section >= columnCount({})) return {};
   if (role == Qt::DisplayRole) return ToQt(columns_[static_cast<size_t>(section)].title);
+  // A header stands over its cells, aligned as they are.
+  if (role == Qt::TextAlignmentRole) {
+    return QVariant::fromValue(AlignmentOf(columns_[static_cast<size_t>(section)].align));
+  }
   return {};
 }
 
@@ -127,6 +139,17 @@ class QtDialog::Frame : public QDialog {
  public:
   Frame(QtDialog& owner, QWidget* parent) : QDialog(parent), owner_(owner) {}
   void reject() override { owner_.HandleCloseRequest(); }
+  // The arrow keys on the radios of a group.
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::KeyPress) {
+      const int key = static_cast<QKeyEvent*>(event)->key();
+      const int step = key == Qt::Key_Down || key == Qt::Key_Right ? 1
+                       : key == Qt::Key_Up || key == Qt::Key_Left  ? -1
+                                                                   : 0;
+      if (step != 0 && owner_.MoveInRadioGroup(watched, step)) return true;
+    }
+    return QDialog::eventFilter(watched, event);
+  }
 
  private:
   QtDialog& owner_;
@@ -141,11 +164,49 @@ int AverageCharWidth(const QFontMetrics& metrics) {
   return std::max(1, (width / 26 + 1) / 2);
 }
 
-QString SmallButtonGlyph(const std::string& caption) {
-  if (caption == "add") return QStringLiteral("+");
-  if (caption == "delete") return QStringLiteral("x");
-  if (caption.empty()) return QString();
-  return ToQt(caption.substr(0, 1)).toUpper();
+QRectF ToRectF(const IconBox& b) {
+  return QRectF(b.left, b.top, b.right - b.left, b.bottom - b.top);
+}
+
+// The small buttons' glyphs in the Win32 backend's colour, drawn on their
+// grid and scaled to size.
+QPixmap GlyphPixmap(const std::string& caption, int size) {
+  QPixmap pixmap(size, size);
+  pixmap.fill(Qt::transparent);
+  QPainter painter(&pixmap);
+  painter.setRenderHint(QPainter::Antialiasing);
+  const double scale = static_cast<double>(size) / kButtonGlyphSize;
+  painter.scale(scale, scale);
+  const QColor colour(0, 0, 128);
+  painter.setPen(QPen(colour, 2));
+  auto lines = [&](const auto& list) {
+    for (const IconLine& l : list) painter.drawLine(l.x1, l.y1, l.x2, l.y2);
+  };
+  switch (ButtonGlyphOf(caption)) {
+    case ButtonGlyph::kAdd:
+      lines(kAddLines);
+      break;
+    case ButtonGlyph::kDelete:
+      lines(kDeleteLines);
+      break;
+    case ButtonGlyph::kDish:
+      painter.drawArc(ToRectF(kGlyphDishBowl), kGlyphDishFromDegrees * 16,
+                      kGlyphDishSpanDegrees * 16);
+      lines(kGlyphDishLines);
+      break;
+    case ButtonGlyph::kLetter: {
+      QFont font = painter.font();
+      font.setPixelSize(12);
+      font.setBold(true);
+      painter.setFont(font);
+      painter.drawText(
+          QRectF(0, 0, kButtonGlyphSize, kButtonGlyphSize), Qt::AlignCenter,
+          caption.empty() ? QStringLiteral("?") : ToQt(caption.substr(0, 1)).toUpper());
+      break;
+    }
+  }
+  painter.end();
+  return pixmap;
 }
 
 QRect ToRect(const IconBox& b) {
@@ -162,11 +223,19 @@ QPixmap LayoutPixmap(LayoutIcon which, int size, const QColor& colour) {
   const double scale = dss ? kDssDishTenths / 10.0 : 1.0;
   if (dss) {
     QFont font = painter.font();
-    font.setPixelSize(kDssLetterPixels);
     font.setBold(true);
+    // The letters' own height, not the font's size, must leave the strip's
+    // top three units clear: the dish's foot reaches into it, and fonts
+    // differ from the Win32 backend's Tahoma.
+    int pixels = kDssLetterPixels;
+    font.setPixelSize(pixels);
+    const int room = kDssLetterStrip.bottom - kDssLetterStrip.top - 3;
+    while (pixels > 6 && QFontMetricsF(font).capHeight() > room) font.setPixelSize(--pixels);
     painter.setFont(font);
     painter.setPen(colour);
-    painter.drawText(ToRect(kDssLetterStrip), Qt::AlignLeft | Qt::AlignBottom,
+    // On the strip's bottom edge as a baseline: the letters have no
+    // descenders, and a line box's bottom would lift them into the dish.
+    painter.drawText(QPointF(kDssLetterStrip.left, kDssLetterStrip.bottom),
                      QString::fromLatin1(kDssLetters));
     painter.translate(kDssDishLeft, 0);
     painter.scale(scale, scale);
@@ -249,7 +318,10 @@ void QtDialog::Build() {
       case ControlKind::kButton: {
         auto* button = new QPushButton(window_);
         if (control.flags & kSmallButton) {
-          button->setText(SmallButtonGlyph(control.caption));
+          // 16 pixels for the 13-pixel line of the Windows dialog font.
+          const int size = std::max(12, kButtonGlyphSize * base_y_ / 13);
+          button->setIcon(QIcon(GlyphPixmap(control.caption, size)));
+          button->setIconSize(QSize(size, size));
           button->setToolTip(ToQt(control.caption));
         } else {
           button->setText(ToQt(control.caption));
@@ -344,6 +416,61 @@ void QtDialog::Build() {
     if (control.kind == ControlKind::kGroupBox) item.widget->lower();
     items_[id] = item;
   }
+  SetUpRadioGroups();
+}
+
+// Like a Win32 group: one Tab stop, the checked radio (or the first), and
+// the arrow keys moving the check within the group.
+void QtDialog::SetUpRadioGroups() {
+  std::vector<int>* group = nullptr;
+  for (const Control& control : Template().controls) {
+    if (control.flags & kGroupStart) group = nullptr;
+    if (control.kind != ControlKind::kRadio) continue;
+    if (group == nullptr) group = &radio_groups_.emplace_back();
+    group->push_back(control.id);
+  }
+  for (size_t g = 0; g < radio_groups_.size(); ++g) {
+    for (int id : radio_groups_[g]) {
+      auto* radio = static_cast<QRadioButton*>(items_[id].widget);
+      radio->installEventFilter(window_);
+      QObject::connect(radio, &QAbstractButton::toggled, window_, [this, g] { KeepTabStop(g); });
+    }
+    KeepTabStop(g);
+  }
+}
+
+void QtDialog::KeepTabStop(size_t group) {
+  const std::vector<int>& ids = radio_groups_[group];
+  int stop = ids.front();
+  for (int id : ids) {
+    if (static_cast<QRadioButton*>(items_[id].widget)->isChecked()) {
+      stop = id;
+      break;
+    }
+  }
+  for (int id : ids) {
+    items_[id].widget->setFocusPolicy(id == stop ? Qt::StrongFocus : Qt::ClickFocus);
+  }
+}
+
+bool QtDialog::MoveInRadioGroup(QObject* radio, int step) {
+  for (const std::vector<int>& ids : radio_groups_) {
+    const int n = static_cast<int>(ids.size());
+    for (int k = 0; k < n; ++k) {
+      if (items_[ids[static_cast<size_t>(k)]].widget != radio) continue;
+      // The next radio that can take the check, around the group.
+      for (int i = 1; i < n; ++i) {
+        QWidget* next = items_[ids[static_cast<size_t>(((k + step * i) % n + n) % n)]].widget;
+        if (next->isEnabled() && !next->isHidden()) {
+          next->setFocus(Qt::TabFocusReason);
+          static_cast<QRadioButton*>(next)->click();
+          return true;
+        }
+      }
+      return true;
+    }
+  }
+  return false;
 }
 
 // ---- Events -------------------------------------------------------------------

@@ -124,13 +124,19 @@ class QtDialog final : public DialogCore {
   Item& Of(const Control& control);
   Item* Find(int id);
   void Destroy();
+  void SetUpRadioGroups();
+  void KeepTabStop(size_t group);
+  // An arrow key on a radio: the check moves within its group. False when
+  // the widget is not one of the radios.
+  bool MoveInRadioGroup(QObject* radio, int step);
 
   QtBackend& backend_;
   QPointer<Frame> window_;
   std::map<int, Item> items_;
   std::map<int, QTimer*> timers_;
-  int base_x_ = 6, base_y_ = 13;  // dialog base units in pixels
-  bool rows_gone_ = false;        // the behaviour has heard of the destroy: no more row texts
+  std::vector<std::vector<int>> radio_groups_;  // radio ids, group by group
+  int base_x_ = 6, base_y_ = 13;                // dialog base units in pixels
+  bool rows_gone_ = false;  // the behaviour has heard of the destroy: no more row texts
 };
 
 }  // namespace zv::ui::qt
