@@ -255,7 +255,7 @@ TEST_F(TuneWin32SmokeTest, EveryCellFitsItsColumnAndTheIconsGrow) {
          nullptr);
     Click(dialog, kCancel);
   });
-  EXPECT_EQ(RunTuneDialog(nullptr, TuneLayout::kDvbs, Folder()), 0);
+  EXPECT_EQ(RunTuneDialog(nullptr, TuneLayout::kDvbs, folder()), 0);
   EXPECT_FALSE(guard.Fired());
 }
 
