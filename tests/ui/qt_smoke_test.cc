@@ -331,6 +331,7 @@ class ScanBehavior : public DialogBehavior {
   std::atomic<bool> stop{false}, done{false};
   std::vector<int> seen;
   int ticks = 0;
+  int ticks_at_stop = 0;
 
   void OnInit(DialogView& view) override {
     view.StartTimer(4, 1);
@@ -345,8 +346,10 @@ class ScanBehavior : public DialogBehavior {
     });
   }
   void OnTimer(DialogView& view, int id) override {
-    if (id != 4 || ++ticks < 3) return;
+    // A loaded machine may tick before the worker's first update arrives.
+    if (id != 4 || ++ticks < 3 || seen.empty()) return;
     view.StopTimer(4);
+    ticks_at_stop = ticks;
     // What a Stop button does: flag, then keep the dialog alive meanwhile.
     stop = true;
     while (!done) view.PumpEvents();
@@ -359,7 +362,8 @@ TEST_F(QtSmokeTest, WorkersUpdateAndCloseTheDialogOnItsThread) {
   ScanBehavior behavior;
   DialogTemplate sample = Sample();
   EXPECT_EQ(backend_->RunModal(nullptr, sample, behavior), 9);
-  EXPECT_EQ(behavior.ticks, 3);
+  EXPECT_GE(behavior.ticks, 3);
+  EXPECT_EQ(behavior.ticks, behavior.ticks_at_stop);  // none after the stop
   ASSERT_FALSE(behavior.seen.empty());
   for (size_t i = 0; i < behavior.seen.size(); ++i) EXPECT_EQ(behavior.seen[i], int(i) + 1);
 }
