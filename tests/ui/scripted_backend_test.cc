@@ -308,3 +308,49 @@ TEST_F(ScriptedBackendTest, FileAndFolderChoicesAreQueued) {
 
 }  // namespace
 }  // namespace zv::ui
+
+namespace zv::ui {
+namespace {
+
+// A box that cannot be shown answers its default button, from a dialog's
+// view and from the backend alike, and is not recorded as shown.
+TEST(ScriptedMessageBoxTest, ABoxThatCannotBeShownAnswersItsDefaultButton) {
+  struct Case {
+    Buttons buttons;
+    int default_button;
+    Answer answer;
+  } const cases[] = {{Buttons::kOk, 0, Answer::kOk},
+                     {Buttons::kOkCancel, 0, Answer::kOk},
+                     {Buttons::kOkCancel, 1, Answer::kCancel},
+                     {Buttons::kYesNo, 0, Answer::kYes},
+                     {Buttons::kYesNo, 1, Answer::kNo}};
+  ScriptedBackend backend;
+  backend.SetProblemHandler([](const std::string& what) { ADD_FAILURE() << what; });
+  class Asker : public DialogBehavior {
+   public:
+    explicit Asker(const Case& c) : c_(c) {}
+    Answer heard = Answer::kOk;
+    void OnInit(DialogView& view) override {
+      heard = view.MessageBox("Sure?", "Caption", Icon::kQuestion, c_.buttons, c_.default_button);
+      view.EndDialog(1);
+    }
+
+   private:
+    const Case& c_;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.answer));
+    backend.QueueBoxNotShown();
+    Asker asker(c);
+    backend.OnDialog("sample", [](ScriptedDialog& d) { EXPECT_FALSE(d.IsOpen()); });
+    EXPECT_EQ(RunModal(nullptr, SampleTemplate(), asker), 1);
+    EXPECT_EQ(asker.heard, c.answer);
+    backend.QueueBoxNotShown();
+    EXPECT_EQ(MessageBox(nullptr, "Sure?", "Caption", Icon::kQuestion, c.buttons, c.default_button),
+              c.answer);
+  }
+  EXPECT_TRUE(backend.Messages().empty());
+}
+
+}  // namespace
+}  // namespace zv::ui

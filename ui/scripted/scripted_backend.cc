@@ -78,12 +78,15 @@ int ScriptedBackend::RunModal(HWND parent, const DialogTemplate& dialog, DialogB
   return result;
 }
 
-Answer ScriptedBackend::Show(std::string dialog, std::string_view text, std::string_view caption,
-                             Icon icon, Buttons buttons, int default_button) {
+std::optional<Answer> ScriptedBackend::Show(std::string dialog, std::string_view text,
+                                            std::string_view caption, Icon icon, Buttons buttons,
+                                            int default_button) {
   Answer answer = DefaultAnswer(buttons, default_button);
   if (!answers_.empty()) {
-    Answer queued = answers_.front();
+    std::optional<Answer> front = answers_.front();
     answers_.pop_front();
+    if (!front.has_value()) return std::nullopt;
+    Answer queued = *front;
     if (Fits(queued, buttons)) {
       answer = queued;
     } else {
@@ -102,7 +105,8 @@ Answer ScriptedBackend::MessageBox(HWND owner, std::string_view text, std::strin
   for (ScriptedDialog* open : open_dialogs_) {
     if (open->Window() == owner) dialog = open->Name();
   }
-  return Show(std::move(dialog), text, caption, icon, buttons, default_button);
+  return Show(std::move(dialog), text, caption, icon, buttons, default_button)
+      .value_or(DefaultAnswer(buttons, default_button));
 }
 
 void ScriptedBackend::BeginBusy(HWND window) {

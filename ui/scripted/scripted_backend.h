@@ -230,6 +230,9 @@ class ScriptedBackend : public Backend {
   // Message boxes: answers are taken in order; with none queued the box's
   // default button answers.
   void QueueAnswer(Answer answer) { answers_.push_back(answer); }
+  // The next box cannot be shown (as without a display): it is not
+  // recorded, and the toolkit answers its default button.
+  void QueueBoxNotShown() { answers_.push_back(std::nullopt); }
   const std::vector<ShownMessage>& Messages() const { return messages_; }
   void ClearMessages() { messages_.clear(); }
 
@@ -269,14 +272,15 @@ class ScriptedBackend : public Backend {
  private:
   friend class ScriptedDialog;
   void Problem(const std::string& what);
-  Answer Show(std::string dialog, std::string_view text, std::string_view caption, Icon icon,
-              Buttons buttons, int default_button);
+  // Empty when the box was queued as not shown.
+  std::optional<Answer> Show(std::string dialog, std::string_view text, std::string_view caption,
+                             Icon icon, Buttons buttons, int default_button);
   bool PickFolder(std::string_view title, std::string* folder);
 
   std::map<std::string, std::deque<DialogDriver>> drivers_;
   std::vector<std::string> opened_;
   std::vector<ScriptedDialog*> open_dialogs_;
-  std::deque<Answer> answers_;
+  std::deque<std::optional<Answer>> answers_;  // empty: the box is not shown
   std::vector<ShownMessage> messages_;
   std::deque<std::optional<std::string>> folders_;
   std::vector<std::string> folder_titles_;
