@@ -117,8 +117,68 @@ int SerialWrite(HANDLE port, const void* data, int size);
 void CloseSerialPort(HANDLE port);
 
 // ---- Network ----------------------------------------------------------------
-// The host's own IPv4 addresses in dotted form, loopback excluded.
+// The IPv4 addresses of the interfaces that are up, in dotted form, loopback
+// excluded.
 std::vector<std::string> LocalIPv4Addresses();
+// The IPv4 addresses that resolving the computer's own host name gives, in
+// the resolver's order, as "%d.%d.%d.%d" (loopback ones included). False
+// when the name cannot be resolved.
+bool OwnHostNameIPv4(std::vector<std::string>* addresses);
+
+// IPv4 addresses are held in host byte order.
+bool ParseIPv4(const char* text, uint32_t* address);  // dotted form only
+std::string FormatIPv4(uint32_t address);
+inline bool IsMulticastIPv4(uint32_t address) { return (address >> 28) == 0xE; }
+// A dotted address or a host name; the first IPv4 address it names. Text
+// that cannot be a host name (PlausibleHostName) is refused without asking
+// the name service.
+bool PlausibleHostName(const char* name);
+bool ResolveIPv4(const char* name, uint32_t* address, std::string* error);
+
+// Sockets. Every socket is non-blocking; WaitReadable and the connect take
+// a time limit, so a stream thread can test its stop flag between them.
+using SocketHandle = intptr_t;
+inline constexpr SocketHandle kNoSocket = -1;
+
+struct UdpReceiveOptions {
+  int port = 0;
+  uint32_t group = 0;              // multicast group to join; 0 for plain unicast
+  uint32_t interface_address = 0;  // where to join (0 any); for unicast the bind address
+  int receive_buffer = 0;          // bytes asked for; 0 leaves the system's size
+};
+// Binds the port (and joins the group). Unicast ports are exclusive, so a
+// port in use is reported; multicast receivers share the port with others.
+SocketHandle OpenUdpReceiver(const UdpReceiveOptions& options, std::string* error);
+// Leaves the group joined by OpenUdpReceiver, if any, and closes.
+void CloseUdpReceiver(SocketHandle socket, const UdpReceiveOptions& options);
+// The receive buffer the system actually gave, in bytes.
+int ReceiveBufferSize(SocketHandle socket);
+
+// Connects to a host name or address; gives up after timeout_ms, or as soon
+// as *stop (when given) becomes non-zero.
+SocketHandle ConnectTcp(const char* host, int port, unsigned timeout_ms, const volatile int* stop,
+                        std::string* error);
+// A listener on address:port (port 0 picks a free one; BoundPort tells it).
+SocketHandle ListenTcp(uint32_t address, int port, std::string* error);
+SocketHandle AcceptTcp(SocketHandle listener, unsigned timeout_ms);  // kNoSocket on time-out
+// A sender of datagrams; multicast goes out on multicast_interface with a
+// time-to-live of 1 and is looped back to this computer's receivers.
+SocketHandle OpenUdpSender(uint32_t multicast_interface, std::string* error);
+int BoundPort(SocketHandle socket);
+
+// 1 readable (or closed by the peer), 0 time-out, -1 failure.
+int WaitReadable(SocketHandle socket, unsigned timeout_ms);
+// Bytes received (a datagram is taken whole; 0 from TCP is the peer's
+// close), kReceiveNothing when nothing is waiting, kReceiveFailed.
+inline constexpr int kReceiveNothing = -1;
+inline constexpr int kReceiveFailed = -2;
+// from (when given) gets the sender's address of a datagram.
+int SocketReceive(SocketHandle socket, void* buffer, int size, uint32_t* from = nullptr);
+// A datagram to address:port; true when it went whole.
+bool SendDatagram(SocketHandle socket, uint32_t address, int port, const void* data, int size);
+// All bytes on a stream socket (waits while the system's buffer is full).
+bool SendAll(SocketHandle socket, const void* data, int size);
+void CloseSocket(SocketHandle socket);
 
 // ---- Message boxes ---------------------------------------------------------
 // Win32 MB_* values, used on every target.

@@ -22,7 +22,9 @@ set(ZV_HELPER_EXPORTS
   "24 SourceHelper_GetATSCChannelFromFrequency zv_sh_terrestrial"
   "25 SourceHelper_ResetFirstTimeFlag zv_sh_core"
   "26 SourceHelper_DiSEqCPositionerDialog zv_sh_positioner positioner"
+  "27 SourceHelper_UDPMulticastTuneDialog zv_sh_network udp-multicast"
   "30 SourceHelper_GetZarvelonVersion zv_sh_core"
+  "31 SourceHelper_UDPUnicastTuneDialog zv_sh_network udp-unicast"
   "32 SourceHelper_StartSyncThread zv_sh_core"
   "33 SourceHelper_StopSyncThread zv_sh_core"
   "34 SourceHelper_SyncData zv_sh_core"
@@ -32,6 +34,7 @@ set(ZV_HELPER_EXPORTS
   "38 SourceHelper_CRC_Init zv_sh_core"
   "39 SourceHelper_CalculateSwitchParameters zv_sh_satellite"
   "40 SourceHelper_GetZarvelonEXEDirectory zv_sh_core"
-  "42 SourceHelper_GetProfileName zv_sh_core")
+  "42 SourceHelper_GetProfileName zv_sh_core"
+  "46 SourceHelper_TCPTuneDialog zv_sh_network tcp")
 
-set(ZV_PLUGIN_IMPORTS 3 4 5 32 33 34)
+set(ZV_PLUGIN_IMPORTS 3 4 5 27 31 32 33 34 46)

@@ -58,7 +58,9 @@ ZV_HELPER_API int SourceHelper_GetQAMChannelFromFrequency(int mhz);             
 ZV_HELPER_API int SourceHelper_GetATSCChannelFromFrequency(int mhz);                   /* 24 */
 ZV_HELPER_API void SourceHelper_ResetFirstTimeFlag(void);                              /* 25 */
 ZV_HELPER_API int SourceHelper_DiSEqCPositionerDialog(HWND parent);                    /* 26 */
+ZV_HELPER_API int SourceHelper_UDPMulticastTuneDialog(HWND parent);                    /* 27 */
 ZV_HELPER_API int SourceHelper_GetZarvelonVersion(int* major, int* minor, int* build); /* 30 */
+ZV_HELPER_API int SourceHelper_UDPUnicastTuneDialog(HWND parent);                      /* 31 */
 ZV_HELPER_API int SourceHelper_StartSyncThread(SourceContext* ctx, int mode);          /* 32 */
 ZV_HELPER_API int SourceHelper_StopSyncThread(void);                                   /* 33 */
 ZV_HELPER_API int SourceHelper_SyncData(const void* data, int count);                  /* 34 */
@@ -72,6 +74,7 @@ ZV_HELPER_API void SourceHelper_CalculateSwitchParameters(int frequency, int hor
 ZV_HELPER_API int SourceHelper_GetZarvelonEXEDirectory(HMODULE module, char* path,
                                                        int size); /* 40 */
 ZV_HELPER_API int SourceHelper_GetProfileName(void);              /* 42 */
+ZV_HELPER_API int SourceHelper_TCPTuneDialog(HWND parent);        /* 46 */
 
 #ifdef __cplusplus
 }

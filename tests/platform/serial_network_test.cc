@@ -122,5 +122,89 @@ TEST(NetworkTest, OwnAddressesAreDottedBindableAndNotLoopback) {
 #endif
 }
 
+TEST(NetworkTest, DottedAddressesAndNamesThatNeedNoLookup) {
+  struct Case {
+    const char* text;
+    bool dotted;
+    uint32_t value;
+    bool plausible_name;
+  };
+  const Case cases[] = {
+      {"127.0.0.1", true, 0x7F000001, false},  {"239.255.255.250", true, 0xEFFFFFFA, false},
+      {"0.0.0.0", true, 0, false},             {"256.1.1.1", false, 0, false},
+      {"1.2.3", false, 0, false},              {"1.2.3.4.5", false, 0, false},
+      {"1.2.3.4 ", false, 0, false},           {"1.2.3.1234", false, 0, false},
+      {"relay.example", false, 0, true},       {"host-1_a", false, 0, true},
+      {"bad name", false, 0, false},           {"a..b", false, 0, false},
+      {"", false, 0, false},                   {"x;rm", false, 0, false},
+  };
+  for (const Case& c : cases) {
+    uint32_t value = 0xDEADBEEF;
+    EXPECT_EQ(ParseIPv4(c.text, &value), c.dotted) << c.text;
+    if (c.dotted) {
+      EXPECT_EQ(value, c.value) << c.text;
+      EXPECT_EQ(FormatIPv4(value), c.text);
+    }
+    EXPECT_EQ(PlausibleHostName(c.text), c.plausible_name) << c.text;
+  }
+  EXPECT_TRUE(IsMulticastIPv4(0xE0000001));
+  EXPECT_FALSE(IsMulticastIPv4(0xF0000001));
+  uint32_t address = 0;
+  std::string error;
+  EXPECT_FALSE(ResolveIPv4("no such host!", &address, &error));
+  EXPECT_NE(error.find("does not resolve"), std::string::npos);
+  EXPECT_TRUE(ResolveIPv4("127.0.0.1", &address, &error));
+  EXPECT_EQ(address, 0x7F000001u);
+}
+
+TEST(NetworkTest, LoopbackDatagramsAndAStreamBothWays) {
+  UdpReceiveOptions options;
+  options.interface_address = 0x7F000001;
+  std::string error;
+  SocketHandle receiver = OpenUdpReceiver(options, &error);
+  ASSERT_NE(receiver, kNoSocket) << error;
+  const int port = BoundPort(receiver);
+  ASSERT_GT(port, 0);
+  // The port is ours alone.
+  options.port = port;
+  EXPECT_EQ(OpenUdpReceiver(options, &error), kNoSocket);
+  EXPECT_NE(error.find("in use"), std::string::npos) << error;
+  EXPECT_EQ(SocketReceive(receiver, nullptr, 0), kReceiveNothing);
+
+  SocketHandle sender = OpenUdpSender(0x7F000001, &error);
+  ASSERT_NE(sender, kNoSocket) << error;
+  const char datagram[] = "one datagram";
+  ASSERT_TRUE(SendDatagram(sender, 0x7F000001, port, datagram, sizeof datagram));
+  ASSERT_EQ(WaitReadable(receiver, 5000), 1);
+  char got[64] = {};
+  uint32_t from = 0;
+  EXPECT_EQ(SocketReceive(receiver, got, sizeof got, &from), static_cast<int>(sizeof datagram));
+  EXPECT_STREQ(got, datagram);
+  EXPECT_EQ(from, 0x7F000001u);
+  EXPECT_EQ(WaitReadable(receiver, 0), 0);
+  CloseSocket(sender);
+  CloseUdpReceiver(receiver, options);
+
+  SocketHandle listener = ListenTcp(0x7F000001, 0, &error);
+  ASSERT_NE(listener, kNoSocket) << error;
+  const int tcp_port = BoundPort(listener);
+  SocketHandle client = ConnectTcp("127.0.0.1", tcp_port, 5000, nullptr, &error);
+  ASSERT_NE(client, kNoSocket) << error;
+  SocketHandle server = AcceptTcp(listener, 5000);
+  ASSERT_NE(server, kNoSocket);
+  ASSERT_TRUE(SendAll(server, "stream", 6));
+  ASSERT_EQ(WaitReadable(client, 5000), 1);
+  EXPECT_EQ(SocketReceive(client, got, sizeof got), 6);
+  CloseSocket(server);
+  ASSERT_EQ(WaitReadable(client, 5000), 1);
+  EXPECT_EQ(SocketReceive(client, got, sizeof got), 0) << "the peer's close";
+  CloseSocket(client);
+  CloseSocket(listener);
+
+  // Nobody listens there any more: refused, at once.
+  EXPECT_EQ(ConnectTcp("127.0.0.1", tcp_port, 5000, nullptr, &error), kNoSocket);
+  EXPECT_NE(error.find("refused"), std::string::npos) << error;
+}
+
 }  // namespace
 }  // namespace zv::plat

@@ -1,0 +1,97 @@
+// The network stream source: everything the Zarvelon_Network exports do.
+// One instance per loaded plug-in (network.cc); tests make their own.
+//
+// Threads: every call comes from the host's thread, except Tune (also a
+// helper scan's thread). The socket is opened when Start is called, on the
+// caller's thread, so a port in use or a refused connection is reported at
+// once and in a message box; the stream thread then receives until Stop,
+// through the helper's packet synchroniser into the ring. The status lock
+// guards the signal text and the counts.
+#ifndef ZARVELON_PLUGINS_NETWORK_NETWORK_SOURCE_H_
+#define ZARVELON_PLUGINS_NETWORK_NETWORK_SOURCE_H_
+
+#include <cstdint>
+#include <mutex>
+#include <string>
+
+#include "platform/platform.h"
+#include "plugins/common/stream_thread.h"
+#include "plugins/network/datagram_unpacker.h"
+#include "plugins/network/stream_address.h"
+#include "zarvelon/plugin.h"
+#include "zarvelon/records.h"
+
+namespace zv::network {
+
+inline constexpr char kCaption[] = "Zarvelon Network Source";
+inline constexpr char kUsageLine[] =
+    "udp://group:port[@interface] | udp://[address]:port | tcp://host:port | multicast | unicast "
+    "| tcp";
+// Asked of the system for UDP sockets: about a second of a 30 Mbit/s feed.
+inline constexpr int kReceiveBufferBytes = 8 * 1024 * 1024;
+inline constexpr unsigned kConnectTimeoutMs = 5000;
+inline constexpr unsigned kPollMs = 50;
+
+class NetworkSource {
+ public:
+  using DialogCall = int (*)(HWND parent);
+  // The helper's three dialogs (ordinals 27, 31, 46), by mode.
+  struct Dialogs {
+    DialogCall multicast;
+    DialogCall unicast;
+    DialogCall tcp;
+  };
+  explicit NetworkSource(Dialogs dialogs);
+  NetworkSource(const NetworkSource&) = delete;
+  NetworkSource& operator=(const NetworkSource&) = delete;
+
+  int Init(SourceContext* ctx);
+  int DeInit();
+  int Start();
+  int Stop();
+  int Tune();
+  int ParseCommandLine(SourceContext* ctx, char* args, int quiet);
+  int TuneDialog(HWND parent);
+  int GetSignalString(char* out);
+  int GetTunerString(char* out);
+  static int GetDescription(char* description, char* usage, int* first, int* second, int* third);
+
+  // For tests.
+  Mode mode() const { return mode_; }
+  ReceiveCounts counts();
+
+ private:
+  struct Target {
+    bool valid = false;
+    Mode mode = kMulticast;
+    uint32_t address = 0;  // group, TCP peer, or the unicast bind address
+    int port = 0;
+    uint32_t interface_address = 0;
+    std::string text;  // as the tuner string shows it
+  };
+
+  static void StreamBody(StreamThread& thread, void* self);
+  static void OpenSocket(void* self);
+  void Receive(StreamThread& thread);
+  void Report(const std::string& text);
+  void SetSignalText(const std::string& text);
+  bool ReadTarget(Target* target, std::string* error);
+
+  Dialogs dialogs_;
+  SourceContext* ctx_ = nullptr;
+  Mode mode_ = kMulticast;
+  StreamAddress parsed_;
+  bool have_parsed_ = false;
+  std::string unicast_bind_;  // a unicast address from the command line; "" any
+  Target target_;
+  plat::SocketHandle socket_ = plat::kNoSocket;
+  plat::UdpReceiveOptions udp_;
+  StreamThread thread_;
+  std::mutex status_lock_;  // guards what follows
+  std::string signal_text_ = "n/a";
+  ReceiveCounts counts_;
+};
+
+}  // namespace zv::network
+
+#endif  // ZARVELON_PLUGINS_NETWORK_NETWORK_SOURCE_H_

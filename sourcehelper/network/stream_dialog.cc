@@ -1,0 +1,269 @@
+#include "sourcehelper/network/stream_dialog.h"
+
+#include <cstdint>
+#include <cstring>
+#include <utility>
+
+#include "platform/bounded_text.h"
+#include "platform/platform.h"
+#include "sourcehelper/core/library_state.h"
+#include "sourcehelper/network/interface_list.h"
+#include "zarvelon/sourcehelper.h"
+
+namespace zv::net {
+namespace {
+
+constexpr const char kHelperCaption[] = "Zarvelon Source Helper";
+
+// The port field as an unsigned whole number: 0 when empty, not a number
+// or beyond 32 bits, as a dialog's integer read gives.
+int ReadPortField(const std::string& text) {
+  size_t i = 0;
+  while (i < text.size() && text[i] == ' ') ++i;
+  uint64_t value = 0;
+  size_t digits = 0;
+  for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i, ++digits) {
+    value = value * 10 + static_cast<uint64_t>(text[i] - '0');
+    if (value > UINT32_MAX) return 0;
+  }
+  if (digits == 0 || i != text.size()) return 0;
+  return static_cast<int>(static_cast<uint32_t>(value));
+}
+
+}  // namespace
+
+StreamDialog::StreamDialog(HostContext& host, int mode, std::vector<std::string> interfaces)
+    : host_(host), mode_(ValidMode(mode) ? mode : kModeMulticast),
+      interfaces_(std::move(interfaces)) {}
+
+void StreamDialog::OnInit(ui::DialogView& view) {
+  SourceContext& source = host_.SourceContext;
+  host_.nSelectedRecentStream = -1;
+  host_.nStreamSourceMode = mode_;
+  entries_.assign(kMaxRecentStreams, RecentStream{});
+
+  if (mode_ == kModeMulticast) {
+    view.ListSetColumns(kStreamList, {{"Address", 75, ui::Align::kCenter},
+                                      {"Port", 45, ui::Align::kCenter},
+                                      {"Interface", 75, ui::Align::kCenter},
+                                      {"Description", 150, ui::Align::kLeft}});
+  } else if (mode_ == kModeUnicast) {
+    view.ListSetColumns(kStreamList,
+                        {{"Port", 45, ui::Align::kCenter}, {"Description", 300, ui::Align::kLeft}});
+  } else {
+    view.ListSetColumns(kStreamList, {{"Address", 75, ui::Align::kCenter},
+                                      {"Port", 45, ui::Align::kCenter},
+                                      {"Description", 220, ui::Align::kLeft}});
+  }
+  host_.nRecentStreamCount = 0;
+  path_ = StreamListPath(mode_);
+  bool full = false;
+  count_ = LoadStreamList(path_, mode_, entries_.data(), &full);
+  host_.nRecentStreamCount = count_;
+  if (full) ShowMessage(view, kOutOfSpaceMessage);
+  view.ListAddRows(kStreamList, count_);
+
+  if (mode_ == kModeMulticast) {
+    view.ComboClear(kStreamInterface);
+    int chosen = -1;
+    for (size_t i = 0; i < interfaces_.size(); ++i) {
+      view.ComboAdd(kStreamInterface, interfaces_[i]);
+      if (chosen < 0 && interfaces_[i] == source.szInterface) chosen = static_cast<int>(i);
+    }
+    view.ComboSelect(kStreamInterface, chosen);
+  }
+  if (mode_ != kModeUnicast) view.SetText(kStreamAddress, source.szAddress);
+  if (source.nPort != 0) {
+    view.SetText(kStreamPort, std::to_string(source.nPort));
+    for (int i = 0; i < count_; ++i) {
+      if (entries_[i].nPort == source.nPort) {
+        view.SetText(kStreamDescription, entries_[i].szDescription);
+        break;
+      }
+    }
+  }
+  view.Focus(mode_ == kModeUnicast ? kStreamPort : kStreamAddress, true);
+}
+
+bool StreamDialog::HasSelection() const {
+  return host_.nSelectedRecentStream >= 0 && host_.nSelectedRecentStream < count_;
+}
+
+void StreamDialog::OnCommand(ui::DialogView& view, int id) {
+  switch (id) {
+    case kStreamOk:
+      Accept(view);
+      break;
+    case kStreamCancel:
+      view.EndDialog(0);
+      break;
+    case kStreamEdit:
+      EditDescription(view);
+      break;
+    case kStreamDelete:
+      DeleteSelected(view);
+      break;
+    default:
+      break;
+  }
+}
+
+void StreamDialog::OnSelectionChanged(ui::DialogView& view, int id) {
+  if (id != kStreamList) return;
+  int row = view.ListSelection(kStreamList);
+  if (row < 0 || row >= count_) {
+    host_.nSelectedRecentStream = -1;
+    return;
+  }
+  host_.nSelectedRecentStream = row;
+  const RecentStream& entry = entries_[row];
+  if (mode_ != kModeUnicast) view.SetText(kStreamAddress, entry.szAddress);
+  if (mode_ == kModeMulticast) {
+    for (size_t i = 0; i < interfaces_.size(); ++i) {
+      if (interfaces_[i] == entry.szInterface) {
+        view.ComboSelect(kStreamInterface, static_cast<int>(i));
+        break;
+      }
+    }
+  }
+  view.SetText(kStreamPort, std::to_string(entry.nPort));
+  view.SetText(kStreamDescription, entry.szDescription);
+}
+
+void StreamDialog::OnDoubleClick(ui::DialogView& view, int id, int row) {
+  if (id == kStreamList && row >= 0 && row < count_) Accept(view);
+}
+
+std::string StreamDialog::RowText(int list_id, int row, int column) {
+  if (list_id != kStreamList || row < 0 || row >= count_) return std::string();
+  const RecentStream& entry = entries_[row];
+  static const int kFields[3][4] = {{0, 1, 2, 3}, {1, 3, -1, -1}, {0, 1, 3, -1}};
+  switch (column >= 0 && column < 4 ? kFields[mode_][column] : -1) {
+    case 0:
+      return entry.szAddress;
+    case 1:
+      return std::to_string(entry.nPort);
+    case 2:
+      return entry.szInterface;
+    case 3:
+      return entry.szDescription;
+    default:
+      return std::string();
+  }
+}
+
+void StreamDialog::Accept(ui::DialogView& view) {
+  SourceContext& source = host_.SourceContext;
+  if (mode_ != kModeUnicast) CopyText(source.szAddress, view.GetText(kStreamAddress));
+  if (mode_ == kModeMulticast) {
+    int chosen = view.ComboSelection(kStreamInterface);
+    CopyText(source.szInterface,
+             chosen >= 0 && chosen < static_cast<int>(interfaces_.size()) ? interfaces_[chosen]
+                                                                          : std::string());
+  }
+  source.nPort = ReadPortField(view.GetText(kStreamPort));
+
+  RecentStream current{};
+  if (mode_ != kModeUnicast) CopyText(current.szAddress, source.szAddress);
+  if (mode_ == kModeMulticast) CopyText(current.szInterface, source.szInterface);
+  current.nPort = source.nPort;
+  // The whole description is kept: cutting it here would lose the end of a
+  // long one each time its stream is chosen again.
+  CopyText(current.szDescription, view.GetText(kStreamDescription));
+  SaveStreamList(path_, mode_, current, entries_.data(), count_);
+  view.EndDialog(1);
+}
+
+void StreamDialog::EditDescription(ui::DialogView& view) {
+  if (!HasSelection()) {
+    ShowMessage(view, "Please select the item who's description you want to change.");
+    view.Focus(kStreamList, false);
+    return;
+  }
+  const int row = host_.nSelectedRecentStream;
+  EditDescriptionDialog editor(mode_, entries_[row]);
+  if (ui::RunModal(view.Window(), EditDescriptionTemplate(), editor) == 1) {
+    view.SetText(kStreamDescription, entries_[row].szDescription);
+    view.ListRedrawRow(kStreamList, row);
+  }
+  view.Focus(kStreamList, false);
+}
+
+void StreamDialog::DeleteSelected(ui::DialogView& view) {
+  if (!HasSelection()) {
+    ShowMessage(view, "Please select the item you want to delete.");
+    view.Focus(kStreamList, false);
+    return;
+  }
+  const int row = host_.nSelectedRecentStream;
+  std::memmove(&entries_[row], &entries_[row + 1],
+               sizeof(RecentStream) * static_cast<size_t>(count_ - row - 1));
+  entries_[count_ - 1] = RecentStream{};
+  --count_;
+  host_.nRecentStreamCount = count_;
+  host_.nSelectedRecentStream = -1;
+  view.ListDeleteRow(kStreamList, row);
+  for (int r = row; r < count_; ++r) view.ListRedrawRow(kStreamList, r);
+  if (row < count_) view.ListSelect(kStreamList, row);
+  view.Focus(kStreamList, false);
+}
+
+void StreamDialog::ShowMessage(ui::DialogView& view, const char* text) {
+  view.MessageBox(text, kHelperCaption, ui::Icon::kError, ui::Buttons::kOk);
+}
+
+void EditDescriptionDialog::OnInit(ui::DialogView& view) {
+  if (mode_ == kModeUnicast) {
+    view.SetText(kEditValueLabel, "Port");
+    view.SetText(kEditValue, std::to_string(entry_.nPort));
+  } else {
+    view.SetText(kEditValue, entry_.szAddress);
+  }
+  view.SetText(kEditDescription, entry_.szDescription);
+  view.Focus(kEditDescription, true);
+}
+
+void EditDescriptionDialog::OnCommand(ui::DialogView& view, int id) {
+  if (id == kEditOk) {
+    CopyText(entry_.szDescription, view.GetText(kEditDescription));
+    view.EndDialog(1);
+  } else if (id == kEditCancel) {
+    view.EndDialog(0);
+  }
+}
+
+int RunStreamDialog(HWND parent, int mode) {
+  HostContext* host = sh::Host();
+  if (host == nullptr) return 0;  // not attached: nothing to fill
+  StreamDialog dialog(*host, mode, mode == kModeMulticast ? InterfaceChoices()
+                                                          : std::vector<std::string>());
+  return ui::RunModal(parent, StreamTemplate(mode), dialog) == 1 ? 1 : 0;
+}
+
+}  // namespace zv::net
+
+namespace {
+
+int Open(HWND parent, int mode) {
+  // No exception crosses the boundary; a dialog that failed is a Cancel.
+  try {
+    return zv::net::RunStreamDialog(parent, mode);
+  } catch (...) {
+    zv::plat::DebugString("SourceHelper: network stream dialog failed\n");
+    return 0;
+  }
+}
+
+}  // namespace
+
+extern "C" {
+
+int SourceHelper_UDPMulticastTuneDialog(HWND parent) {
+  return Open(parent, zv::net::kModeMulticast);
+}
+
+int SourceHelper_UDPUnicastTuneDialog(HWND parent) { return Open(parent, zv::net::kModeUnicast); }
+
+int SourceHelper_TCPTuneDialog(HWND parent) { return Open(parent, zv::net::kModeTcp); }
+
+}  // extern "C"

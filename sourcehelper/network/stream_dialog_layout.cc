@@ -1,0 +1,97 @@
+// The three layouts of the UDP/TCP dialog and the description editor, in
+// dialog units. The list is wide enough for the columns' pixel widths at the
+// usual dialog fonts.
+#include <cstdint>
+
+#include "sourcehelper/network/stream_dialog.h"
+
+namespace zv::net {
+namespace {
+
+using ui::Control;
+using ui::ControlKind;
+
+struct Builder {
+  ui::DialogTemplate t;
+  void Add(int id, ControlKind kind, const char* caption, int x, int y, int w, int h,
+           uint32_t flags = 0, int max_chars = 0) {
+    t.controls.push_back(Control{id, kind, caption, x, y, w, h, flags, max_chars});
+  }
+};
+
+ui::DialogTemplate MakeStream(int mode) {
+  static const char* const kNames[] = {"stream_multicast", "stream_unicast", "stream_tcp"};
+  Builder b;
+  b.t.name = kNames[mode];
+  b.t.caption = StreamDialogTitle(mode);
+  b.t.width = 270;
+  using K = ControlKind;
+  int y = 7;
+  if (mode != kModeUnicast) {
+    b.Add(kStreamAddressLabel, K::kLabel, mode == kModeMulticast ? "UDP Address" : "IP Address", 7,
+          y + 2, 64, 8);
+    b.Add(kStreamAddress, K::kEdit, "", 74, y, 110, 12, ui::kGroupStart, 259);
+    y += 16;
+  }
+  b.Add(kStreamPortLabel, K::kLabel, "Port Number", 7, y + 2, 64, 8);
+  b.Add(kStreamPort, K::kEdit, "", 74, y, 44, 12, ui::kDigitsOnly | ui::kGroupStart, 10);
+  y += 16;
+  if (mode == kModeMulticast) {
+    b.Add(kStreamInterfaceLabel, K::kLabel, "Interface Address", 7, y + 2, 64, 8);
+    b.Add(kStreamInterface, K::kComboList, "", 74, y, 110, 100, ui::kGroupStart);
+    y += 16;
+  }
+  b.Add(kStreamOk, K::kButton, "OK", 203, 7, 60, 14, ui::kDefaultButton | ui::kGroupStart);
+  b.Add(kStreamCancel, K::kButton, "Cancel", 203, 24, 60, 14);
+  if (y < 42) y = 42;  // below the two buttons
+  b.Add(kStreamListLabel, K::kLabel, "Recently Used", 7, y + 2, 80, 8);
+  y += 12;
+  b.Add(kStreamList, K::kReportList, "", 7, y, 236, 110, ui::kGroupStart);
+  b.Add(kStreamEdit, K::kButton, "...", 249, y, 14, 12, ui::kGroupStart);
+  b.Add(kStreamDelete, K::kButton, "delete", 249, y + 14, 14, 12, ui::kSmallButton);
+  b.Add(kStreamDescription, K::kEdit, "", 7, y, 10, 12, ui::kHidden, 255);
+  b.t.height = y + 110 + 7;
+  return b.t;
+}
+
+ui::DialogTemplate MakeEditDescription() {
+  Builder b;
+  b.t.name = "edit_stream_description";
+  b.t.caption = "Edit Stream Description";
+  b.t.width = 250;
+  b.t.height = 62;
+  using K = ControlKind;
+  b.Add(kEditValueLabel, K::kLabel, "Address", 7, 9, 44, 8);
+  b.Add(kEditValue, K::kEdit, "", 54, 7, 120, 12, ui::kReadOnly);
+  b.Add(kEditDescriptionLabel, K::kLabel, "Description", 7, 25, 44, 8);
+  b.Add(kEditDescription, K::kEdit, "", 54, 23, 189, 12, ui::kGroupStart, 255);
+  b.Add(kEditOk, K::kButton, "OK", 129, 41, 54, 14, ui::kDefaultButton | ui::kGroupStart);
+  b.Add(kEditCancel, K::kButton, "Cancel", 189, 41, 54, 14);
+  return b.t;
+}
+
+}  // namespace
+
+const char* StreamDialogTitle(int mode) {
+  switch (mode) {
+    case kModeMulticast:
+      return "Multicast RTP/UDP Source";
+    case kModeUnicast:
+      return "Unicast RTP/UDP Source";
+    default:
+      return "TCP/IP Source";
+  }
+}
+
+const ui::DialogTemplate& StreamTemplate(int mode) {
+  static const ui::DialogTemplate kTemplates[] = {MakeStream(kModeMulticast),
+                                                  MakeStream(kModeUnicast), MakeStream(kModeTcp)};
+  return kTemplates[ValidMode(mode) ? mode : kModeMulticast];
+}
+
+const ui::DialogTemplate& EditDescriptionTemplate() {
+  static const ui::DialogTemplate dialog = MakeEditDescription();
+  return dialog;
+}
+
+}  // namespace zv::net

@@ -1,0 +1,457 @@
+// The network source over the loopback interface: a sender of our own
+// sends a numbered stream as plain UDP, as RTP with a gap and reordering,
+// to a multicast group on the loopback interface and over TCP in odd-sized
+// writes; the ring must hold exactly what was sent (after the ten buffers
+// the synchroniser drops) and the counts must say what happened.
+#include "plugins/network/network_source.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "platform/bounded_text.h"
+#include "platform/platform.h"
+#include "tests/core/host_record.h"
+#include "tests/network/ts_stream.h"
+
+namespace zv::network {
+namespace {
+
+using test::NumberedPackets;
+using test::PacketNumber;
+
+constexpr uint32_t kLoopback = 0x7F000001;
+constexpr uint32_t kGroup = 0xEFFF4D01;  // 239.255.77.1
+constexpr int kPacketsPerBuffer = 174;
+constexpr int kDroppedBuffers = 10;
+constexpr int kWantedBuffers = 12;
+
+struct DialogLog {
+  std::vector<int> modes;
+  int answer = 1;
+};
+DialogLog g_dialogs;
+int MulticastDialog(HWND) { return g_dialogs.modes.push_back(kMulticast), g_dialogs.answer; }
+int UnicastDialog(HWND) { return g_dialogs.modes.push_back(kUnicast), g_dialogs.answer; }
+int TcpDialog(HWND) { return g_dialogs.modes.push_back(kTcp), g_dialogs.answer; }
+
+struct Messages {
+  std::vector<std::string> texts, captions;
+};
+int RecordMessage(HWND, const char* text, const char* caption, unsigned, void* user) {
+  auto* m = static_cast<Messages*>(user);
+  m->texts.push_back(text);
+  m->captions.push_back(caption);
+  return plat::kIdOk;
+}
+
+class NetworkSourceTest : public testing::Test {
+ protected:
+  NetworkSourceTest() : source_({&MulticastDialog, &UnicastDialog, &TcpDialog}) {
+    g_dialogs = DialogLog();
+    plat::SetMessageBoxHook(&RecordMessage, &messages_);
+    source_.Init(&record_.source());
+  }
+  ~NetworkSourceTest() override {
+    source_.DeInit();
+    plat::SetMessageBoxHook(nullptr, nullptr);
+  }
+
+  // Parses args and applies them without a dialog, then tunes.
+  int Apply(const std::string& args) {
+    std::vector<char> text(args.begin(), args.end());
+    text.push_back('\0');
+    if (source_.ParseCommandLine(&record_.source(), text.data(), 1) != 1) return -2;
+    record_.source().fNoTuneDialog = 1;
+    if (source_.TuneDialog(nullptr) != 1) return -3;
+    return source_.Tune();
+  }
+  // A free UDP port on the loopback interface (bound and let go).
+  static int FreeUdpPort() {
+    plat::UdpReceiveOptions options;
+    options.interface_address = kLoopback;
+    plat::SocketHandle s = plat::OpenUdpReceiver(options, nullptr);
+    int port = plat::BoundPort(s);
+    plat::CloseSocket(s);
+    return port;
+  }
+  std::string Signal() {
+    char text[ZV_PLUGIN_TEXT_SIZE];
+    source_.GetSignalString(text);
+    return text;
+  }
+  // Waits (bounded) until want buffers are in the ring and no more follow,
+  // then stops the source.
+  void CollectAndStop(int want) {
+    uint64_t deadline = plat::MonotonicMs() + 20000;
+    while (record_.BuffersReady() < want && plat::MonotonicMs() < deadline) plat::Sleep(5);
+    plat::Sleep(150);
+    EXPECT_EQ(record_.BuffersReady(), want) << Signal();
+    source_.Stop();
+    EXPECT_EQ(record_.BuffersReady(), -1000);
+  }
+  // The packet numbers of the first n delivered buffers.
+  std::vector<uint32_t> Delivered(int n) {
+    std::vector<uint32_t> numbers;
+    for (int k = 0; k < n; ++k) {
+      std::vector<uint8_t> b = record_.Buffer(k);
+      EXPECT_EQ(b.size(), static_cast<size_t>(kPacketsPerBuffer) * 188) << k;
+      for (size_t i = 0; i + 188 <= b.size(); i += 188) {
+        EXPECT_EQ(b[i], 0x47);
+        numbers.push_back(PacketNumber(&b[i]));
+      }
+    }
+    return numbers;
+  }
+  // What the ring must hold of the packets in sent order: after the ten
+  // dropped buffers, and after the search window in which the synchroniser
+  // found the rhythm (the packets in it are not delivered), every packet in
+  // order. first is the first delivered packet.
+  static std::vector<uint32_t> Expected(const std::vector<uint32_t>& sent, int buffers,
+                                        uint32_t first, int packet_size = 188) {
+    auto at = std::find(sent.begin(), sent.end(), first);
+    const size_t skipped = static_cast<size_t>(at - sent.begin());
+    const size_t dropped = static_cast<size_t>(kDroppedBuffers) * kPacketsPerBuffer;
+    EXPECT_GE(skipped, dropped);
+    EXPECT_LE(skipped, dropped + kSearchWindow / packet_size + 1);
+    const size_t count = static_cast<size_t>(buffers) * kPacketsPerBuffer;
+    if (sent.end() - at < static_cast<ptrdiff_t>(count)) return {};
+    return std::vector<uint32_t>(at, at + static_cast<ptrdiff_t>(count));
+  }
+  static constexpr size_t kSearchWindow = 8192;
+  // Enough for kWantedBuffers after the dropped ones, and a part buffer.
+  static constexpr uint32_t kPackets =
+      (kDroppedBuffers + kWantedBuffers) * kPacketsPerBuffer + 100 + kSearchWindow / 188;
+
+  test::HostRecord record_;
+  Messages messages_;
+  NetworkSource source_;
+};
+
+TEST(StreamAddressTest, CommandLineForms) {
+  struct Case {
+    const char* text;
+    bool ok;
+    Mode mode;
+    bool has_address;
+    const char* address;
+    int port;
+    const char* interface_text;
+  };
+  const Case cases[] = {
+      {"udp://239.1.1.1:1234@192.168.1.10", true, kMulticast, true, "239.1.1.1", 1234, "192.168.1.10"},
+      {"rtp://239.1.1.1:5004", true, kMulticast, true, "239.1.1.1", 5004, ""},
+      {"udp://:5000", true, kUnicast, true, "", 5000, ""},
+      {"  udp://127.0.0.1:6000 ", true, kUnicast, true, "127.0.0.1", 6000, ""},
+      {"tcp://relay.example:8000", true, kTcp, true, "relay.example", 8000, ""},
+      {"multicast", true, kMulticast, false, "", 0, ""},
+      {"unicast", true, kUnicast, false, "", 0, ""},
+      {"tcp", true, kTcp, false, "", 0, ""},
+      {"udp://239.1.1.1", false, kMulticast, false, "", 0, ""},
+      {"udp://239.1.1.1:0", false, kMulticast, false, "", 0, ""},
+      {"udp://239.1.1.1:65536", false, kMulticast, false, "", 0, ""},
+      {"udp://239.1.1.1:12x", false, kMulticast, false, "", 0, ""},
+      {"udp://239.1.1.1:1@eth0", false, kMulticast, false, "", 0, ""},
+      {"udp://127.0.0.1:1@10.0.0.1", false, kMulticast, false, "", 0, ""},
+      {"udp://name:1", false, kMulticast, false, "", 0, ""},
+      {"tcp://:80", false, kMulticast, false, "", 0, ""},
+      {"http://host:80", false, kMulticast, false, "", 0, ""},
+      {"", false, kMulticast, false, "", 0, ""},
+  };
+  for (const Case& c : cases) {
+    StreamAddress a;
+    std::string error;
+    ASSERT_EQ(ParseStreamAddress(c.text, &a, &error), c.ok) << c.text;
+    if (!c.ok) {
+      EXPECT_FALSE(error.empty()) << c.text;
+      continue;
+    }
+    EXPECT_EQ(a.mode, c.mode) << c.text;
+    EXPECT_EQ(a.has_address, c.has_address) << c.text;
+    EXPECT_EQ(a.address, c.address) << c.text;
+    EXPECT_EQ(a.port, c.port) << c.text;
+    EXPECT_EQ(a.interface_address, c.interface_text) << c.text;
+    if (c.has_address) {
+      EXPECT_TRUE(ParseStreamAddress(FormatStreamAddress(a), &a, &error)) << c.text;
+    }
+  }
+}
+
+TEST_F(NetworkSourceTest, DescriptionAndAUsageErrorWithItsMessage) {
+  char description[128] = "", usage[128] = "";
+  int first = -1, second = -1, third = -1;
+  EXPECT_EQ(NetworkSource::GetDescription(description, usage, &first, &second, &third), 1);
+  EXPECT_STREQ(description, "Zarvelon Network Source");
+  EXPECT_STREQ(usage, kUsageLine);
+  EXPECT_EQ(third, 0);
+  EXPECT_EQ(NetworkSource::GetDescription(nullptr, nullptr, nullptr, nullptr, nullptr), 1);
+
+  char bad[] = "udp://239.1.1.1";
+  EXPECT_EQ(source_.ParseCommandLine(&record_.source(), bad, 0), 0);
+  ASSERT_EQ(messages_.texts.size(), 1u);
+  EXPECT_NE(messages_.texts[0].find("Usage: "), std::string::npos);
+  EXPECT_EQ(messages_.captions[0], "Zarvelon Network Source");
+  EXPECT_EQ(source_.ParseCommandLine(&record_.source(), bad, 1), 0);
+  EXPECT_EQ(messages_.texts.size(), 1u) << "quiet: no message";
+}
+
+TEST_F(NetworkSourceTest, TuneDialogOpensTheModesDialogOrAppliesTheAddress) {
+  SourceContext& sc = record_.source();
+  // Without arguments: the multicast dialog, and its answer.
+  sc.fNoTuneDialog = 0;
+  EXPECT_EQ(source_.TuneDialog(nullptr), 1);
+  g_dialogs.answer = 0;
+  EXPECT_EQ(source_.TuneDialog(nullptr), 0);
+  g_dialogs.answer = 1;
+  // A mode word: that mode's dialog.
+  char tcp[] = "tcp";
+  ASSERT_EQ(source_.ParseCommandLine(&sc, tcp, 1), 1);
+  EXPECT_EQ(source_.TuneDialog(nullptr), 1);
+  // An address with the dialog asked for: the fields are filled first.
+  char address[] = "udp://239.1.2.3:4000@10.1.1.1";
+  ASSERT_EQ(source_.ParseCommandLine(&sc, address, 1), 1);
+  EXPECT_EQ(source_.TuneDialog(nullptr), 1);
+  EXPECT_EQ(g_dialogs.modes, (std::vector<int>{kMulticast, kMulticast, kTcp, kMulticast}));
+  EXPECT_STREQ(sc.szAddress, "239.1.2.3");
+  EXPECT_STREQ(sc.szInterface, "10.1.1.1");
+  EXPECT_EQ(sc.nPort, 4000);
+  // No dialog: the fields as they are.
+  sc.fNoTuneDialog = 1;
+  char unicast[] = "udp://:7000";
+  ASSERT_EQ(source_.ParseCommandLine(&sc, unicast, 1), 1);
+  EXPECT_EQ(source_.TuneDialog(nullptr), 1);
+  EXPECT_EQ(g_dialogs.modes.size(), 4u);
+  EXPECT_EQ(sc.nPort, 7000);
+  EXPECT_STREQ(sc.szAddress, "239.1.2.3") << "unicast leaves the address alone";
+  EXPECT_EQ(source_.mode(), kUnicast);
+}
+
+TEST_F(NetworkSourceTest, TuneRefusesWhatCannotBeReceivedWithAClearMessage) {
+  struct Case {
+    const char* args;
+    const char* address;  // written over the parsed one when not null
+    int port;             // likewise when not 0
+    const char* says;
+  };
+  const Case cases[] = {
+      {"udp://239.1.1.1:1234", "10.0.0.1", 0, "is not a multicast group"},
+      {"udp://239.1.1.1:1234", "no_such_host!", 0, "does not resolve"},
+      {"udp://239.1.1.1:1234", nullptr, 70000, "is not one of 1 to 65535"},
+      {"tcp://127.0.0.1:80", "999.1.1.1", 0, "does not resolve"},
+      {"tcp://127.0.0.1:80", "", 0, "no address given"},
+  };
+  for (const Case& c : cases) {
+    messages_ = Messages();
+    std::vector<char> text(c.args, c.args + std::strlen(c.args) + 1);
+    ASSERT_EQ(source_.ParseCommandLine(&record_.source(), text.data(), 1), 1);
+    record_.source().fNoTuneDialog = 1;
+    ASSERT_EQ(source_.TuneDialog(nullptr), 1);
+    if (c.address != nullptr) CopyText(record_.source().szAddress, c.address);
+    if (c.port != 0) record_.source().nPort = c.port;
+    record_.source().fQuiet = 0;
+    EXPECT_EQ(source_.Tune(), 0) << c.args;
+    ASSERT_EQ(messages_.texts.size(), 1u) << c.args;
+    EXPECT_NE(messages_.texts[0].find(c.says), std::string::npos) << messages_.texts[0];
+    EXPECT_EQ(messages_.captions[0], "Zarvelon Network Source");
+    EXPECT_NE(Signal().find(c.says), std::string::npos);
+  }
+  // Quiet: the same answer without a box.
+  messages_ = Messages();
+  record_.source().fQuiet = 1;
+  EXPECT_EQ(source_.Tune(), 0);
+  EXPECT_TRUE(messages_.texts.empty());
+}
+
+TEST_F(NetworkSourceTest, PlainUdpDatagramsReachTheRingAsSent) {
+  const int port = FreeUdpPort();
+  ASSERT_EQ(Apply("udp://127.0.0.1:" + std::to_string(port)), 1);
+  source_.Start();
+  plat::SocketHandle sender = plat::OpenUdpSender(kLoopback, nullptr);
+  ASSERT_NE(sender, plat::kNoSocket);
+  std::vector<uint32_t> sent;
+  for (uint32_t first = 0; first < kPackets; first += 7) {
+    std::vector<uint8_t> d = NumberedPackets(first, 7);
+    ASSERT_TRUE(plat::SendDatagram(sender, kLoopback, port, d.data(), static_cast<int>(d.size())));
+    for (uint32_t i = 0; i < 7; ++i) sent.push_back(first + i);
+    if (first % 112 == 0) plat::Sleep(1);
+  }
+  CollectAndStop(kWantedBuffers);
+  std::vector<uint32_t> delivered = Delivered(kWantedBuffers);
+  ASSERT_FALSE(delivered.empty());
+  EXPECT_EQ(delivered, Expected(sent, kWantedBuffers, delivered[0]));
+  ReceiveCounts counts = source_.counts();
+  EXPECT_EQ(counts.datagrams, sent.size() / 7);
+  EXPECT_EQ(counts.partial, 0u);
+  EXPECT_EQ(counts.rtp_lost, 0u);
+  EXPECT_NE(Signal().find("udp://127.0.0.1:" + std::to_string(port) + " from 127.0.0.1"),
+            std::string::npos)
+      << Signal();
+  plat::CloseSocket(sender);
+}
+
+TEST_F(NetworkSourceTest, RtpWithAGapAndReorderingIsPutInOrderAndTheLossCounted) {
+  const int port = FreeUdpPort();
+  ASSERT_EQ(Apply("udp://:" + std::to_string(port)), 1);
+  source_.Start();
+  plat::SocketHandle sender = plat::OpenUdpSender(kLoopback, nullptr);
+  const int datagrams = static_cast<int>(kPackets / 7) + 1;
+  std::vector<int> order;
+  for (int s = 0; s < datagrams; ++s) order.push_back(s);
+  // 100 and 101 change places, 300 never goes, 400 comes after 402.
+  ASSERT_GT(datagrams, 500);
+  std::swap(order[100], order[101]);
+  order.erase(order.begin() + 300);
+  order.erase(order.begin() + 399);
+  order.insert(order.begin() + 401, 400);
+  ASSERT_EQ(order[398], 399);
+  ASSERT_EQ(order[401], 400);
+  std::vector<uint32_t> sent;  // in sequence order, what should arrive
+  for (int s = 0; s < datagrams; ++s) {
+    if (s == 300) continue;
+    for (uint32_t i = 0; i < 7; ++i) sent.push_back(static_cast<uint32_t>(s) * 7 + i);
+  }
+  int n = 0;
+  for (int s : order) {
+    // The sequence numbers start near the wrap, to cross it on the way.
+    std::vector<uint8_t> d = test::RtpDatagram(static_cast<uint16_t>(65000 + s),
+                                               NumberedPackets(static_cast<uint32_t>(s) * 7, 7));
+    ASSERT_TRUE(plat::SendDatagram(sender, kLoopback, port, d.data(), static_cast<int>(d.size())));
+    if (++n % 16 == 0) plat::Sleep(1);
+  }
+  CollectAndStop(kWantedBuffers);
+  std::vector<uint32_t> delivered = Delivered(kWantedBuffers);
+  ASSERT_FALSE(delivered.empty());
+  EXPECT_EQ(delivered, Expected(sent, kWantedBuffers, delivered[0]));
+  ReceiveCounts counts = source_.counts();
+  EXPECT_EQ(counts.rtp_lost, 1u);
+  EXPECT_EQ(counts.reordered, 2u);
+  EXPECT_EQ(counts.rtp_late, 0u);
+  EXPECT_NE(Signal().find("lost 1 "), std::string::npos) << Signal();
+  plat::CloseSocket(sender);
+}
+
+TEST_F(NetworkSourceTest, MulticastOnTheLoopbackInterfaceAndTheGroupIsLeftAtStop) {
+  const int port = FreeUdpPort();
+  ASSERT_EQ(Apply("udp://239.255.77.1:" + std::to_string(port) + "@127.0.0.1"), 1);
+  source_.Start();
+  plat::SocketHandle sender = plat::OpenUdpSender(kLoopback, nullptr);
+  std::vector<uint32_t> sent;
+  for (uint32_t first = 0; first < kPackets; first += 7) {
+    std::vector<uint8_t> d = test::RtpDatagram(static_cast<uint16_t>(first / 7),
+                                               NumberedPackets(first, 7));
+    ASSERT_TRUE(plat::SendDatagram(sender, kGroup, port, d.data(), static_cast<int>(d.size())));
+    for (uint32_t i = 0; i < 7; ++i) sent.push_back(first + i);
+    if (first % 112 == 0) plat::Sleep(1);
+  }
+  CollectAndStop(kWantedBuffers);
+  std::vector<uint32_t> delivered = Delivered(kWantedBuffers);
+  ASSERT_FALSE(delivered.empty());
+  EXPECT_EQ(delivered, Expected(sent, kWantedBuffers, delivered[0]));
+  EXPECT_EQ(source_.counts().rtp_lost, 0u);
+  char tuner[ZV_PLUGIN_TEXT_SIZE];
+  source_.GetTunerString(tuner);
+  EXPECT_EQ(std::string(tuner), "udp://239.255.77.1:" + std::to_string(port) + "@127.0.0.1");
+  // After the stop the port and the group are free for the next start.
+  ASSERT_EQ(Apply("udp://239.255.77.1:" + std::to_string(port) + "@127.0.0.1"), 1);
+  source_.Start();
+  source_.Stop();
+  EXPECT_TRUE(messages_.texts.empty());
+  plat::CloseSocket(sender);
+}
+
+TEST_F(NetworkSourceTest, TcpInOddSizedWritesAfterAMisalignedStartWith204BytePackets) {
+  std::string error;
+  plat::SocketHandle listener = plat::ListenTcp(kLoopback, 0, &error);
+  ASSERT_NE(listener, plat::kNoSocket) << error;
+  const int port = plat::BoundPort(listener);
+  ASSERT_EQ(Apply("tcp://127.0.0.1:" + std::to_string(port)), 1);
+  source_.Start();  // connects before it returns
+  plat::SocketHandle peer = plat::AcceptTcp(listener, 5000);
+  ASSERT_NE(peer, plat::kNoSocket);
+  std::vector<uint8_t> stream(37, 0x00);  // not a packet: the synchroniser skips it
+  std::vector<uint8_t> packets = NumberedPackets(0, kPackets, 204);
+  stream.insert(stream.end(), packets.begin(), packets.end());
+  std::vector<uint32_t> sent;
+  for (uint32_t i = 0; i < kPackets; ++i) sent.push_back(i);
+  size_t offset = 0;
+  for (int write = 0; offset < stream.size(); ++write) {
+    size_t n = std::min<size_t>(stream.size() - offset, 1 + (write * 7919) % 3001);
+    ASSERT_TRUE(plat::SendAll(peer, stream.data() + offset, static_cast<int>(n)));
+    offset += n;
+  }
+  CollectAndStop(kWantedBuffers);
+  std::vector<uint32_t> delivered = Delivered(kWantedBuffers);
+  ASSERT_FALSE(delivered.empty());
+  EXPECT_EQ(delivered, Expected(sent, kWantedBuffers, delivered[0], 204));
+  EXPECT_NE(Signal().find("tcp://127.0.0.1:"), std::string::npos) << Signal();
+  plat::CloseSocket(peer);
+  plat::CloseSocket(listener);
+}
+
+TEST_F(NetworkSourceTest, TheStreamEndsWhenTheTcpPeerCloses) {
+  plat::SocketHandle listener = plat::ListenTcp(kLoopback, 0, nullptr);
+  const int port = plat::BoundPort(listener);
+  ASSERT_EQ(Apply("tcp://127.0.0.1:" + std::to_string(port)), 1);
+  source_.Start();
+  plat::SocketHandle peer = plat::AcceptTcp(listener, 5000);
+  ASSERT_NE(peer, plat::kNoSocket);
+  plat::CloseSocket(peer);
+  uint64_t deadline = plat::MonotonicMs() + 10000;
+  while (record_.BuffersReady() != -1000 && plat::MonotonicMs() < deadline) plat::Sleep(5);
+  EXPECT_EQ(record_.BuffersReady(), -1000);
+  EXPECT_NE(Signal().find("closed by the peer"), std::string::npos) << Signal();
+  source_.Stop();
+  plat::CloseSocket(listener);
+}
+
+TEST_F(NetworkSourceTest, StopWithNothingArrivingReturnsWithinASecond) {
+  const int port = FreeUdpPort();
+  for (const std::string& args :
+       {"udp://:" + std::to_string(port), "udp://239.255.77.2:" + std::to_string(port)}) {
+    ASSERT_EQ(Apply(args), 1);
+    source_.Start();
+    plat::Sleep(100);
+    uint64_t begin = plat::MonotonicMs();
+    source_.Stop();
+    EXPECT_LT(plat::MonotonicMs() - begin, 1000u) << args;
+    EXPECT_EQ(record_.BuffersReady(), -1000);
+    EXPECT_NE(Signal().find("Waiting for"), std::string::npos) << Signal();
+  }
+}
+
+TEST_F(NetworkSourceTest, ARefusedConnectionAndAPortInUseAreReportedAndTheThreadEnds) {
+  plat::SocketHandle listener = plat::ListenTcp(kLoopback, 0, nullptr);
+  const int closed_port = plat::BoundPort(listener);
+  plat::CloseSocket(listener);  // nobody listens there now
+
+  plat::UdpReceiveOptions taken;
+  taken.interface_address = kLoopback;
+  plat::SocketHandle holder = plat::OpenUdpReceiver(taken, nullptr);
+  const int busy_port = plat::BoundPort(holder);
+
+  struct Case {
+    std::string args;
+    const char* says;
+  };
+  const Case cases[] = {{"tcp://127.0.0.1:" + std::to_string(closed_port), "refused"},
+                        {"udp://127.0.0.1:" + std::to_string(busy_port), "in use"}};
+  for (const Case& c : cases) {
+    messages_ = Messages();
+    record_.source().fQuiet = 0;
+    ASSERT_EQ(Apply(c.args), 1);
+    source_.Start();
+    source_.Stop();
+    EXPECT_EQ(record_.BuffersReady(), -1000);
+    ASSERT_EQ(messages_.texts.size(), 1u) << c.args;
+    EXPECT_NE(messages_.texts[0].find(c.says), std::string::npos) << messages_.texts[0];
+    EXPECT_EQ(messages_.captions[0], "Zarvelon Network Source");
+    EXPECT_NE(Signal().find(c.says), std::string::npos) << Signal();
+  }
+  plat::CloseSocket(holder);
+}
+
+}  // namespace
+}  // namespace zv::network
