@@ -5,15 +5,15 @@
 #include <utility>
 
 #include "platform/bounded_text.h"
+#include "platform/guarded_export.h"
 #include "platform/platform.h"
+#include "sourcehelper/core/helper_caption.h"
 #include "sourcehelper/core/library_state.h"
 #include "sourcehelper/network/interface_list.h"
 #include "zarvelon/sourcehelper.h"
 
 namespace zv::net {
 namespace {
-
-constexpr const char kHelperCaption[] = "Zarvelon Source Helper";
 
 // The port field as an unsigned whole number: 0 when empty, not a number
 // or beyond 32 bits, as a dialog's integer read gives.
@@ -209,7 +209,7 @@ void StreamDialog::DeleteSelected(ui::DialogView& view) {
 }
 
 void StreamDialog::ShowMessage(ui::DialogView& view, const char* text) {
-  view.MessageBox(text, kHelperCaption, ui::Icon::kError, ui::Buttons::kOk);
+  view.MessageBox(text, sh::kHelperCaption, ui::Icon::kError, ui::Buttons::kOk);
 }
 
 void EditDescriptionDialog::OnInit(ui::DialogView& view) {
@@ -244,14 +244,9 @@ int RunStreamDialog(HWND parent, int mode) {
 
 namespace {
 
-int Open(HWND parent, int mode) {
-  // No exception crosses the boundary; a dialog that failed is a Cancel.
-  try {
-    return zv::net::RunStreamDialog(parent, mode);
-  } catch (...) {
-    zv::plat::DebugString("SourceHelper: network stream dialog failed\n");
-    return 0;
-  }
+// A dialog that failed is a Cancel.
+int Open(const char* name, HWND parent, int mode) {
+  return zv::GuardExport(name, 0, [&] { return zv::net::RunStreamDialog(parent, mode); });
 }
 
 }  // namespace
@@ -259,11 +254,15 @@ int Open(HWND parent, int mode) {
 extern "C" {
 
 int SourceHelper_UDPMulticastTuneDialog(HWND parent) {
-  return Open(parent, zv::net::kModeMulticast);
+  return Open("SourceHelper_UDPMulticastTuneDialog", parent, zv::net::kModeMulticast);
 }
 
-int SourceHelper_UDPUnicastTuneDialog(HWND parent) { return Open(parent, zv::net::kModeUnicast); }
+int SourceHelper_UDPUnicastTuneDialog(HWND parent) {
+  return Open("SourceHelper_UDPUnicastTuneDialog", parent, zv::net::kModeUnicast);
+}
 
-int SourceHelper_TCPTuneDialog(HWND parent) { return Open(parent, zv::net::kModeTcp); }
+int SourceHelper_TCPTuneDialog(HWND parent) {
+  return Open("SourceHelper_TCPTuneDialog", parent, zv::net::kModeTcp);
+}
 
 }  // extern "C"

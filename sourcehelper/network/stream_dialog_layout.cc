@@ -4,37 +4,27 @@
 #include <cstdint>
 
 #include "sourcehelper/network/stream_dialog.h"
+#include "ui/template_builder.h"
 
 namespace zv::net {
 namespace {
 
-using ui::Control;
 using ui::ControlKind;
-
-struct Builder {
-  ui::DialogTemplate t;
-  void Add(int id, ControlKind kind, const char* caption, int x, int y, int w, int h,
-           uint32_t flags = 0, int max_chars = 0) {
-    t.controls.push_back(Control{id, kind, caption, x, y, w, h, flags, max_chars});
-  }
-};
+using ui::TemplateBuilder;
 
 ui::DialogTemplate MakeStream(int mode) {
   static const char* const kNames[] = {"stream_multicast", "stream_unicast", "stream_tcp"};
-  Builder b;
-  b.t.name = kNames[mode];
-  b.t.caption = StreamDialogTitle(mode);
-  b.t.width = 270;
+  TemplateBuilder b(kNames[mode], StreamDialogTitle(mode), 270, 0);
   using K = ControlKind;
   int y = 7;
   if (mode != kModeUnicast) {
     b.Add(kStreamAddressLabel, K::kLabel, mode == kModeMulticast ? "UDP Address" : "IP Address", 7,
           y + 2, 64, 8);
-    b.Add(kStreamAddress, K::kEdit, "", 74, y, 110, 12, ui::kGroupStart, 259);
+    b.Add(kStreamAddress, K::kEdit, "", 74, y, 110, 12, ui::kGroupStart).Limit(259);
     y += 16;
   }
   b.Add(kStreamPortLabel, K::kLabel, "Port Number", 7, y + 2, 64, 8);
-  b.Add(kStreamPort, K::kEdit, "", 74, y, 44, 12, ui::kDigitsOnly | ui::kGroupStart, 10);
+  b.Add(kStreamPort, K::kEdit, "", 74, y, 44, 12, ui::kDigitsOnly | ui::kGroupStart).Limit(10);
   y += 16;
   if (mode == kModeMulticast) {
     b.Add(kStreamInterfaceLabel, K::kLabel, "Interface Address", 7, y + 2, 64, 8);
@@ -49,25 +39,21 @@ ui::DialogTemplate MakeStream(int mode) {
   b.Add(kStreamList, K::kReportList, "", 7, y, 236, 110, ui::kGroupStart);
   b.Add(kStreamEdit, K::kButton, "...", 249, y, 14, 12, ui::kGroupStart);
   b.Add(kStreamDelete, K::kButton, "delete", 249, y + 14, 14, 12, ui::kSmallButton);
-  b.Add(kStreamDescription, K::kEdit, "", 7, y, 10, 12, ui::kHidden, 255);
-  b.t.height = y + 110 + 7;
-  return b.t;
+  b.Add(kStreamDescription, K::kEdit, "", 7, y, 10, 12, ui::kHidden).Limit(255);
+  b.SetSize(270, y + 110 + 7);
+  return b.Take();
 }
 
 ui::DialogTemplate MakeEditDescription() {
-  Builder b;
-  b.t.name = "edit_stream_description";
-  b.t.caption = "Edit Stream Description";
-  b.t.width = 250;
-  b.t.height = 62;
+  TemplateBuilder b("edit_stream_description", "Edit Stream Description", 250, 62);
   using K = ControlKind;
   b.Add(kEditValueLabel, K::kLabel, "Address", 7, 9, 44, 8);
   b.Add(kEditValue, K::kEdit, "", 54, 7, 120, 12, ui::kReadOnly);
   b.Add(kEditDescriptionLabel, K::kLabel, "Description", 7, 25, 44, 8);
-  b.Add(kEditDescription, K::kEdit, "", 54, 23, 189, 12, ui::kGroupStart, 255);
+  b.Add(kEditDescription, K::kEdit, "", 54, 23, 189, 12, ui::kGroupStart).Limit(255);
   b.Add(kEditOk, K::kButton, "OK", 129, 41, 54, 14, ui::kDefaultButton | ui::kGroupStart);
   b.Add(kEditCancel, K::kButton, "Cancel", 189, 41, 54, 14);
-  return b.t;
+  return b.Take();
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "sourcehelper/network/stream_list.h"
 #include "tests/core/host_record.h"
 #include "ui/scripted/scripted_backend.h"
+#include "ui/template_builder.h"
 #include "zarvelon/sourcehelper.h"
 
 namespace zv::net {
@@ -98,9 +99,11 @@ TEST(StreamTemplateTest, EachLayoutHasItsTitleFieldsAndTheHiddenDescription) {
     EXPECT_TRUE(hidden_description) << c.name;
     EXPECT_TRUE(digits_port) << c.name;
     EXPECT_EQ(combo, c.mode == kModeMulticast) << c.name;
+    EXPECT_EQ(ui::TemplateProblems(t), Strings{}) << c.name;
   }
   const ui::DialogTemplate& editor = EditDescriptionTemplate();
   EXPECT_EQ(editor.caption, "Edit Stream Description");
+  EXPECT_EQ(ui::TemplateProblems(editor), Strings{});
 }
 
 TEST_F(StreamDialogTest, OpeningSetsTheColumnsRowsAndFieldsOfEachMode) {
