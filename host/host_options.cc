@@ -91,6 +91,13 @@ const char* HostUsage() {
 
 const char* DialogExport(const std::string& name) { return DialogExportOf(name); }
 
+const char* NetworkModeWord(const std::string& dialog) {
+  if (dialog == "udp-multicast") return "multicast";
+  if (dialog == "udp-unicast") return "unicast";
+  if (dialog == "tcp") return "tcp";
+  return nullptr;
+}
+
 bool ParseHostOptions(int argc, const char* const* argv, HostOptions* options, std::string* error) {
   *options = HostOptions();
   for (int i = 1; i < argc; ++i) {

@@ -43,6 +43,11 @@ const char* HostUsage();
 // ("tune" is the plug-in's own and has no helper export).
 const char* DialogExport(const std::string& name);
 
+// For the network dialogs (udp-multicast, udp-unicast, tcp): the mode word
+// of the network plug-in's command line ("multicast", "unicast", "tcp");
+// null for the others.
+const char* NetworkModeWord(const std::string& dialog);
+
 }  // namespace zv::host
 
 #endif  // ZARVELON_HOST_HOST_OPTIONS_H_

@@ -126,6 +126,7 @@ class Session {
   int Tune() {
     SourceContext* sc = &ctx_->SourceContext;
     bool tune_dialog = false;
+    const char* network_mode = nullptr;
     if (options_.has_args) {
       // The plug-in may rewrite the text in place: give it room.
       std::vector<char> args(options_.args.size() + 1024, '\0');
@@ -148,9 +149,20 @@ class Session {
         Say("zarvelon-host: the helper has no %s; dialog skipped\n", export_name);
         continue;
       }
-      std::fprintf(stderr, "zarvelon-host: %s returned %d\n", export_name, dialog(nullptr));
+      int result = dialog(nullptr);
+      std::fprintf(stderr, "zarvelon-host: %s returned %d\n", export_name, result);
+      if (result == 1 && NetworkModeWord(name) != nullptr) network_mode = NetworkModeWord(name);
     }
-    sc->fNoTuneDialog = options_.has_args && !tune_dialog ? 1 : 0;
+    // A network dialog's choice, without arguments of the user's: the
+    // plug-in is told the mode and streams what the dialog chose, without a
+    // dialog of its own. A plug-in that is no network source refuses the
+    // word quietly and goes on as before.
+    bool given_mode = false;
+    if (!options_.has_args && network_mode != nullptr) {
+      std::vector<char> word(network_mode, network_mode + std::strlen(network_mode) + 1);
+      given_mode = plugin_.ParseCommandLine(sc, word.data(), 1) == 1;
+    }
+    sc->fNoTuneDialog = (options_.has_args || given_mode) && !tune_dialog ? 1 : 0;
     if (plugin_.TuneDialog(sc->hParentWnd) == 0) {
       Say("zarvelon-host: %s\n", "tuning cancelled");
       return kExitCancelled;

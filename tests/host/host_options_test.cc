@@ -64,6 +64,19 @@ TEST(HostOptions, ArgumentsAndDefaults) {
   EXPECT_EQ(DialogExport("tune"), nullptr);
 }
 
+TEST(HostOptions, NetworkDialogsNameTheNetworkPluginsModes) {
+  const std::pair<const char*, const char*> cases[] = {{"udp-multicast", "multicast"},
+                                                       {"udp-unicast", "unicast"},
+                                                       {"tcp", "tcp"}};
+  for (const auto& [dialog, word] : cases) {
+    ASSERT_NE(NetworkModeWord(dialog), nullptr) << dialog;
+    EXPECT_STREQ(NetworkModeWord(dialog), word);
+    EXPECT_NE(DialogExport(dialog), nullptr) << dialog;
+  }
+  EXPECT_EQ(NetworkModeWord("dvbs"), nullptr);
+  EXPECT_EQ(NetworkModeWord("tune"), nullptr);
+}
+
 // The helper's dialogs come from its export table: each row with a dialog
 // name is accepted by --dialog, opens that row's export and is named in the
 // help text and in the error for an unknown name.
