@@ -259,7 +259,9 @@ void NetworkSource::Receive(StreamThread& thread) {
   auto publish = [&](bool force) {
     uint64_t now = plat::MonotonicMs();
     const ReceiveCounts& c = tcp ? tcp_counts : unpacker->counts();
-    if (!force && now - last_report < 1000) return;
+    // The first data is shown at once, then once a second.
+    const bool first_data = at_last_report.datagrams == 0 && c.datagrams > 0;
+    if (!force && !first_data && now - last_report < 1000) return;
     double seconds = static_cast<double>(now - last_report) / 1000.0;
     if (seconds <= 0) seconds = 1;
     unsigned long long per_second =

@@ -56,7 +56,11 @@ TEST(NetworkEndToEnd, TheHostWritesTheRtpStreamItReceives) {
   for (uint64_t i = 0; i < wanted; ++i) {
     ASSERT_EQ(test::PacketNumber(&run.ts[i * 188]), first + i) << i;
   }
-  EXPECT_NE(run.err.find("udp://127.0.0.1:" + std::to_string(port)), std::string::npos) << run.err;
+  // The summary names the stream and what the plug-in saw of it.
+  EXPECT_NE(run.out.find("tuner:         udp://127.0.0.1:" + std::to_string(port)),
+            std::string::npos)
+      << run.out;
+  EXPECT_NE(run.out.find(" lost 0 "), std::string::npos) << run.out;
 }
 
 TEST(NetworkEndToEnd, ARefusedConnectionEndsTheHostWithoutAHang) {
@@ -66,7 +70,11 @@ TEST(NetworkEndToEnd, ARefusedConnectionEndsTheHostWithoutAHang) {
   e2e::HostRun run = e2e::RunHost(
       "network_e2e_refused", "--plugin Zarvelon_Network --quiet -- tcp://127.0.0.1:" + std::to_string(port),
       false);
-  EXPECT_NE(run.err.find("refused"), std::string::npos) << run.err;
+  EXPECT_EQ(run.code, 0) << run.err;
+  size_t signal = run.out.find("signal:");
+  ASSERT_NE(signal, std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("the connection was refused", signal), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("packets:       0"), std::string::npos) << run.out;
 }
 
 }  // namespace
