@@ -12,8 +12,8 @@ namespace {
 
 // Payload bytes gathered between pipe writes: one write per burst of
 // datagrams, not one per datagram.
-constexpr size_t kStagingBytes = 256 * 1024;
-constexpr size_t kStagingFlush = 128 * 1024;
+constexpr size_t kStagingBytes = 1024 * 1024;
+constexpr size_t kStagingFlush = 512 * 1024;
 
 class StagingSink : public PayloadSink {
  public:
@@ -28,6 +28,15 @@ class StagingSink : public PayloadSink {
       size -= n;
     }
   }
+  // Room to receive into directly (a stream needs no unpacking), at least
+  // kMinRoom bytes; Commit says how much was put there.
+  static constexpr size_t kMinRoom = 64 * 1024;
+  uint8_t* Room(size_t* room) {
+    if (buffer_.size() - used_ < kMinRoom) Flush();
+    *room = buffer_.size() - used_;
+    return buffer_.data() + used_;
+  }
+  void Commit(size_t n) { used_ += n; }
   void FlushIfFull() {
     if (used_ >= kStagingFlush) Flush();
   }
@@ -306,8 +315,9 @@ void NetworkSource::Receive(StreamThread& thread) {
     }
     for (int burst = 0; burst < 256; ++burst) {
       uint32_t from = 0;
-      int n = plat::SocketReceive(socket_, datagram.data(), static_cast<int>(datagram.size()),
-                                  tcp ? nullptr : &from);
+      size_t room = datagram.size();
+      uint8_t* into = tcp ? staging.Room(&room) : datagram.data();
+      int n = plat::SocketReceive(socket_, into, static_cast<int>(room), tcp ? nullptr : &from);
       if (n == plat::kReceiveNothing) break;
       if (n == plat::kReceiveFailed) {
         ended = tcp ? "the connection failed" : "receiving failed";
@@ -320,7 +330,7 @@ void NetworkSource::Receive(StreamThread& thread) {
         }
         ++tcp_counts.datagrams;
         tcp_counts.bytes += static_cast<uint64_t>(n);
-        staging.Take(datagram.data(), static_cast<size_t>(n));
+        staging.Commit(static_cast<size_t>(n));
       } else {
         if (from != 0) peer = from;
         unpacker->Push(datagram.data(), static_cast<size_t>(n));
