@@ -8,11 +8,11 @@
 
 #include <atomic>
 #include <cstdio>
-#include <map>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "bench/median_reporter.h"
 #include "platform/platform.h"
 #include "plugins/network/network_source.h"
 #include "tests/core/host_record.h"
@@ -242,24 +242,12 @@ BENCHMARK(BM_TcpBare)->Unit(benchmark::kMillisecond)->UseManualTime()->Iteration
 BENCHMARK(BM_TcpPlugin)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1)->Repetitions(5);
 BENCHMARK(BM_RtpRate)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
 
-// Keeps the median time per iteration of every benchmark.
-class MedianReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& r : runs) {
-      if (r.aggregate_name == "median") medians[r.run_name.function_name] = r.GetAdjustedRealTime();
-    }
-    ConsoleReporter::ReportRuns(runs);
-  }
-  std::map<std::string, double> medians;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
   zv::plat::SetDebugSink([](const char*, void*) {}, nullptr);
   benchmark::Initialize(&argc, argv);
-  MedianReporter reporter;
+  zv::bench::MedianReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   auto& m = reporter.medians;
   auto ratio = [&](const char* what, const char* base, const char* text) {

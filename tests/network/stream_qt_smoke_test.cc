@@ -16,6 +16,7 @@
 #include "platform/platform.h"
 #include "tests/core/host_record.h"
 #include "tests/network/stream_smoke.h"
+#include "tests/ui/qt_control.h"
 #include "ui/qt/qt_entry.h"
 
 extern "C" zv::ui::Backend* ZarvelonUiQt_Backend(const ZvQtServices* services);
@@ -29,13 +30,10 @@ struct Opened {
   std::vector<std::string> seen;
 };
 
-QWidget* Control(QDialog* dialog, int id) {
-  return dialog->findChild<QWidget*>(QString::fromLatin1(ui::kQtControlNamePrefix) +
-                                     QString::number(id));
-}
+using ui::qttest::Control;
 
 void ExpectWholeLabel(QDialog* dialog, int id, const std::string& text) {
-  auto* label = qobject_cast<QLabel*>(Control(dialog, id));
+  auto* label = Control<QLabel>(dialog, id);
   ASSERT_NE(label, nullptr) << id;
   EXPECT_EQ(label->text().toStdString(), text);
   EXPECT_LE(label->fontMetrics().horizontalAdvance(label->text()), label->contentsRect().width())
@@ -63,8 +61,10 @@ void OnOpened(HWND handle, ui::DialogView* view, const char* name, void* user) {
   }
   EXPECT_EQ(dialog->windowTitle().toStdString(), StreamDialogTitle(c.mode));
   for (const auto& [id, text] : c.labels) ExpectWholeLabel(dialog, id, text);
-  EXPECT_FALSE(Control(dialog, kStreamDescription)->isVisible());
-  auto* list = qobject_cast<QTreeView*>(Control(dialog, kStreamList));
+  QWidget* description = Control<QWidget>(dialog, kStreamDescription);
+  ASSERT_NE(description, nullptr);
+  EXPECT_FALSE(description->isVisible());
+  auto* list = Control<QTreeView>(dialog, kStreamList);
   ASSERT_NE(list, nullptr);
   QAbstractItemModel* model = list->model();
   ASSERT_EQ(model->rowCount(), 1);
