@@ -93,10 +93,11 @@ PacketSync::Step PacketSync::FillBuffer() {
       return Step::kFull;
     }
     if (discard_ > 0 || ahead_size_ < size) {
-      // Exactly the bytes the rest of this buffer takes, packets and tails,
-      // as far as the buffer's room allows.
+      // The bytes the rest of this buffer takes, packets and tails, and the
+      // first byte of the packet after them, which decides whether the full
+      // buffer is handed over; as far as the buffer's room allows.
       int packets = (kFillLimit - fill) / size;
-      int want = std::min(kFillLimit - fill, discard_ + packets * spacing_);
+      int want = std::min(kFillLimit - fill, discard_ + packets * spacing_ + 1);
       if (!ReadBlock(buffer, fill, want)) return Step::kEnd;
       continue;
     }
@@ -137,6 +138,10 @@ bool PacketSync::FinishBuffer() {
 }
 
 PacketSync::Step PacketSync::ReadNextPacket() {
+  // A good first byte hands the buffer over whatever follows it; only a bad
+  // one needs the whole packet, since at the end of the stream a part of
+  // one is no packet.
+  if (ahead_size_ > 0 && ahead_[0] == sync_byte_) return Step::kFull;
   if (ahead_size_ < packet_size_) {
     // A full buffer has no room for another packet, and the next buffer may
     // still be the host's: the packet waits in the window.
