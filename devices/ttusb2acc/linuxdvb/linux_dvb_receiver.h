@@ -22,10 +22,14 @@
 #include <string>
 #include <vector>
 
-#include "devices/ttusb2acc/linuxdvb/dvb_system.h"
+#include "devices/dvbkernel/dvb_system.h"
 #include "devices/ttusb2acc/receiver.h"
 
 namespace zv::ttusb {
+
+using dvb::DvbSystem;
+using dvb::IoctlValue;
+using dvb::KernelDvbSystem;
 
 inline constexpr int kDvrBufferBytes = 4 << 20;
 inline constexpr int kMaxAdapters = 16;

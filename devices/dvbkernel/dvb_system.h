@@ -1,13 +1,14 @@
-// The system calls of the Linux DVB backend, behind one small seam so that
-// tests check every call and its arguments without hardware. Results follow
+// The system calls of the Linux DVB backends (the USB receiver's and the
+// terrestrial and cable front ends'), behind one small seam so that tests
+// check every call and its arguments without hardware. Results follow
 // the kernel's style: a value >= 0 on success, -errno on failure.
-#ifndef ZARVELON_DEVICES_TTUSB2ACC_LINUXDVB_DVB_SYSTEM_H_
-#define ZARVELON_DEVICES_TTUSB2ACC_LINUXDVB_DVB_SYSTEM_H_
+#ifndef ZARVELON_DEVICES_DVBKERNEL_DVB_SYSTEM_H_
+#define ZARVELON_DEVICES_DVBKERNEL_DVB_SYSTEM_H_
 
 #include <cstddef>
 #include <cstdint>
 
-namespace zv::ttusb {
+namespace zv::dvb {
 
 class DvbSystem {
  public:
@@ -29,6 +30,6 @@ inline void* IoctlValue(unsigned long value) {
   return reinterpret_cast<void*>(static_cast<uintptr_t>(value));
 }
 
-}  // namespace zv::ttusb
+}  // namespace zv::dvb
 
-#endif  // ZARVELON_DEVICES_TTUSB2ACC_LINUXDVB_DVB_SYSTEM_H_
+#endif  // ZARVELON_DEVICES_DVBKERNEL_DVB_SYSTEM_H_

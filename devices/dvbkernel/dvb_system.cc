@@ -1,4 +1,4 @@
-#include "devices/ttusb2acc/linuxdvb/dvb_system.h"
+#include "devices/dvbkernel/dvb_system.h"
 
 #include <fcntl.h>
 #include <sys/ioctl.h>
@@ -6,7 +6,7 @@
 
 #include <cerrno>
 
-namespace zv::ttusb {
+namespace zv::dvb {
 namespace {
 
 class Kernel : public DvbSystem {
@@ -39,4 +39,4 @@ DvbSystem& KernelDvbSystem() {
   return kernel;
 }
 
-}  // namespace zv::ttusb
+}  // namespace zv::dvb

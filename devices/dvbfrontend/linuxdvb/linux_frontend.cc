@@ -1,0 +1,319 @@
+#include "devices/dvbfrontend/linuxdvb/linux_frontend.h"
+
+#include <fcntl.h>
+#include <linux/dvb/dmx.h>
+#include <linux/dvb/frontend.h>
+#include <sys/ioctl.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "platform/bounded_text.h"
+#include "platform/platform.h"
+
+namespace zv::dvbfe {
+namespace {
+
+using dvb::IoctlValue;
+
+constexpr uint16_t kWholeMultiplex = 0x2000;
+
+dtv_property Property(uint32_t cmd, uint32_t data = 0) {
+  dtv_property p;
+  std::memset(&p, 0, sizeof p);
+  p.cmd = cmd;
+  p.u.data = data;
+  return p;
+}
+
+uint32_t KernelSystem(System s) {
+  switch (s) {
+    case System::kDvbT: return SYS_DVBT;
+    case System::kDvbT2: return SYS_DVBT2;
+    case System::kDvbC: return SYS_DVBC_ANNEX_A;
+    case System::kDvbCAnnexC: return SYS_DVBC_ANNEX_C;
+    case System::kAtsc: return SYS_ATSC;
+    case System::kQam: return SYS_DVBC_ANNEX_B;
+    case System::kIsdbT: return SYS_ISDBT;
+  }
+  return SYS_UNDEFINED;
+}
+
+bool OurSystem(uint32_t kernel, System* s) {
+  switch (kernel) {
+    case SYS_DVBT: *s = System::kDvbT; return true;
+    case SYS_DVBT2: *s = System::kDvbT2; return true;
+    case SYS_DVBC_ANNEX_A: *s = System::kDvbC; return true;
+    case SYS_DVBC_ANNEX_C: *s = System::kDvbCAnnexC; return true;
+    case SYS_ATSC: *s = System::kAtsc; return true;
+    case SYS_DVBC_ANNEX_B: *s = System::kQam; return true;
+    case SYS_ISDBT: *s = System::kIsdbT; return true;
+    default: return false;
+  }
+}
+
+uint32_t KernelModulation(Modulation m) {
+  switch (m) {
+    case Modulation::kQam16: return QAM_16;
+    case Modulation::kQam32: return QAM_32;
+    case Modulation::kQam64: return QAM_64;
+    case Modulation::kQam128: return QAM_128;
+    case Modulation::kQam256: return QAM_256;
+    case Modulation::kVsb8: return VSB_8;
+    case Modulation::kAuto: break;
+  }
+  return QAM_AUTO;
+}
+
+uint32_t KernelInversion(Inversion i) {
+  return i == Inversion::kOn ? INVERSION_ON : i == Inversion::kOff ? INVERSION_OFF
+                                                                  : INVERSION_AUTO;
+}
+
+Figure FigureOf(const dtv_property& p, double scale_to_db) {
+  Figure f;
+  if (p.u.st.len == 0) return f;
+  const dtv_stats& s = p.u.st.stat[0];
+  if (s.scale == FE_SCALE_DECIBEL) {
+    f.scale = Figure::Scale::kDecibel;
+    f.decibels = static_cast<double>(s.svalue) * scale_to_db;
+  } else if (s.scale == FE_SCALE_RELATIVE) {
+    f.scale = Figure::Scale::kRelative;
+    f.relative = static_cast<uint32_t>(std::min<uint64_t>(s.uvalue, 0xFFFF));
+  }
+  return f;
+}
+
+bool Counter(const dtv_property& p, uint64_t* value) {
+  if (p.u.st.len == 0 || p.u.st.stat[0].scale != FE_SCALE_COUNTER) return false;
+  *value = p.u.st.stat[0].uvalue;
+  return true;
+}
+
+}  // namespace
+
+LinuxFrontend::LinuxFrontend(dvb::DvbSystem* system, std::string adapter_path, int index, int fd)
+    : system_(system), adapter_path_(std::move(adapter_path)), index_(index), frontend_(fd) {}
+
+LinuxFrontend::~LinuxFrontend() {
+  std::lock_guard<std::mutex> guard(lock_);
+  CloseStream();
+  system_->Close(frontend_);
+}
+
+bool LinuxFrontend::Tune(const TuneRequest& r) {
+  std::vector<dtv_property> props = {
+      Property(DTV_CLEAR),
+      Property(DTV_DELIVERY_SYSTEM, KernelSystem(r.system)),
+      Property(DTV_FREQUENCY, r.frequency_hz),
+  };
+  switch (r.system) {
+    case System::kDvbT:
+    case System::kDvbT2:
+      props.push_back(Property(DTV_BANDWIDTH_HZ, r.bandwidth_hz));
+      props.push_back(Property(DTV_INVERSION, KernelInversion(r.inversion)));
+      props.push_back(Property(DTV_MODULATION, QAM_AUTO));
+      props.push_back(Property(DTV_CODE_RATE_HP, FEC_AUTO));
+      props.push_back(Property(DTV_CODE_RATE_LP, FEC_AUTO));
+      props.push_back(Property(DTV_TRANSMISSION_MODE, TRANSMISSION_MODE_AUTO));
+      props.push_back(Property(DTV_GUARD_INTERVAL, GUARD_INTERVAL_AUTO));
+      props.push_back(Property(DTV_HIERARCHY, HIERARCHY_AUTO));
+      // T2: the first data PLP, whatever its number.
+      if (r.system == System::kDvbT2) props.push_back(Property(DTV_STREAM_ID, NO_STREAM_ID_FILTER));
+      break;
+    case System::kDvbC:
+    case System::kDvbCAnnexC:
+      props.push_back(Property(DTV_SYMBOL_RATE, r.symbol_rate));
+      props.push_back(Property(DTV_MODULATION, KernelModulation(r.modulation)));
+      props.push_back(Property(DTV_INVERSION, KernelInversion(r.inversion)));
+      props.push_back(Property(DTV_INNER_FEC, FEC_NONE));
+      break;
+    case System::kAtsc:
+      props.push_back(Property(DTV_MODULATION, VSB_8));
+      props.push_back(Property(DTV_INVERSION, INVERSION_AUTO));
+      break;
+    case System::kQam:
+      props.push_back(Property(DTV_MODULATION, QAM_AUTO));
+      props.push_back(Property(DTV_INVERSION, INVERSION_AUTO));
+      break;
+    case System::kIsdbT:
+      props.push_back(Property(DTV_BANDWIDTH_HZ, r.bandwidth_hz));
+      props.push_back(Property(DTV_INVERSION, INVERSION_AUTO));
+      props.push_back(Property(DTV_ISDBT_LAYER_ENABLED, 7));
+      break;
+  }
+  props.push_back(Property(DTV_TUNE));
+  dtv_properties list{static_cast<uint32_t>(props.size()), props.data()};
+  std::lock_guard<std::mutex> guard(lock_);
+  int result = system_->Ioctl(frontend_, FE_SET_PROPERTY, &list);
+  if (result < 0) {
+    plat::DebugPrintf("DVBFrontend: %s/frontend%d: FE_SET_PROPERTY failed (%d)\n",
+                      adapter_path_.c_str(), index_, -result);
+    return false;
+  }
+  return true;
+}
+
+bool LinuxFrontend::ReadStatus(FrontendStatus* status) {
+  *status = FrontendStatus();
+  std::lock_guard<std::mutex> guard(lock_);
+  fe_status_t bits = {};
+  if (system_->Ioctl(frontend_, FE_READ_STATUS, &bits) < 0) return false;
+  status->signal = (bits & FE_HAS_SIGNAL) != 0;
+  status->carrier = (bits & FE_HAS_CARRIER) != 0;
+  status->locked = (bits & FE_HAS_LOCK) != 0;
+  dtv_property props[] = {
+      Property(DTV_STAT_SIGNAL_STRENGTH),       Property(DTV_STAT_CNR),
+      Property(DTV_STAT_POST_ERROR_BIT_COUNT),  Property(DTV_STAT_POST_TOTAL_BIT_COUNT),
+      Property(DTV_STAT_ERROR_BLOCK_COUNT),
+  };
+  dtv_properties list{5, props};
+  if (system_->Ioctl(frontend_, FE_GET_PROPERTY, &list) < 0) return true;
+  status->strength = FigureOf(props[0], 0.001);  // 0.001 dBm
+  status->cnr = FigureOf(props[1], 0.001);       // 0.001 dB
+  uint64_t errors = 0, bits_counted = 0;
+  if (Counter(props[2], &errors) && Counter(props[3], &bits_counted)) {
+    status->bit_errors = errors;
+    status->bit_count = bits_counted;
+  }
+  status->has_block_errors = Counter(props[4], &status->block_errors);
+  return true;
+}
+
+void LinuxFrontend::SetAntennaPower(bool on) {
+  std::lock_guard<std::mutex> guard(lock_);
+  system_->Ioctl(frontend_, FE_SET_VOLTAGE, IoctlValue(on ? SEC_VOLTAGE_13 : SEC_VOLTAGE_OFF));
+}
+
+bool LinuxFrontend::StartStream() {
+  std::lock_guard<std::mutex> guard(lock_);
+  CloseStream();
+  std::string index = std::to_string(index_);
+  std::string dvr = adapter_path_ + "/dvr" + index, demux = adapter_path_ + "/demux" + index;
+  dvr_ = system_->Open(dvr.c_str(), O_RDONLY | O_NONBLOCK);
+  if (dvr_ < 0) {
+    plat::DebugPrintf("DVBFrontend: cannot open %s (%d)\n", dvr.c_str(), -dvr_);
+    return false;
+  }
+  system_->Ioctl(dvr_, DMX_SET_BUFFER_SIZE, IoctlValue(kDvrBufferBytes));
+  demux_ = system_->Open(demux.c_str(), O_RDWR);
+  if (demux_ < 0) {
+    plat::DebugPrintf("DVBFrontend: cannot open %s (%d)\n", demux.c_str(), -demux_);
+    CloseStream();
+    return false;
+  }
+  dmx_pes_filter_params filter;
+  std::memset(&filter, 0, sizeof filter);
+  filter.pid = kWholeMultiplex;
+  filter.input = DMX_IN_FRONTEND;
+  filter.output = DMX_OUT_TS_TAP;
+  filter.pes_type = DMX_PES_OTHER;
+  filter.flags = DMX_IMMEDIATE_START;
+  int r = system_->Ioctl(demux_, DMX_SET_PES_FILTER, &filter);
+  if (r < 0) {
+    plat::DebugPrintf("DVBFrontend: DMX_SET_PES_FILTER failed (%d)\n", -r);
+    CloseStream();
+    return false;
+  }
+  return true;
+}
+
+void LinuxFrontend::StopStream() {
+  std::lock_guard<std::mutex> guard(lock_);
+  CloseStream();
+}
+
+void LinuxFrontend::CloseStream() {
+  if (demux_ >= 0) {
+    system_->Ioctl(demux_, DMX_STOP, nullptr);
+    system_->Close(demux_);
+    demux_ = -1;
+  }
+  if (dvr_ >= 0) {
+    system_->Close(dvr_);
+    dvr_ = -1;
+  }
+}
+
+int LinuxFrontend::Read(uint8_t* buffer, int size) {
+  int dvr;
+  {
+    std::lock_guard<std::mutex> guard(lock_);
+    dvr = dvr_;
+  }
+  if (dvr < 0) return -1;
+  if (size <= 0) return 0;
+  long n = system_->Read(dvr, buffer, static_cast<size_t>(size));
+  if (n > 0) return static_cast<int>(std::min<long>(n, size));
+  if (n == -EOVERFLOW) {
+    // The kernel's buffer ran over and was flushed: a gap, then reading on.
+    std::lock_guard<std::mutex> guard(lock_);
+    ++overflows_;
+    return 0;
+  }
+  if (n == 0 || n == -EAGAIN || n == -EINTR) return 0;
+  // ENODEV and the like: the adapter has gone.
+  plat::DebugPrintf("DVBFrontend: reading %s/dvr%d failed (%ld)\n", adapter_path_.c_str(), index_,
+                    -n);
+  return -1;
+}
+
+uint64_t LinuxFrontend::overflows() {
+  std::lock_guard<std::mutex> guard(lock_);
+  return overflows_;
+}
+
+LinuxFrontendBackend::LinuxFrontendBackend(dvb::DvbSystem* system, std::string root,
+                                           bool antenna_power)
+    : system_(system), root_(std::move(root)), antenna_power_(antenna_power) {}
+
+std::vector<FrontendInfo> LinuxFrontendBackend::List() {
+  std::vector<FrontendInfo> found;
+  for (int a = 0; a < kMaxAdapters; ++a) {
+    for (int f = 0; f < kMaxFrontends; ++f) {
+      std::string id = "adapter" + std::to_string(a) + "/frontend" + std::to_string(f);
+      std::string path = root_ + "/" + id;
+      int fd = system_->Open(path.c_str(), O_RDONLY | O_NONBLOCK);
+      if (fd < 0) continue;
+      FrontendInfo info;
+      info.id = id;
+      info.antenna_power = antenna_power_;
+      dvb_frontend_info fe;
+      std::memset(&fe, 0, sizeof fe);
+      if (system_->Ioctl(fd, FE_GET_INFO, &fe) >= 0) {
+        fe.name[sizeof fe.name - 1] = '\0';
+        info.name = fe.name;
+      }
+      dtv_property p = Property(DTV_ENUM_DELSYS);
+      dtv_properties list{1, &p};
+      if (system_->Ioctl(fd, FE_GET_PROPERTY, &list) >= 0) {
+        uint32_t n = std::min<uint32_t>(p.u.buffer.len, sizeof p.u.buffer.data);
+        for (uint32_t i = 0; i < n; ++i) {
+          System s;
+          if (OurSystem(p.u.buffer.data[i], &s)) info.systems.push_back(s);
+        }
+      }
+      system_->Close(fd);
+      found.push_back(std::move(info));
+    }
+  }
+  return found;
+}
+
+std::unique_ptr<Frontend> LinuxFrontendBackend::Open(const FrontendInfo& info) {
+  size_t slash = info.id.find('/');
+  if (slash == std::string::npos || info.id.compare(slash + 1, 8, "frontend") != 0) return nullptr;
+  int index = std::atoi(info.id.c_str() + slash + 9);
+  std::string path = root_ + "/" + info.id;
+  int fd = system_->Open(path.c_str(), O_RDWR | O_NONBLOCK);
+  if (fd < 0) {
+    plat::DebugPrintf("DVBFrontend: cannot open %s (%d)\n", path.c_str(), -fd);
+    return nullptr;
+  }
+  return std::make_unique<LinuxFrontend>(system_, root_ + "/" + info.id.substr(0, slash), index,
+                                         fd);
+}
+
+}  // namespace zv::dvbfe

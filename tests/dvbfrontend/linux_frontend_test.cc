@@ -1,0 +1,211 @@
+// The kernel backend of the terrestrial and cable front ends against a
+// scripted system: the property list of every delivery system, name by
+// name, the listing, the statistics and the stream's reads.
+#include "devices/dvbfrontend/linuxdvb/linux_frontend.h"
+
+#include <fcntl.h>
+#include <linux/dvb/dmx.h>
+#include <linux/dvb/frontend.h>
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstring>
+#include <deque>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "tests/dvbfrontend/scripted_dvb.h"
+
+namespace zv::dvbfe {
+namespace {
+
+using test::Lines;
+using test::ScriptedDvb;
+
+class LinuxFrontendTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dvb_.frontends["/dev/dvb/adapter0/frontend0"] = {"Terra", {SYS_DVBT, SYS_DVBT2, SYS_DVBC_ANNEX_A}};
+    dvb_.frontends["/dev/dvb/adapter0/frontend1"] = {"Sat", {SYS_DVBS, SYS_DVBS2}};
+    dvb_.frontends["/dev/dvb/adapter2/frontend0"] = {"Cable US", {SYS_ATSC, SYS_DVBC_ANNEX_B}};
+  }
+  std::unique_ptr<Frontend> OpenFirst() {
+    LinuxFrontendBackend backend(&dvb_);
+    std::vector<FrontendInfo> list = backend.List();
+    EXPECT_FALSE(list.empty());
+    std::unique_ptr<Frontend> fe = backend.Open(list.front());
+    EXPECT_NE(fe, nullptr);
+    dvb_.calls.clear();
+    return fe;
+  }
+  ScriptedDvb dvb_;
+};
+
+TEST_F(LinuxFrontendTest, ListingNamesEveryFrontendWithItsSystems) {
+  LinuxFrontendBackend backend(&dvb_, "/dev/dvb", true);
+  std::vector<FrontendInfo> list = backend.List();
+  ASSERT_EQ(list.size(), 3u);
+  EXPECT_EQ(list[0].id, "adapter0/frontend0");
+  EXPECT_EQ(list[0].name, "Terra");
+  EXPECT_EQ(list[0].systems, (std::vector<System>{System::kDvbT, System::kDvbT2, System::kDvbC}));
+  EXPECT_TRUE(list[0].antenna_power);
+  EXPECT_EQ(list[1].id, "adapter0/frontend1");
+  EXPECT_TRUE(list[1].systems.empty());  // satellite only: nothing of ours
+  EXPECT_EQ(list[2].id, "adapter2/frontend0");
+  EXPECT_EQ(list[2].systems, (std::vector<System>{System::kAtsc, System::kQam}));
+  // Each one opened for reading only, asked and closed again.
+  EXPECT_EQ(dvb_.calls[0], "open /dev/dvb/adapter0/frontend0 r nonblock");
+  EXPECT_EQ(dvb_.calls[1], "10 FE_GET_INFO");
+  EXPECT_EQ(dvb_.calls[2], "10 FE_GET_PROPERTY DTV_ENUM_DELSYS");
+  EXPECT_EQ(dvb_.calls[3], "close 10");
+  EXPECT_EQ(dvb_.calls.size(), static_cast<size_t>(kMaxAdapters * kMaxFrontends + 3 * 3));
+
+  dvb_.calls.clear();
+  std::unique_ptr<Frontend> fe = backend.Open(list[2]);
+  ASSERT_NE(fe, nullptr);
+  EXPECT_EQ(dvb_.calls, (Lines{"open /dev/dvb/adapter2/frontend0 rw nonblock"}));
+  dvb_.open_errors["/dev/dvb/adapter2/frontend0"] = EBUSY;
+  EXPECT_EQ(backend.Open(list[2]), nullptr);
+  FrontendInfo bad;
+  bad.id = "adapter2";
+  EXPECT_EQ(backend.Open(bad), nullptr);
+}
+
+TEST_F(LinuxFrontendTest, EachDeliverySystemSetsItsOwnProperties) {
+  std::unique_ptr<Frontend> fe = OpenFirst();
+  auto Request = [](System s, uint32_t hz, uint32_t bw, uint32_t sr, Modulation m, Inversion i) {
+    TuneRequest r;
+    r.system = s;
+    r.frequency_hz = hz;
+    r.bandwidth_hz = bw;
+    r.symbol_rate = sr;
+    r.modulation = m;
+    r.inversion = i;
+    return r;
+  };
+  const std::string head = "13 FE_SET_PROPERTY DTV_CLEAR=0 ";  // after three listed
+  struct Case {
+    TuneRequest request;
+    std::string properties;
+  };
+  const Case cases[] = {
+      {Request(System::kDvbT, 505833000, 8000000, 0, Modulation::kAuto, Inversion::kOn),
+       "DTV_DELIVERY_SYSTEM=3 DTV_FREQUENCY=505833000 DTV_BANDWIDTH_HZ=8000000 DTV_INVERSION=1 "
+       "DTV_MODULATION=6 DTV_CODE_RATE_HP=9 DTV_CODE_RATE_LP=9 DTV_TRANSMISSION_MODE=2 "
+       "DTV_GUARD_INTERVAL=4 DTV_HIERARCHY=4 DTV_TUNE=0"},
+      {Request(System::kDvbT2, 538000000, 7000000, 0, Modulation::kAuto, Inversion::kOff),
+       "DTV_DELIVERY_SYSTEM=16 DTV_FREQUENCY=538000000 DTV_BANDWIDTH_HZ=7000000 DTV_INVERSION=0 "
+       "DTV_MODULATION=6 DTV_CODE_RATE_HP=9 DTV_CODE_RATE_LP=9 DTV_TRANSMISSION_MODE=2 "
+       "DTV_GUARD_INTERVAL=4 DTV_HIERARCHY=4 DTV_STREAM_ID=4294967295 DTV_TUNE=0"},
+      {Request(System::kDvbC, 346000000, 0, 6900000, Modulation::kQam64, Inversion::kOff),
+       "DTV_DELIVERY_SYSTEM=1 DTV_FREQUENCY=346000000 DTV_SYMBOL_RATE=6900000 DTV_MODULATION=3 "
+       "DTV_INVERSION=0 DTV_INNER_FEC=0 DTV_TUNE=0"},
+      {Request(System::kDvbCAnnexC, 603000000, 0, 5274000, Modulation::kAuto, Inversion::kOn),
+       "DTV_DELIVERY_SYSTEM=18 DTV_FREQUENCY=603000000 DTV_SYMBOL_RATE=5274000 DTV_MODULATION=6 "
+       "DTV_INVERSION=1 DTV_INNER_FEC=0 DTV_TUNE=0"},
+      {Request(System::kAtsc, 521000000, 0, 0, Modulation::kVsb8, Inversion::kAuto),
+       "DTV_DELIVERY_SYSTEM=11 DTV_FREQUENCY=521000000 DTV_MODULATION=7 DTV_INVERSION=2 DTV_TUNE=0"},
+      {Request(System::kQam, 561000000, 0, 0, Modulation::kAuto, Inversion::kAuto),
+       "DTV_DELIVERY_SYSTEM=2 DTV_FREQUENCY=561000000 DTV_MODULATION=6 DTV_INVERSION=2 DTV_TUNE=0"},
+      {Request(System::kIsdbT, 473142857, 6000000, 0, Modulation::kAuto, Inversion::kAuto),
+       "DTV_DELIVERY_SYSTEM=8 DTV_FREQUENCY=473142857 DTV_BANDWIDTH_HZ=6000000 DTV_INVERSION=2 "
+       "DTV_ISDBT_LAYER_ENABLED=7 DTV_TUNE=0"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.properties);
+    dvb_.calls.clear();
+    EXPECT_TRUE(fe->Tune(c.request));
+    EXPECT_EQ(dvb_.calls, (Lines{head + c.properties}));
+  }
+  dvb_.ioctl_errors["FE_SET_PROPERTY"] = EINVAL;
+  EXPECT_FALSE(fe->Tune(cases[0].request));
+}
+
+TEST_F(LinuxFrontendTest, StatusReadsBitsThenTheStatisticsInOneCall) {
+  std::unique_ptr<Frontend> fe = OpenFirst();
+  dvb_.status = static_cast<fe_status_t>(FE_HAS_SIGNAL | FE_HAS_CARRIER | FE_HAS_VITERBI |
+                                         FE_HAS_SYNC | FE_HAS_LOCK);
+  dvb_.stats[DTV_STAT_SIGNAL_STRENGTH] = {FE_SCALE_DECIBEL, -47250};
+  dvb_.stats[DTV_STAT_CNR] = {FE_SCALE_DECIBEL, 28400};
+  dvb_.stats[DTV_STAT_POST_ERROR_BIT_COUNT] = {FE_SCALE_COUNTER, 12};
+  dvb_.stats[DTV_STAT_POST_TOTAL_BIT_COUNT] = {FE_SCALE_COUNTER, 1000000};
+  dvb_.stats[DTV_STAT_ERROR_BLOCK_COUNT] = {FE_SCALE_COUNTER, 3};
+  FrontendStatus s;
+  ASSERT_TRUE(fe->ReadStatus(&s));
+  EXPECT_EQ(dvb_.calls, (Lines{"13 FE_READ_STATUS",
+                               "13 FE_GET_PROPERTY DTV_STAT_SIGNAL_STRENGTH DTV_STAT_CNR "
+                               "DTV_STAT_POST_ERROR_BIT_COUNT DTV_STAT_POST_TOTAL_BIT_COUNT "
+                               "DTV_STAT_ERROR_BLOCK_COUNT"}));
+  EXPECT_TRUE(s.locked && s.signal && s.carrier);
+  EXPECT_FALSE(s.analog_only);
+  EXPECT_EQ(s.strength.scale, Figure::Scale::kDecibel);
+  EXPECT_DOUBLE_EQ(s.strength.decibels, -47.25);
+  EXPECT_DOUBLE_EQ(s.cnr.decibels, 28.4);
+  EXPECT_EQ(s.bit_errors, 12u);
+  EXPECT_EQ(s.bit_count, 1000000u);
+  ASSERT_TRUE(s.has_block_errors);
+  EXPECT_EQ(s.block_errors, 3u);
+
+  // A driver with only relative figures and no counters.
+  dvb_.status = FE_HAS_SIGNAL;
+  dvb_.stats.clear();
+  dvb_.stats[DTV_STAT_CNR] = {FE_SCALE_RELATIVE, 0x8000};
+  ASSERT_TRUE(fe->ReadStatus(&s));
+  EXPECT_FALSE(s.locked);
+  EXPECT_EQ(s.cnr.scale, Figure::Scale::kRelative);
+  EXPECT_EQ(s.cnr.relative, 0x8000u);
+  EXPECT_EQ(s.strength.scale, Figure::Scale::kNone);
+  EXPECT_EQ(s.bit_count, 0u);
+  EXPECT_FALSE(s.has_block_errors);
+
+  dvb_.ioctl_errors["FE_READ_STATUS"] = ENODEV;
+  EXPECT_FALSE(fe->ReadStatus(&s));
+}
+
+TEST_F(LinuxFrontendTest, AntennaPowerGoesThroughTheSupplyIoctl) {
+  std::unique_ptr<Frontend> fe = OpenFirst();
+  fe->SetAntennaPower(true);
+  fe->SetAntennaPower(false);
+  EXPECT_EQ(dvb_.calls, (Lines{"13 FE_SET_VOLTAGE " + std::to_string(SEC_VOLTAGE_13),
+                               "13 FE_SET_VOLTAGE " + std::to_string(SEC_VOLTAGE_OFF)}));
+}
+
+TEST_F(LinuxFrontendTest, StreamOpensTheMatchingDemuxAndDvrAndEndsWhenTheAdapterGoes) {
+  LinuxFrontendBackend backend(&dvb_);
+  std::vector<FrontendInfo> list = backend.List();
+  FrontendInfo second = list[1];
+  std::unique_ptr<Frontend> fe = backend.Open(second);
+  ASSERT_NE(fe, nullptr);
+  dvb_.calls.clear();
+  ASSERT_TRUE(fe->StartStream());  // descriptors 14 and 15: after the listing and the frontend
+  EXPECT_EQ(dvb_.calls,
+            (Lines{"open /dev/dvb/adapter0/dvr1 r nonblock",
+                   "14 DMX_SET_BUFFER_SIZE " + std::to_string(kDvrBufferBytes),
+                   "open /dev/dvb/adapter0/demux1 rw",
+                   "15 DMX_SET_PES_FILTER pid=8192 in=0 out=" + std::to_string(DMX_OUT_TS_TAP) +
+                       " type=" + std::to_string(DMX_PES_OTHER) +
+                       " flags=" + std::to_string(DMX_IMMEDIATE_START)}));
+  dvb_.reads = {188 * 4, -EAGAIN, -EOVERFLOW, 188, -ENODEV};
+  uint8_t buffer[188 * 8];
+  EXPECT_EQ(fe->Read(buffer, sizeof buffer), 188 * 4);
+  EXPECT_EQ(fe->Read(buffer, sizeof buffer), 0);
+  EXPECT_EQ(fe->Read(buffer, sizeof buffer), 0);
+  EXPECT_EQ(static_cast<LinuxFrontend*>(fe.get())->overflows(), 1u);
+  EXPECT_EQ(fe->Read(buffer, sizeof buffer), 188);
+  EXPECT_EQ(fe->Read(buffer, sizeof buffer), -1);
+  dvb_.calls.clear();
+  fe->StopStream();
+  EXPECT_EQ(dvb_.calls, (Lines{"15 DMX_STOP", "close 15", "close 14"}));
+  EXPECT_EQ(fe->Read(buffer, sizeof buffer), -1);  // nothing open
+
+  // A demux that cannot be opened leaves nothing open.
+  dvb_.open_errors["/dev/dvb/adapter0/demux1"] = EBUSY;
+  dvb_.calls.clear();
+  EXPECT_FALSE(fe->StartStream());
+  EXPECT_EQ(dvb_.calls.back(), "close 16");
+}
+
+}  // namespace
+}  // namespace zv::dvbfe

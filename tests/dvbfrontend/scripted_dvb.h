@@ -1,0 +1,188 @@
+// A scripted kernel for the front ends' DVB backend: every call goes into
+// `calls` as one line, properties by name; the front ends, their answers
+// and the failures are the test's. File descriptors are 10 + the order of
+// opening.
+#ifndef ZARVELON_TESTS_DVBFRONTEND_SCRIPTED_DVB_H_
+#define ZARVELON_TESTS_DVBFRONTEND_SCRIPTED_DVB_H_
+
+#include <fcntl.h>
+#include <linux/dvb/dmx.h>
+#include <linux/dvb/frontend.h>
+#include <sys/ioctl.h>
+
+#include <cerrno>
+#include <algorithm>
+#include <cstring>
+#include <deque>
+#include <map>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "devices/dvbkernel/dvb_system.h"
+
+namespace zv::dvbfe::test {
+
+using Lines = std::vector<std::string>;
+
+inline std::string PropertyName(uint32_t cmd) {
+  static const std::map<uint32_t, const char*> kNames = {
+      {DTV_TUNE, "DTV_TUNE"},
+      {DTV_CLEAR, "DTV_CLEAR"},
+      {DTV_FREQUENCY, "DTV_FREQUENCY"},
+      {DTV_MODULATION, "DTV_MODULATION"},
+      {DTV_BANDWIDTH_HZ, "DTV_BANDWIDTH_HZ"},
+      {DTV_INVERSION, "DTV_INVERSION"},
+      {DTV_SYMBOL_RATE, "DTV_SYMBOL_RATE"},
+      {DTV_INNER_FEC, "DTV_INNER_FEC"},
+      {DTV_DELIVERY_SYSTEM, "DTV_DELIVERY_SYSTEM"},
+      {DTV_ISDBT_LAYER_ENABLED, "DTV_ISDBT_LAYER_ENABLED"},
+      {DTV_CODE_RATE_HP, "DTV_CODE_RATE_HP"},
+      {DTV_CODE_RATE_LP, "DTV_CODE_RATE_LP"},
+      {DTV_GUARD_INTERVAL, "DTV_GUARD_INTERVAL"},
+      {DTV_TRANSMISSION_MODE, "DTV_TRANSMISSION_MODE"},
+      {DTV_HIERARCHY, "DTV_HIERARCHY"},
+      {DTV_STREAM_ID, "DTV_STREAM_ID"},
+      {DTV_ENUM_DELSYS, "DTV_ENUM_DELSYS"},
+      {DTV_STAT_SIGNAL_STRENGTH, "DTV_STAT_SIGNAL_STRENGTH"},
+      {DTV_STAT_CNR, "DTV_STAT_CNR"},
+      {DTV_STAT_POST_ERROR_BIT_COUNT, "DTV_STAT_POST_ERROR_BIT_COUNT"},
+      {DTV_STAT_POST_TOTAL_BIT_COUNT, "DTV_STAT_POST_TOTAL_BIT_COUNT"},
+      {DTV_STAT_ERROR_BLOCK_COUNT, "DTV_STAT_ERROR_BLOCK_COUNT"},
+  };
+  auto it = kNames.find(cmd);
+  return it != kNames.end() ? it->second : "property" + std::to_string(cmd);
+}
+
+class ScriptedDvb : public dvb::DvbSystem {
+ public:
+  struct Device {
+    std::string name;
+    std::vector<uint32_t> systems;
+  };
+  struct Stat {
+    uint8_t scale;
+    int64_t value;
+  };
+  std::map<std::string, Device> frontends;       // frontend path -> what it is
+  std::map<std::string, int> open_errors;        // path -> errno
+  std::map<std::string, int> ioctl_errors;       // ioctl name -> errno
+  fe_status_t status = static_cast<fe_status_t>(0);
+  std::map<uint32_t, Stat> stats;                // DTV_STAT_* -> answer
+  std::deque<long> reads;                        // > 0 bytes, else -errno; empty: EAGAIN
+  Lines calls;
+
+  int Open(const char* path, int flags) override {
+    std::lock_guard<std::mutex> guard(lock_);
+    std::string p = path;
+    std::string mode = (flags & O_ACCMODE) == O_RDWR ? " rw" : " r";
+    if (flags & O_NONBLOCK) mode += " nonblock";
+    calls.push_back("open " + p + mode);
+    if (open_errors.count(p)) return -open_errors[p];
+    if (p.find("/frontend") != std::string::npos && !frontends.count(p)) return -ENOENT;
+    int fd = next_fd_++;
+    paths_[fd] = p;
+    return fd;
+  }
+  int Close(int fd) override {
+    std::lock_guard<std::mutex> guard(lock_);
+    calls.push_back("close " + std::to_string(fd));
+    return 0;
+  }
+  long Read(int, void* buffer, size_t size) override {
+    std::lock_guard<std::mutex> guard(lock_);
+    if (reads.empty()) return -EAGAIN;
+    long r = reads.front();
+    reads.pop_front();
+    // Packets of PID 0 with an empty payload, so a synchroniser finds them.
+    auto* bytes = static_cast<uint8_t*>(buffer);
+    for (size_t i = 0; r > 0 && i < std::min(static_cast<size_t>(r), size); ++i)
+      bytes[i] = i % 188 == 0 ? 0x47 : 0;
+    return r;
+  }
+  int Ioctl(int fd, unsigned long request, void* arg) override {
+    std::lock_guard<std::mutex> guard(lock_);
+    std::string f = std::to_string(fd) + " ";
+    auto value = [&] { return std::to_string(reinterpret_cast<uintptr_t>(arg)); };
+    switch (request) {
+      case FE_SET_VOLTAGE: return Call(f + "FE_SET_VOLTAGE " + value(), "FE_SET_VOLTAGE");
+      case DMX_SET_BUFFER_SIZE:
+        return Call(f + "DMX_SET_BUFFER_SIZE " + value(), "DMX_SET_BUFFER_SIZE");
+      case DMX_STOP: return Call(f + "DMX_STOP", "DMX_STOP");
+      case DMX_SET_PES_FILTER: {
+        auto* p = static_cast<dmx_pes_filter_params*>(arg);
+        return Call(f + "DMX_SET_PES_FILTER pid=" + std::to_string(p->pid) +
+                        " in=" + std::to_string(p->input) + " out=" + std::to_string(p->output) +
+                        " type=" + std::to_string(p->pes_type) +
+                        " flags=" + std::to_string(p->flags),
+                    "DMX_SET_PES_FILTER");
+      }
+      case FE_GET_INFO: {
+        auto* info = static_cast<dvb_frontend_info*>(arg);
+        std::strncpy(info->name, frontends[paths_[fd]].name.c_str(), sizeof info->name - 1);
+        return Call(f + "FE_GET_INFO", "FE_GET_INFO");
+      }
+      case FE_READ_STATUS: {
+        int r = Call(f + "FE_READ_STATUS", "FE_READ_STATUS");
+        if (r == 0) *static_cast<fe_status_t*>(arg) = status;
+        return r;
+      }
+      case FE_SET_PROPERTY:
+      case FE_GET_PROPERTY: {
+        const bool set = request == FE_SET_PROPERTY;
+        auto* list = static_cast<dtv_properties*>(arg);
+        std::string line = f + (set ? "FE_SET_PROPERTY" : "FE_GET_PROPERTY");
+        for (uint32_t i = 0; i < list->num; ++i) {
+          dtv_property& p = list->props[i];
+          line += " " + PropertyName(p.cmd);
+          if (set) line += "=" + std::to_string(p.u.data);
+          if (!set && p.cmd == DTV_ENUM_DELSYS) {
+            const std::vector<uint32_t>& systems = frontends[paths_[fd]].systems;
+            p.u.buffer.len = static_cast<uint32_t>(systems.size());
+            for (size_t k = 0; k < systems.size(); ++k)
+              p.u.buffer.data[k] = static_cast<uint8_t>(systems[k]);
+          }
+          if (!set && stats.count(p.cmd)) {
+            const Stat& s = stats[p.cmd];
+            p.u.st.len = 1;
+            p.u.st.stat[0].scale = s.scale;
+            if (s.scale == FE_SCALE_DECIBEL)
+              p.u.st.stat[0].svalue = s.value;
+            else
+              p.u.st.stat[0].uvalue = static_cast<uint64_t>(s.value);
+          } else if (!set && p.cmd != DTV_ENUM_DELSYS) {
+            p.u.st.len = 0;
+          }
+        }
+        return Call(line, set ? "FE_SET_PROPERTY" : "FE_GET_PROPERTY");
+      }
+      default:
+        return Call(f + "unknown ioctl", "");
+    }
+  }
+
+  Lines Calls() {
+    std::lock_guard<std::mutex> guard(lock_);
+    return calls;
+  }
+  size_t Count(const std::string& line) {
+    std::lock_guard<std::mutex> guard(lock_);
+    size_t n = 0;
+    for (const std::string& c : calls) n += c == line ? 1 : 0;
+    return n;
+  }
+
+ private:
+  int Call(const std::string& line, const char* name) {
+    calls.push_back(line);
+    auto it = ioctl_errors.find(name);
+    return it != ioctl_errors.end() ? -it->second : 0;
+  }
+  std::mutex lock_;
+  int next_fd_ = 10;
+  std::map<int, std::string> paths_;
+};
+
+}  // namespace zv::dvbfe::test
+
+#endif  // ZARVELON_TESTS_DVBFRONTEND_SCRIPTED_DVB_H_
