@@ -51,6 +51,9 @@ struct Control {
   int x = 0, y = 0, width = 0, height = 0;  // dialog units
   uint32_t flags = 0;
   int max_chars = 0;  // an edit field's limit on what the user can type; 0 for none
+  // What assistive technology calls it when neither the caption nor the
+  // label before it says (icon buttons); see ui/accessibility.h.
+  std::string name = {};  // "= {}": brace-initialised Controls may leave it out
 };
 
 struct DialogTemplate {

@@ -4,6 +4,7 @@
 //   TemplateBuilder b("add_mux", "Add Mux", 186, 94);
 //   b.Add(kLabelName, ControlKind::kLabel, "Mux Name", 7, 27, 70, 8);
 //   b.Add(kName, ControlKind::kEdit, "", 80, 25, 98, 12, kGroupStart).Limit(63);
+//   b.Add(kAdd, ControlKind::kButton, "add", 150, 7, 14, 12, kSmallButton).Name("Add mux");
 //   return b.Take();
 //
 // Geometry is in dialog units. TemplateProblems lists what a template gets
@@ -48,6 +49,13 @@ class TemplateBuilder {
   // Typing into the last edit stops after this many characters.
   TemplateBuilder& Limit(int chars) {
     if (!t_.controls.empty()) t_.controls.back().max_chars = chars;
+    return *this;
+  }
+
+  // What the last control is called for assistive technology, and an icon
+  // button's tooltip (ui/accessibility.h).
+  TemplateBuilder& Name(std::string name) {
+    if (!t_.controls.empty()) t_.controls.back().name = std::move(name);
     return *this;
   }
 

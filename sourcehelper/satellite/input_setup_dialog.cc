@@ -45,15 +45,19 @@ ui::DialogTemplate BuildTemplate() {
         ui::kGroupStart);
   b.Add(kSetupAutoOrbital, ControlKind::kRadio, "Orbital location", 15, 53, 81, 10);
   b.Add(kSetupAutoNetwork, ControlKind::kRadio, "Network ID", 15, 69, 75, 10);
-  b.Add(kSetupFreqLow, ControlKind::kEdit, "", 98, 36, 36, 12, ui::kDigitsOnly | ui::kGroupStart);
+  // Fields behind a radio or between two words of a sentence are named
+  // whole: the text before them would not say what they hold.
+  b.Add(kSetupFreqLow, ControlKind::kEdit, "", 98, 36, 36, 12, ui::kDigitsOnly | ui::kGroupStart)
+      .Name("Lowest frequency");
   b.Add(2101, ControlKind::kLabel, "and", 137, 38, 15, 8);
-  b.Add(kSetupFreqHigh, ControlKind::kEdit, "", 154, 36, 36, 12, ui::kDigitsOnly);
+  b.Add(kSetupFreqHigh, ControlKind::kEdit, "", 154, 36, 36, 12, ui::kDigitsOnly)
+      .Name("Highest frequency");
   b.Add(2102, ControlKind::kLabel, "MHz", 193, 38, 20, 8);
-  b.Add(kSetupOrbital, ControlKind::kEdit, "", 98, 52, 36, 12);
+  b.Add(kSetupOrbital, ControlKind::kEdit, "", 98, 52, 36, 12).Name("Orbital location");
   b.Add(2103, ControlKind::kLabel, "deg.", 137, 54, 18, 8);
   b.Add(kSetupEast, ControlKind::kRadio, "East", 157, 53, 30, 10, ui::kGroupStart);
   b.Add(kSetupWest, ControlKind::kRadio, "West", 189, 53, 30, 10);
-  b.Add(kSetupNetworkId, ControlKind::kEdit, "", 98, 68, 50, 12, ui::kGroupStart);
+  b.Add(kSetupNetworkId, ControlKind::kEdit, "", 98, 68, 50, 12, ui::kGroupStart).Name("Network ID");
   b.Add(kSetupPolVariable, ControlKind::kRadio, "Polarity Variable", 7, 87, 72, 10,
         ui::kGroupStart);
   b.Add(kSetupPolFixedHL, ControlKind::kRadio, "Fixed to H/L", 82, 87, 60, 10);
@@ -64,7 +68,8 @@ ui::DialogTemplate BuildTemplate() {
   b.Add(kSetupLeftLabel, ControlKind::kLabel, "LNB freq", 7, 131, 52, 8);
   b.Add(kSetupLofLow, ControlKind::kEdit, "", 60, 129, 36, 12, ui::kDigitsOnly);
   b.Add(kSetupMiddleLabel, ControlKind::kLabel, "", 99, 131, 22, 8);
-  b.Add(kSetupLofHigh, ControlKind::kEdit, "", 122, 129, 36, 12, ui::kDigitsOnly);
+  b.Add(kSetupLofHigh, ControlKind::kEdit, "", 122, 129, 36, 12, ui::kDigitsOnly)
+      .Name("LNB high freq");
   b.Add(2106, ControlKind::kLabel, "Switch Freq", 164, 131, 42, 8);
   b.Add(kSetupSwitchFreq, ControlKind::kEdit, "", 208, 129, 36, 12, ui::kDigitsOnly);
   b.Add(2107, ControlKind::kLabel, "Voltage", 7, 149, 30, 8);

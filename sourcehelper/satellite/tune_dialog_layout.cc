@@ -72,7 +72,8 @@ ui::DialogTemplate BuildTune(TuneLayout layout) {
   b.Add(kInputD2, K::kRadio, "D2", 96, inputs_y + 14, 32, 10);
   b.Add(kInputD3, K::kRadio, "D3", 130, inputs_y + 14, 32, 10);
   b.Add(kInputD4, K::kRadio, "D4", 164, inputs_y + 14, 30, 10);
-  b.Add(kSwitchList, K::kComboList, "", 196, inputs_y - 1, 62, 120, ui::kGroupStart);
+  b.Add(kSwitchList, K::kComboList, "", 196, inputs_y - 1, 62, 120, ui::kGroupStart)
+      .Name("Other switch input");
 
   b.Add(kTune, K::kButton, "Tune", 264, 7, 68, 14, ui::kDefaultButton | ui::kGroupStart);
   b.Add(kCancel, K::kButton, "Cancel", 264, 24, 68, 14);
@@ -83,15 +84,21 @@ ui::DialogTemplate BuildTune(TuneLayout layout) {
   b.Add(kSeparator, K::kSeparator, "", 7, separator_y, 326, 1);
   b.Add(kLabelSatellites, K::kLabel, "Satellites", 7, lists_y - 10, 60, 8);
   b.Add(kSatelliteList, K::kReportList, "", 7, lists_y, 112, 106, ui::kGroupStart);
-  b.Add(kSatelliteRename, K::kButton, "...", 122, lists_y, 14, 12, ui::kGroupStart);
-  b.Add(kSatelliteAdd, K::kButton, "add", 122, lists_y + 14, 14, 12, ui::kSmallButton);
-  b.Add(kSatelliteDelete, K::kButton, "delete", 122, lists_y + 28, 14, 12, ui::kSmallButton);
-  b.Add(kMoveDish, K::kButton, "dish", 122, lists_y + 42, 14, 12, ui::kSmallButton);
+  b.Add(kSatelliteRename, K::kButton, "...", 122, lists_y, 14, 12, ui::kGroupStart)
+      .Name("Edit satellite name");
+  b.Add(kSatelliteAdd, K::kButton, "add", 122, lists_y + 14, 14, 12, ui::kSmallButton)
+      .Name("Add satellite");
+  b.Add(kSatelliteDelete, K::kButton, "delete", 122, lists_y + 28, 14, 12, ui::kSmallButton)
+      .Name("Delete satellite");
+  b.Add(kMoveDish, K::kButton, "dish", 122, lists_y + 42, 14, 12, ui::kSmallButton)
+      .Name("Move dish to satellite");
   b.Add(kMuxTitle, K::kLabel, "", 142, lists_y - 10, 172, 8);
-  b.Add(kMuxList, K::kReportList, "", 142, lists_y, 174, 106, ui::kGroupStart);
-  b.Add(kMuxRename, K::kButton, "...", 319, lists_y, 14, 12, ui::kGroupStart);
-  b.Add(kMuxAdd, K::kButton, "add", 319, lists_y + 14, 14, 12, ui::kSmallButton);
-  b.Add(kMuxDelete, K::kButton, "delete", 319, lists_y + 28, 14, 12, ui::kSmallButton);
+  // The title above names the satellite, or is empty.
+  b.Add(kMuxList, K::kReportList, "", 142, lists_y, 174, 106, ui::kGroupStart).Name("Muxes");
+  b.Add(kMuxRename, K::kButton, "...", 319, lists_y, 14, 12, ui::kGroupStart).Name("Edit mux name");
+  b.Add(kMuxAdd, K::kButton, "add", 319, lists_y + 14, 14, 12, ui::kSmallButton).Name("Add mux");
+  b.Add(kMuxDelete, K::kButton, "delete", 319, lists_y + 28, 14, 12, ui::kSmallButton)
+      .Name("Delete mux");
   return b.Take();
 }
 

@@ -26,15 +26,20 @@ inline ui::DialogTemplate StandInTemplate() {
   auto add = [&t](int id, K kind, const char* caption, uint32_t flags = 0) {
     t.controls.push_back(ui::Control{id, kind, caption, 0, 0, 10, 10, flags});
   };
-  add(kFrequency, K::kEdit, "", ui::kDigitsOnly);
-  add(kSymbolRate, K::kEdit, "", ui::kDigitsOnly);
-  add(kLnbFrequency, K::kEdit, "");
+  // The fields are named as a screen reader would read them.
+  auto field = [&](int id, K kind, const char* name, uint32_t flags = 0) {
+    add(id, kind, "", flags);
+    t.controls.back().name = name;
+  };
+  field(kFrequency, K::kEdit, "Frequency", ui::kDigitsOnly);
+  field(kSymbolRate, K::kEdit, "Symbol Rate", ui::kDigitsOnly);
+  field(kLnbFrequency, K::kEdit, "LNB frequency");
   add(kHorizontal, K::kRadio, "Horizontal/LHCP", ui::kGroupStart);
   add(kVertical, K::kRadio, "Vertical/RHCP");
   add(kNoLnbPower, K::kRadio, "No LNB power");
   add(kTone, K::kCheckBox, "Enabled", ui::kGroupStart);
-  add(kModulation, K::kComboList, "");
-  add(kCodeRate, K::kComboList, "");
+  field(kModulation, K::kComboList, "Modulation");
+  field(kCodeRate, K::kComboList, "Code rate");
   add(kInputD1, K::kRadio, "D1", ui::kGroupStart);
   add(kInputD2, K::kRadio, "D2");
   add(kInputD3, K::kRadio, "D3");
@@ -43,9 +48,9 @@ inline ui::DialogTemplate StandInTemplate() {
   add(kInputToneBurstB, K::kRadio, "TB-B");
   add(kInputNone, K::kRadio, "None");
   add(kInputDish, K::kRadio, "Dish");
-  add(kSwitchList, K::kComboList, "", ui::kGroupStart);
-  add(kSatelliteList, K::kReportList, "");
-  add(kMuxList, K::kReportList, "");
+  field(kSwitchList, K::kComboList, "Other switch input", ui::kGroupStart);
+  field(kSatelliteList, K::kReportList, "Satellites");
+  field(kMuxList, K::kReportList, "Muxes");
   add(kSatelliteAdd, K::kButton, "Add satellite");
   add(kSatelliteRename, K::kButton, "Rename satellite");
   add(kSatelliteDelete, K::kButton, "Delete satellite");

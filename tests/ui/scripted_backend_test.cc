@@ -35,8 +35,8 @@ DialogTemplate SampleTemplate() {
   t.width = 200;
   t.height = 150;
   t.controls = {
-      {kIdName, ControlKind::kEdit, "", 5, 5, 80, 12, 0},
-      {kIdCode, ControlKind::kEdit, "", 5, 20, 80, 12, kDigitsOnly, 4},
+      {kIdName, ControlKind::kEdit, "", 5, 5, 80, 12, 0, 0, "Name"},
+      {kIdCode, ControlKind::kEdit, "", 5, 20, 80, 12, kDigitsOnly, 4, "Code"},
       {kIdOk, ControlKind::kButton, "OK", 100, 5, 50, 14, kDefaultButton},
       {kIdCheck, ControlKind::kCheckBox, "Check", 5, 35, 80, 10, 0},
       {kIdRadioA, ControlKind::kRadio, "A", 5, 50, 30, 10, kGroupStart},
@@ -45,9 +45,9 @@ DialogTemplate SampleTemplate() {
       {kIdRadioC, ControlKind::kRadio, "C", 110, 50, 30, 10, 0},
       {kIdRadioX, ControlKind::kRadio, "X", 5, 62, 30, 10, kGroupStart},
       {kIdRadioY, ControlKind::kRadio, "Y", 40, 62, 30, 10, 0},
-      {kIdCombo, ControlKind::kComboList, "", 5, 75, 80, 60, 0},
-      {kIdList, ControlKind::kReportList, "", 5, 90, 150, 40, 0},
-      {kIdBar, ControlKind::kProgress, "", 5, 132, 150, 8, 0},
+      {kIdCombo, ControlKind::kComboList, "", 5, 75, 80, 60, 0, 0, "Choice"},
+      {kIdList, ControlKind::kReportList, "", 5, 90, 150, 40, 0, 0, "Rows"},
+      {kIdBar, ControlKind::kProgress, "", 5, 132, 150, 8, 0, 0, "Progress"},
       {kIdOff, ControlKind::kButton, "Off", 160, 5, 30, 14, kDisabled},
   };
   return t;

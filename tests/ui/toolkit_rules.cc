@@ -39,10 +39,10 @@ const DialogTemplate& RulesTemplate() {
     using K = ControlKind;
     TemplateBuilder b("toolkit rules", "Toolkit rules", 200, 160);
     b.Add(kStart, K::kButton, "Start", 140, 6, 50, 14, kDefaultButton | kGroupStart);
-    b.Add(kEdit, K::kEdit, "", 6, 6, 60, 12, kGroupStart);
+    b.Add(kEdit, K::kEdit, "", 6, 6, 60, 12, kGroupStart).Name("Text");
     b.Add(kLabel, K::kLabel, "Label", 70, 8, 60, 8);
-    b.Add(kCombo, K::kComboList, "", 6, 22, 60, 60, kGroupStart);
-    b.Add(kList, K::kReportList, "", 6, 40, 120, 50, kGroupStart);
+    b.Add(kCombo, K::kComboList, "", 6, 22, 60, 60, kGroupStart).Name("Choice");
+    b.Add(kList, K::kReportList, "", 6, 40, 120, 50, kGroupStart).Name("Rows");
     b.Add(kCheck, K::kCheckBox, "Check", 130, 40, 60, 10, kGroupStart);
     b.Add(kRadioA, K::kRadio, "A", 130, 52, 20, 10, kGroupStart);
     b.Add(kRadioB, K::kRadio, "B", 150, 52, 20, 10);
@@ -51,7 +51,7 @@ const DialogTemplate& RulesTemplate() {
     b.Add(kOtherB, K::kRadio, "Y", 150, 64, 20, 10);
     b.Add(kOffButton, K::kButton, "Off", 130, 76, 30, 14, kGroupStart | kDisabled);
     b.Add(kGoneButton, K::kButton, "Gone", 162, 76, 30, 14, kHidden);
-    b.Add(kBar, K::kProgress, "", 6, 96, 120, 10);
+    b.Add(kBar, K::kProgress, "", 6, 96, 120, 10).Name("Progress");
     b.Add(kSeparator, K::kSeparator, "", 6, 112, 188, 1);
     b.Add(kBelow, K::kButton, "Below", 6, 120, 50, 14, kGroupStart);
     return b.Take();

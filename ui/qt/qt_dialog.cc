@@ -417,6 +417,7 @@ void QtDialog::Build() {
     items_[id] = item;
   }
   SetUpRadioGroups();
+  Describe();
 }
 
 // Like a Win32 group: one Tab stop, the checked radio (or the first), and
@@ -539,6 +540,7 @@ void QtDialog::SetWidgetText(const Control& control, std::string_view text) {
     edit->setText(ToQt(text));
   } else if (auto* label = qobject_cast<QLabel*>(widget)) {
     label->setText(ToQt(text));
+    Rename(control);
   } else if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
     button->setText(ToQt(text));
   } else if (auto* group = qobject_cast<QGroupBox*>(widget)) {

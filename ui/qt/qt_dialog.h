@@ -129,6 +129,11 @@ class QtDialog final : public DialogCore {
   // An arrow key on a radio: the check moves within its group. False when
   // the widget is not one of the radios.
   bool MoveInRadioGroup(QObject* radio, int step);
+  // Roles, names, buddies and tooltips for assistive technology
+  // (qt_accessible.cc).
+  void Describe();
+  // A label's text changed: the fields it names follow.
+  void Rename(const Control& label);
 
   QtBackend& backend_;
   QPointer<Frame> window_;

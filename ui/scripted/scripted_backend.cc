@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "platform/bounded_text.h"
+#include "ui/accessibility.h"
 #include "ui/message_flags.h"
 #include "ui/scripted/scripted_state.h"
 
@@ -65,6 +66,8 @@ void ScriptedBackend::Problem(const std::string& what) {
 
 int ScriptedBackend::RunModal(HWND parent, const DialogTemplate& dialog, DialogBehavior& behavior) {
   opened_.push_back(dialog.name);
+  // Every dialog a test opens is held to what a screen reader needs.
+  for (const std::string& what : AccessibilityProblems(dialog)) Problem(what);
   std::optional<DialogDriver> driver;
   auto queued = drivers_.find(dialog.name);
   if (queued != drivers_.end() && !queued->second.empty()) {

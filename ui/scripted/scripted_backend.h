@@ -19,8 +19,10 @@
 //
 // Anything a test asks that a real user could not do (clicking a disabled
 // control, an unknown id, a dialog without a driver, a driver that leaves
-// its dialog open) is a problem: it is recorded in Problems() and passed to
-// the problem handler (stderr unless set; tests set it to fail).
+// its dialog open) is a problem, and so is a dialog with a control that a
+// screen reader could not name (AccessibilityProblems): it is recorded in
+// Problems() and passed to the problem handler (stderr unless set; tests
+// set it to fail).
 //
 // Threading: the backend and its dialogs belong to the thread that runs the
 // dialogs, except DialogView::RunOnDialogThread and CloseFromWorker, which
