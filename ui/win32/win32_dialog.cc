@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "platform/bounded_text.h"
+#include "ui/accessibility.h"
 #include "ui/button_glyph.h"
 #include "ui/layout_icon.h"
 #include "ui/message_flags.h"
@@ -181,11 +182,31 @@ void Win32Dialog::Initialize() {
           }
         }
         if (control.flags & kDefaultButton) SendMessageA(hwnd_.load(), DM_SETDEFID, control.id, 0);
+        if (!control.name.empty() || (control.flags & kSmallButton)) {
+          AddTooltip(item, AccessibleNameOf(Template(), control));
+        }
         break;
       default:
         break;
     }
   }
+}
+
+// The dialog owns its tooltip window, which goes with it.
+void Win32Dialog::AddTooltip(HWND item, const std::string& text) {
+  if (tooltips_ == nullptr) {
+    tooltips_ = CreateWindowExA(WS_EX_TOPMOST, TOOLTIPS_CLASSA, nullptr, WS_POPUP | TTS_ALWAYSTIP,
+                                CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT,
+                                hwnd_.load(), nullptr, GetModuleHandleA(nullptr), nullptr);
+    if (tooltips_ == nullptr) return;
+  }
+  TTTOOLINFOA tool = {};
+  tool.cbSize = sizeof tool;
+  tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
+  tool.hwnd = hwnd_.load();
+  tool.uId = reinterpret_cast<UINT_PTR>(item);
+  tool.lpszText = const_cast<char*>(text.c_str());  // copied by the control
+  SendMessageA(tooltips_, TTM_ADDTOOLA, 0, reinterpret_cast<LPARAM>(&tool));
 }
 
 void Win32Dialog::Destroy() {
@@ -320,6 +341,8 @@ int SelectedRow(HWND list) {
 std::string Win32Dialog::WidgetText(const Control& control) {
   HWND item = Item(control);
   if (item == nullptr) return std::string();
+  // Its window text is its name.
+  if (control.flags & kSmallButton) return control.caption;
   if (control.kind == ControlKind::kComboList) {
     int index = static_cast<int>(SendMessageA(item, CB_GETCURSEL, 0, 0));
     if (index < 0) return std::string();

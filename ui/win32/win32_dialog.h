@@ -86,12 +86,15 @@ class Win32Dialog final : public DialogCore {
   HWND Item(const Control& control);
   // A size in pixels at 96 DPI, at the window's DPI.
   int Scaled(int pixels) const;
+  // The name of an icon button, or of one whose caption does not say.
+  void AddTooltip(HWND item, const std::string& text);
 
   std::atomic<HWND> hwnd_{nullptr};
   bool in_init_ = false;
   bool focus_set_ = false;
   int dpi_ = 96;
   std::vector<HICON> made_icons_;
+  HWND tooltips_ = nullptr;
 };
 
 }  // namespace zv::ui::win32

@@ -6,6 +6,8 @@
 #include <cstring>
 #include <limits>
 
+#include "ui/accessibility.h"
+
 namespace zv::ui::win32 {
 namespace {
 
@@ -169,10 +171,15 @@ bool BuildTemplate(const DialogTemplate& dialog, std::vector<DWORD>* words) {
         break;
     }
     // Edits start empty; icons get their image after creation; the rest
-    // show their caption (a small button keeps it as its name).
+    // show their caption. An icon button's text is never shown: it holds
+    // its name, which the platform's accessibility reads.
     bool captioned = c.kind != ControlKind::kEdit && c.kind != ControlKind::kIcon &&
                      c.kind != ControlKind::kSeparator;
-    out.Text(captioned ? std::string_view(c.caption) : std::string_view());
+    if (c.kind == ControlKind::kButton && (c.flags & kSmallButton)) {
+      out.Text(AccessibleNameOf(dialog, c));
+    } else {
+      out.Text(captioned ? std::string_view(c.caption) : std::string_view());
+    }
     out.Word(0);  // no creation data
   }
   out.Into(words);

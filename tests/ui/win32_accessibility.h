@@ -1,0 +1,119 @@
+// What the platform's accessibility reads of a live Win32 dialog, checked
+// against its template: an icon button's name is its window text and its
+// tooltip; radios and check boxes are of the button styles that make them
+// so; a field is named by the static right before it in tab order (the
+// order of the child windows). Fields whose template gives a name instead,
+// and the name of a captioned button beyond its tooltip, are not checked:
+// Win32 has no text of theirs to carry it.
+#ifndef ZARVELON_TESTS_UI_WIN32_ACCESSIBILITY_H_
+#define ZARVELON_TESTS_UI_WIN32_ACCESSIBILITY_H_
+
+#include <windows.h>
+
+#include <commctrl.h>
+
+#include <string>
+#include <vector>
+
+#include "ui/accessibility.h"
+#include "ui/dialog.h"
+
+namespace zv::ui::win32test {
+
+inline std::string WindowText(HWND window) {
+  char text[512] = "";
+  GetWindowTextA(window, text, sizeof text);
+  return text;
+}
+
+inline std::string ClassOf(HWND window) {
+  char name[64] = "";
+  GetClassNameA(window, name, sizeof name);
+  return name;
+}
+
+// The tooltip window the dialog owns, or null.
+inline HWND TooltipsOf(HWND dialog) {
+  struct Search {
+    HWND dialog;
+    HWND found;
+  } search{dialog, nullptr};
+  EnumThreadWindows(
+      GetWindowThreadProcessId(dialog, nullptr),
+      [](HWND window, LPARAM data) -> BOOL {
+        auto* s = reinterpret_cast<Search*>(data);
+        if (GetWindow(window, GW_OWNER) == s->dialog &&
+            lstrcmpiA(ClassOf(window).c_str(), TOOLTIPS_CLASSA) == 0) {
+          s->found = window;
+          return FALSE;
+        }
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
+inline std::string TooltipText(HWND tooltips, HWND dialog, HWND item) {
+  if (tooltips == nullptr) return "(no tooltips)";
+  char text[256] = "";
+  TTTOOLINFOA tool = {};
+  tool.cbSize = sizeof tool;
+  tool.hwnd = dialog;
+  tool.uId = reinterpret_cast<UINT_PTR>(item);
+  tool.lpszText = text;
+  SendMessageA(tooltips, TTM_GETTEXTA, sizeof text, reinterpret_cast<LPARAM>(&tool));
+  return text;
+}
+
+inline std::vector<std::string> Win32AccessibilityProblems(HWND dialog, const DialogTemplate& t) {
+  std::vector<std::string> problems;
+  HWND tooltips = TooltipsOf(dialog);
+  for (const Control& c : t.controls) {
+    HWND item = GetDlgItem(dialog, c.id);
+    const std::string name = AccessibleNameOf(t, c);
+    auto fault = [&](const std::string& what) {
+      problems.push_back(t.name + ": " + AccessibleRoleOf(c.kind) + " " + std::to_string(c.id) +
+                         " \"" + name + "\" " + what);
+    };
+    if (item == nullptr) {
+      fault("has no window");
+      continue;
+    }
+    const LONG style = GetWindowLongA(item, GWL_STYLE);
+    const LONG type = style & BS_TYPEMASK;
+    switch (c.kind) {
+      case ControlKind::kButton: {
+        // A captioned button shows its text; a name of its own ("..."
+        // buttons) is its tooltip.
+        const bool small = (c.flags & kSmallButton) != 0;
+        const std::string shown = small ? name : c.caption;
+        if (WindowText(item) != shown) fault("reads \"" + WindowText(item) + "\"");
+        if ((small || !c.name.empty()) && TooltipText(tooltips, dialog, item) != name) {
+          fault("has the tooltip \"" + TooltipText(tooltips, dialog, item) + "\"");
+        }
+        break;
+      }
+      case ControlKind::kRadio:
+        if (type != BS_AUTORADIOBUTTON && type != BS_RADIOBUTTON) fault("is not a radio button");
+        if (WindowText(item) != c.caption) fault("reads \"" + WindowText(item) + "\"");
+        break;
+      case ControlKind::kCheckBox:
+        if (type != BS_AUTOCHECKBOX && type != BS_CHECKBOX) fault("is not a check box");
+        break;
+      default:
+        if (const Control* label = LabelOf(t, c); label != nullptr && c.name.empty()) {
+          HWND before = GetWindow(item, GW_HWNDPREV);
+          if (before != GetDlgItem(dialog, label->id) ||
+              lstrcmpiA(ClassOf(before).c_str(), "Static") != 0) {
+            fault("does not follow its label in tab order");
+          }
+        }
+        break;
+    }
+  }
+  return problems;
+}
+
+}  // namespace zv::ui::win32test
+
+#endif  // ZARVELON_TESTS_UI_WIN32_ACCESSIBILITY_H_
