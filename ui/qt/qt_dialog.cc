@@ -309,8 +309,9 @@ void QtDialog::Build() {
         }
         edit->setReadOnly((control.flags & kReadOnly) != 0);
         if (control.max_chars > 0) edit->setMaxLength(control.max_chars);
-        // What the user types; changes from code are told by SetText.
-        QObject::connect(edit, &QLineEdit::textEdited, window_,
+        // What the user types or assistive technology sets; the core drops
+        // what its own SetText causes, and tells that itself.
+        QObject::connect(edit, &QLineEdit::textChanged, window_,
                          [this, id] { HandleTextEdited(id); });
         item.widget = edit;
         break;
@@ -406,7 +407,15 @@ void QtDialog::Build() {
         break;
       }
     }
-    if (auto* button = qobject_cast<QAbstractButton*>(item.widget)) {
+    if (control.kind == ControlKind::kCheckBox || control.kind == ControlKind::kRadio) {
+      // A click, the keyboard and assistive technology's "Toggle" (which
+      // does not click) all change the check; the core's own changes are
+      // quiet.
+      QObject::connect(static_cast<QAbstractButton*>(item.widget), &QAbstractButton::toggled,
+                       window_, [this, id] {
+                         if (!Quiet()) HandleClick(id);
+                       });
+    } else if (auto* button = qobject_cast<QAbstractButton*>(item.widget)) {
       QObject::connect(button, &QAbstractButton::clicked, window_, [this, id] { HandleClick(id); });
     }
     item.widget->setObjectName(QString::fromLatin1(kQtControlNamePrefix) + QString::number(id));
