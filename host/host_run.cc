@@ -149,9 +149,17 @@ class Session {
         Say("zarvelon-host: the helper has no %s; dialog skipped\n", export_name);
         continue;
       }
-      int result = dialog(nullptr);
+      const int result = dialog(nullptr);
       std::fprintf(stderr, "zarvelon-host: %s returned %d\n", export_name, result);
       if (result == 1 && NetworkModeWord(name) != nullptr) network_mode = NetworkModeWord(name);
+      // What a tune dialog chose, for people and tests driving it.
+      if (result == 1 && (name == "dvbs" || name == "dss" || name == "adv")) {
+        std::fprintf(stderr,
+                     "zarvelon-host: tune %d MHz, polarity %d, symbol rate %d, LNB %d MHz, "
+                     "22kHz %d, DiSEqC input %d\n",
+                     sc->nFrequency, sc->nPolarity, sc->nSymbolRate, sc->nLNBFrequency, sc->f22kHz,
+                     sc->nDiSEqCInput);
+      }
     }
     // A network dialog's choice, without arguments of the user's: the
     // plug-in is told the mode and streams what the dialog chose, without a
