@@ -78,7 +78,7 @@ DialogTemplate Sample() {
       {kRadioY, ControlKind::kRadio, "Y", 127, 66, 25, 10, 0},
       {kWarn, ControlKind::kIcon, "warning", 190, 64, 20, 20, 0},
       {kCombo, ControlKind::kComboList, "", 8, 80, 100, 60, 0},
-      {kAdd, ControlKind::kButton, "add", 112, 80, 12, 12, kSmallButton},
+      {kAdd, ControlKind::kButton, "add", 112, 80, 12, 12, kSmallButton, 0, "Add entry"},
       {kOff, ControlKind::kButton, "Off", 160, 80, 50, 14, kDisabled},
       {kList, ControlKind::kReportList, "", 8, 96, 204, 60, 0},
       {kLine, ControlKind::kSeparator, "", 8, 160, 204, 1, 0},
@@ -196,10 +196,12 @@ TEST_F(QtSmokeTest, RadioGroupsGlyphsAndHeadersLookAsOnWin32) {
     EXPECT_EQ(behavior.events,
               (std::vector<std::string>{"command 16", "command 15", "command 17"}));
 
-    // The small button shows the glyph Win32 draws, named by its tooltip.
+    // The small button shows the glyph Win32 draws; its name, what it
+    // does, is its tooltip.
     auto* add = Control<QPushButton>(dialog, kAdd);
     EXPECT_TRUE(add->text().isEmpty());
-    EXPECT_EQ(add->toolTip(), "add");
+    EXPECT_EQ(add->toolTip(), "Add entry");
+    EXPECT_EQ(add->accessibleName(), "Add entry");
     EXPECT_FALSE(add->icon().isNull());
     QImage glyph = add->icon().pixmap(add->iconSize()).toImage();
     if (!glyph.isNull()) {  // the dialog still closes below when it is missing
