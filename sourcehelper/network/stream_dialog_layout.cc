@@ -37,9 +37,9 @@ ui::DialogTemplate MakeStream(int mode) {
   b.Add(kStreamListLabel, K::kLabel, "Recently Used", 7, y + 2, 80, 8);
   y += 12;
   b.Add(kStreamList, K::kReportList, "", 7, y, 236, 110, ui::kGroupStart);
-  b.Add(kStreamEdit, K::kButton, "...", 249, y, 14, 12, ui::kGroupStart);
-  b.Add(kStreamDelete, K::kButton, "delete", 249, y + 14, 14, 12, ui::kSmallButton);
-  b.Add(kStreamDescription, K::kEdit, "", 7, y, 10, 12, ui::kHidden).Limit(255);
+  b.Add(kStreamEdit, K::kButton, "...", 249, y, 14, 12, ui::kGroupStart).Name("Edit description");
+  b.Add(kStreamDelete, K::kButton, "delete", 249, y + 14, 14, 12, ui::kSmallButton).Name("Delete");
+  b.Add(kStreamDescription, K::kEdit, "", 7, y, 10, 12, ui::kHidden).Limit(255).Name("Description");
   b.SetSize(270, y + 110 + 7);
   return b.Take();
 }

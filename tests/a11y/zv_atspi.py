@@ -200,6 +200,9 @@ def conformance_problems(dialog):
     problems = []
     radios = 0
     for c in controls(dialog):
+        # What is not shown is not read; the templates' own check covers it.
+        if not states(c).contains(pyatspi.STATE_VISIBLE):
+            continue
         r = role(c)
         where = f"{dialog.name}: {r} '{c.name}'"
         if r not in CONTROL_ROLES:
