@@ -153,6 +153,10 @@ class Session {
       std::fprintf(stderr, "zarvelon-host: %s returned %d\n", export_name, result);
       if (result == 1 && NetworkModeWord(name) != nullptr) network_mode = NetworkModeWord(name);
       // What a tune dialog chose, for people and tests driving it.
+      if (result == 1 && NetworkModeWord(name) != nullptr) {
+        std::fprintf(stderr, "zarvelon-host: stream %s port %d interface %s\n", sc->szAddress,
+                     sc->nPort, sc->szInterface[0] != '\0' ? sc->szInterface : "(any)");
+      }
       if (result == 1 && (name == "dvbs" || name == "dss" || name == "adv")) {
         std::fprintf(stderr,
                      "zarvelon-host: tune %d MHz, polarity %d, symbol rate %d, LNB %d MHz, "

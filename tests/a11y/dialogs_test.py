@@ -160,6 +160,29 @@ class PositionerTest(DialogCase):
         self.assertEqual(at_press, ["E0 10 38 C4", "E0 31 68 FF", "E0 31 6B 05"], out)
 
 
+class NetworkStreamTest(DialogCase):
+    def test_a_stream_chosen_from_the_recent_list(self):
+        with open(os.path.join(self.host.dir, "TCP.lst"), "wb") as out:
+            out.write(b"127.0.0.1\t5001\tFirst feed\r\n127.0.0.2\t5002\tSecond feed\r\n")
+        self.host.start("--dialog", "tcp", "--no-stream", "--", "tune=1")
+        dialog = self.host.dialog("TCP/IP Source")
+        recent = at.find(dialog, "tree", "Recently Used")
+        self.assertEqual(at.table_rows(recent), [["127.0.0.1", "5001", "First feed"],
+                                                 ["127.0.0.2", "5002", "Second feed"]])
+        at.select_row(recent, "127.0.0.2")
+        at.wait_for("the chosen stream's address",
+                    lambda: at.text_of(at.find(dialog, "text", "IP Address")) == "127.0.0.2")
+        self.assertEqual(at.text_of(at.find(dialog, "text", "Port Number")), "5002")
+        self.conforms(dialog, "tcp_recent")
+        at.press(at.find(dialog, "push button", "OK"))
+        out = self.host.finish()
+        self.assertIn("SourceHelper_TCPTuneDialog returned 1", out)
+        self.assertIn("stream 127.0.0.2 port 5002", out)
+        # The stream tuned last heads the list.
+        with open(os.path.join(self.host.dir, "TCP.lst"), "rb") as f:
+            self.assertTrue(f.read().startswith(b"127.0.0.2\t5002"))
+
+
 class ConformanceTest(DialogCase):
     def test_every_registered_dialog(self):
         names = registered_dialogs()
