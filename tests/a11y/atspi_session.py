@@ -14,13 +14,6 @@ import tempfile
 import time
 
 
-def _free_display():
-    for n in range(140, 240):
-        if not os.path.exists(f"/tmp/.X11-unix/X{n}") and not os.path.exists(f"/tmp/.X{n}-lock"):
-            return n
-    raise RuntimeError("no free X display number")
-
-
 class Session:
     def __init__(self):
         self.procs = []
@@ -32,14 +25,17 @@ class Session:
         return p
 
     def start(self):
-        n = _free_display()
-        self._spawn(["Xvfb", f":{n}", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"],
-                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        for _ in range(100):
-            if os.path.exists(f"/tmp/.X11-unix/X{n}"):
-                break
-            time.sleep(0.05)
-        else:
+        # Xvfb picks a free display itself and writes its number: two
+        # sessions started at once never share one.
+        read_end, write_end = os.pipe()
+        # No reset when the last client leaves: a host connecting then fails.
+        self._spawn(["Xvfb", "-displayfd", str(write_end), "-noreset", "-screen", "0",
+                     "1280x1024x24", "-nolisten", "tcp"],
+                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, pass_fds=(write_end,))
+        os.close(write_end)
+        with os.fdopen(read_end) as numbers:
+            n = numbers.readline().strip()
+        if not n.isdigit():
             raise RuntimeError("Xvfb did not start")
         os.environ["DISPLAY"] = f":{n}"
         bus = self._spawn(["dbus-daemon", "--session", "--nofork", "--print-address=1"],

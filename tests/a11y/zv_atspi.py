@@ -270,7 +270,8 @@ class Host:
     def dialogs(self):
         """The dialogs and message boxes the host shows now."""
         if self.proc.poll() is not None:
-            raise Failure(f"the host ended:\n{self.finish()}")
+            out = self.finish()
+            raise Failure(f"the host ended with {self.proc.returncode}:\n{out}")
         a = self.app()
         if a is None:
             return []
