@@ -32,24 +32,26 @@ inline std::string ClassOf(HWND window) {
   return name;
 }
 
+struct TooltipSearch {
+  HWND dialog;
+  HWND found;
+};
+
+inline BOOL CALLBACK FindTooltips(HWND window, LPARAM data) {
+  auto* s = reinterpret_cast<TooltipSearch*>(data);
+  if (GetWindow(window, GW_OWNER) == s->dialog &&
+      lstrcmpiA(ClassOf(window).c_str(), TOOLTIPS_CLASSA) == 0) {
+    s->found = window;
+    return FALSE;
+  }
+  return TRUE;
+}
+
 // The tooltip window the dialog owns, or null.
 inline HWND TooltipsOf(HWND dialog) {
-  struct Search {
-    HWND dialog;
-    HWND found;
-  } search{dialog, nullptr};
-  EnumThreadWindows(
-      GetWindowThreadProcessId(dialog, nullptr),
-      [](HWND window, LPARAM data) -> BOOL {
-        auto* s = reinterpret_cast<Search*>(data);
-        if (GetWindow(window, GW_OWNER) == s->dialog &&
-            lstrcmpiA(ClassOf(window).c_str(), TOOLTIPS_CLASSA) == 0) {
-          s->found = window;
-          return FALSE;
-        }
-        return TRUE;
-      },
-      reinterpret_cast<LPARAM>(&search));
+  TooltipSearch search{dialog, nullptr};
+  EnumThreadWindows(GetWindowThreadProcessId(dialog, nullptr), &FindTooltips,
+                    reinterpret_cast<LPARAM>(&search));
   return search.found;
 }
 
