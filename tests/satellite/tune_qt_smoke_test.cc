@@ -257,5 +257,48 @@ TEST_F(TuneQtSmokeTest, OpeningAfterATuneSelectsAndHighlightsTheTunedMux) {
   EXPECT_EQ(host_->SourceContext.nFrequency, 11778);
 }
 
+// Tab walks the controls in the template's order, which is the visual
+// one: each radio group is one stop, hidden and disabled controls none;
+// Enter is the default button (Tune), Escape the Cancel.
+TEST_F(TuneQtSmokeTest, KeyboardReachesTheControlsInTheirOrder) {
+  WriteAstra();
+  CopyText(host_->szCurrentSatellite, "Astra 1");
+  for (int key : {Qt::Key_Escape, Qt::Key_Return}) {
+    SCOPED_TRACE(key);
+    bool driven = false;
+    drivers_["dvbs"] = [&](QDialog* dialog, ui::DialogView&) {
+      driven = true;
+      const ui::DialogTemplate& t = TuneTemplate(TuneLayout::kDvbs);
+      std::vector<int> expected;
+      for (const ui::Control& c : t.controls) {
+        QWidget* w = dialog->findChild<QWidget*>(QString::fromLatin1(ui::kQtControlNamePrefix) +
+                                                 QString::number(c.id));
+        ASSERT_NE(w, nullptr) << c.id;
+        if (w->isVisible() && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus) &&
+            c.kind != ui::ControlKind::kLabel) {
+          expected.push_back(c.id);
+        }
+      }
+      ASSERT_GT(expected.size(), 10u);
+      dialog->activateWindow();
+      Control<QWidget>(dialog, expected.front())->setFocus(Qt::TabFocusReason);
+      std::vector<int> reached;
+      for (size_t k = 0; k < expected.size(); ++k) {
+        QWidget* focused = dialog->focusWidget();
+        ASSERT_NE(focused, nullptr);
+        reached.push_back(focused->objectName().mid(3).toInt());
+        QTest::keyClick(focused, Qt::Key_Tab);
+      }
+      EXPECT_EQ(reached, expected);
+      EXPECT_EQ(dialog->focusWidget(), Control<QWidget>(dialog, expected.front()))
+          << "Tab comes round to the first control";
+      QTest::keyClick(Control<QWidget>(dialog, kFrequency), static_cast<Qt::Key>(key));
+    };
+    const int result = RunTuneDialog(nullptr, TuneLayout::kDvbs, folder());
+    EXPECT_TRUE(driven);
+    EXPECT_EQ(result, key == Qt::Key_Return ? 1 : 0);
+  }
+}
+
 }  // namespace
 }  // namespace zv::sat
