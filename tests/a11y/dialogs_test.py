@@ -117,6 +117,25 @@ class TuneDialogTest(DialogCase):
         at.press(at.find(tune, "push button", "Cancel"))
         self.host.gone(tune)
 
+    def test_message_box_reads_its_text_and_buttons(self):
+        tune = self.open_tune()
+        satellites = at.find(tune, "tree", "Satellites")
+        at.select_row(satellites, "13.0 E")
+        for answer, kept in (("No", True), ("Yes", False)):
+            at.press(at.find(tune, "push button", "Delete satellite"))
+            box = self.host.dialog("Zarvelon Source Helper")
+            texts = [c.name for c in at.controls(box) if at.role(c) == "label"]
+            self.assertIn('Are you sure you want to remove satellite "Hotbird"?', texts)
+            buttons = sorted(c.name for c in at.controls(box) if at.role(c) == "push button")
+            self.assertEqual(buttons, ["No", "Yes"])
+            self.conforms(box, "delete_satellite_box")
+            at.press(at.find(box, "push button", answer))
+            self.host.gone(box)
+            at.wait_for(f"Hotbird {'kept' if kept else 'removed'}",
+                        lambda: (["13.0 E", "Hotbird"] in at.table_rows(satellites)) == kept)
+        at.press(at.find(tune, "push button", "Cancel"))
+        self.host.gone(tune)
+
     def test_input_setup_ok_commits_the_table(self):
         tune = self.open_tune()
         at.press(at.find(tune, "push button", "Input Setup"))
