@@ -11,7 +11,7 @@ packages=(
   wine wine64 wine32:i386
   xvfb xauth x11-utils imagemagick
   qt6-base-dev libgl-dev
-  at-spi2-core python3-pyatspi dbus-daemon
+  at-spi2-core python3-pyatspi dbus-daemon dbus-bin
 )
 
 missing=()
