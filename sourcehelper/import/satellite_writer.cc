@@ -1,0 +1,165 @@
+#include "sourcehelper/import/satellite_writer.h"
+
+#include <algorithm>
+
+#include "platform/bounded_text.h"
+#include "platform/platform.h"
+#include "sourcehelper/profile/profile.h"
+
+namespace zv::imp {
+namespace {
+
+const char* PolarityLetter(int polarisation) {
+  static constexpr const char* kLetters[] = {"V", "H", "L", "R"};
+  return polarisation >= 0 && polarisation < 4 ? kLetters[polarisation] : "";
+}
+
+const char* FecCode(int fec) {
+  switch (fec) {
+    case 0:
+      return "00";
+    case 1:
+      return "12";
+    case 2:
+      return "23";
+    case 3:
+      return "34";
+    case 5:
+      return "56";
+    case 7:
+      return "78";
+    default:
+      return "";
+  }
+}
+
+// An advanced record without a modulation is a DigiCipher II one: OQPSK
+// below 19510 ksymbols/s, QPSK at it, I/Q above; the code rate automatic.
+void AdvancedDefaults(const ImportRecord& record, int* code_rate, int* modulation) {
+  const int given = ModulationOf(record.nType);
+  if (given != 0) {
+    *code_rate = record.nFEC;
+    *modulation = given;
+    return;
+  }
+  *code_rate = 8;
+  *modulation = record.nSymbolRate < 19510 ? 7 : (record.nSymbolRate == 19510 ? 4 : 5);
+}
+
+std::string Number(int value) { return std::to_string(value); }
+
+}  // namespace
+
+std::string SatelliteFileBytes(const ImportRecord* records, size_t count, const std::string& lof,
+                               const std::string& diseqc) {
+  profile::ProfileFile file;
+  if (count == 0) return file.Serialize();
+  if (!lof.empty() && !diseqc.empty()) {
+    file.Set("ZARVELON", "LOF", lof);
+    file.Set("ZARVELON", "DISEQC", diseqc);
+  }
+  char code[16];
+  FormatText(code, sizeof code, "%04d", records[0].nOrbitalCode);
+  file.Set("SATTYPE", "1", code);
+  file.Set("SATTYPE", "2", records[0].szSatelliteName);
+  int dvb = 0, adv = 0, dss = 0;
+  char line[256];
+  for (size_t k = 0; k < count; ++k) {
+    const ImportRecord& r = records[k];
+    const int mhz = r.nFrequencyKHz / 1000;
+    const char* polarity = PolarityLetter(r.nPolarisation);
+    switch (SectionOf(r.nType)) {
+      case kSectionDvb:
+      case kSectionDss: {
+        const bool is_dss = SectionOf(r.nType) == kSectionDss;
+        int& counter = is_dss ? dss : dvb;
+        ++counter;
+        FormatText(line, sizeof line, "%d,%s,%d,%s,%s", mhz, polarity, r.nSymbolRate,
+                   FecCode(r.nFEC), r.szName);
+        file.Set(is_dss ? "DSS" : "DVB", Number(counter), line);
+        break;
+      }
+      case kSectionAdv: {
+        int code_rate, modulation;
+        AdvancedDefaults(r, &code_rate, &modulation);
+        ++adv;
+        FormatText(line, sizeof line, "%d,%s,%d,%d,%d,%s", mhz, polarity, r.nSymbolRate,
+                   code_rate, modulation, r.szName);
+        file.Set("ADV", Number(adv), line);
+        break;
+      }
+      default:
+        break;  // a section of no kind we write
+    }
+  }
+  if (dvb > 0) file.Set("DVB", "0", Number(dvb));
+  if (adv > 0) file.Set("ADV", "0", Number(adv));
+  if (dss > 0) file.Set("DSS", "0", Number(dss));
+  return file.Serialize();
+}
+
+WriteReport WriteImportedSatellites(ImportSession& session, std::vector<ImportRecord>& records,
+                                    const std::string& folder) {
+  WriteReport report;
+  if (!session.Confirm(kOverwriteQuestion)) return report;
+  report.confirmed = true;
+
+  session.Status("Sorting - phase 1");
+  std::stable_sort(records.begin(), records.end(),
+                   [](const ImportRecord& a, const ImportRecord& b) {
+                     return a.nOrbitalCode < b.nOrbitalCode;
+                   });
+  session.Status("Sorting - phase 2");
+  auto run = records.begin();
+  int satellites = 0;
+  while (run != records.end()) {
+    auto run_end = std::find_if(run, records.end(), [&](const ImportRecord& r) {
+      return r.nOrbitalCode != run->nOrbitalCode;
+    });
+    std::stable_sort(run, run_end, [](const ImportRecord& a, const ImportRecord& b) {
+      return a.nFrequencyKHz < b.nFrequencyKHz;
+    });
+    ++satellites;
+    run = run_end;
+  }
+  if (records.empty()) return report;
+
+  std::string directory = folder;
+  while (!directory.empty() && directory.back() == plat::kPathSeparator) directory.pop_back();
+  plat::CreateDirectory(directory.c_str());
+
+  // Each file is made whole in memory and replaces the old one in one step:
+  // the old file is never deleted first, so an interrupted import leaves it
+  // as it was.
+  int done = 0;
+  session.Progress(0, satellites);
+  for (auto first = records.begin(); first != records.end();) {
+    auto last = std::find_if(first, records.end(), [&](const ImportRecord& r) {
+      return r.nOrbitalCode != first->nOrbitalCode;
+    });
+    char name[32];
+    FormatText(name, sizeof name, "%04d.ini", first->nOrbitalCode);
+    const std::string path = folder + name;
+    char status[320];
+    FormatText(status, sizeof status, "Writing %s\n", path.c_str());
+    session.Status(status);
+    const profile::ProfileFile old = profile::ProfileFile::Load(path);
+    if (!old.Exists() && plat::FileExists(path.c_str())) {
+      report.failed_files.push_back(path);  // there but unreadable: its values would be lost
+    } else {
+      const std::string bytes =
+          SatelliteFileBytes(&*first, static_cast<size_t>(last - first),
+                             old.Get("ZARVELON", "LOF", 15), old.Get("ZARVELON", "DISEQC", 15));
+      if (plat::ReplaceFileAtomically(path.c_str(), bytes)) {
+        ++report.satellites;
+      } else {
+        report.failed_files.push_back(path);
+      }
+    }
+    session.Progress(++done, satellites);
+    first = last;
+  }
+  return report;
+}
+
+}  // namespace zv::imp
