@@ -3,8 +3,10 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
 
 #include "host/helper_export_table.h"
+#include "host/host_import.h"
 
 namespace zv::host {
 namespace {
@@ -19,8 +21,12 @@ const char* DialogExportOf(const std::string& name) {
 }
 
 bool KnownDialog(const std::string& name) {
-  return name == "tune" || DialogExportOf(name) != nullptr;
+  return name == "tune" || DialogExportOf(name) != nullptr || ImportDialogKind(name) >= 0;
 }
+
+// One export opens the four import dialogs, told apart by its kind.
+constexpr const char* kImportDialogNames = "import-sdx, import-csv, import-xml, import-scan-tables";
+constexpr const char* kImportExport = "SourceHelper_ImportSatelliteList";
 
 // Appends the words of text to out as lines of at most width characters,
 // each after indent.
@@ -75,9 +81,13 @@ const char* HostUsage() {
         "  --seconds S          stop after S seconds of streaming\n"
         "  --packets N          stop after N packets (the output holds exactly N)\n"
         "  --dialog NAME        open a dialog first: tune (the plug-in's, also with\n";
-    AppendWrapped(std::string("arguments), ") + kHelperDialogNames + " (the helper's)",
+    AppendWrapped(std::string("arguments), ") + kHelperDialogNames + ", " + kImportDialogNames +
+                      " (the helper's)",
                   std::string(23, ' '), 79, &text);
     text +=
+        "  --import KIND PATH   fill the satellite database beside the host, then exit:\n"
+        "                       sdx FOLDER, csv FILE [--dcii FILE], xml FILE,\n"
+        "                       scan-tables FOLDER (--yes: overwrite without asking)\n"
         "  --no-stream          tune only, do not stream\n"
         "  --skip N             pass over N eligible devices (nDeviceSkip)\n"
         "  --quiet              no message boxes from the plug-in\n"
@@ -89,7 +99,15 @@ const char* HostUsage() {
   return usage.c_str();
 }
 
-const char* DialogExport(const std::string& name) { return DialogExportOf(name); }
+const char* DialogExport(const std::string& name) {
+  return ImportDialogKind(name) >= 0 ? kImportExport : DialogExportOf(name);
+}
+
+int ImportDialogKind(const std::string& name) {
+  constexpr std::string_view kPrefix = "import-";
+  if (name.compare(0, kPrefix.size(), kPrefix) != 0) return -1;
+  return ImportKindOf(name.substr(kPrefix.size()));
+}
 
 const char* NetworkModeWord(const std::string& dialog) {
   if (dialog == "udp-multicast") return "multicast";
@@ -153,11 +171,25 @@ bool ParseHostOptions(int argc, const char* const* argv, HostOptions* options, s
     } else if (arg == "--dialog") {
       if (!value(&v)) return false;
       if (!KnownDialog(v)) {
-        *error =
-            std::string("--dialog: unknown dialog ") + v + " (tune, " + kHelperDialogNames + ")";
+        *error = std::string("--dialog: unknown dialog ") + v + " (tune, " + kHelperDialogNames +
+                 ", " + kImportDialogNames + ")";
         return false;
       }
       options->dialogs.push_back(v);
+    } else if (arg == "--import") {
+      const char* path = nullptr;
+      if (!value(&v) || !value(&path)) return false;
+      if (ImportKindOf(v) < 0) {
+        *error = std::string("--import: unknown kind ") + v + " (sdx, csv, xml, scan-tables)";
+        return false;
+      }
+      options->import_kind = v;
+      options->import_path = path;
+    } else if (arg == "--dcii") {
+      if (!value(&v)) return false;
+      options->dcii_path = v;
+    } else if (arg == "--yes") {
+      options->yes = true;
     } else if (arg == "--no-stream") {
       options->no_stream = true;
     } else if (arg == "--list-exports") {
@@ -174,6 +206,10 @@ bool ParseHostOptions(int argc, const char* const* argv, HostOptions* options, s
       *error = "unknown option " + arg;
       return false;
     }
+  }
+  if (!options->dcii_path.empty() && options->import_kind != "csv") {
+    *error = "--dcii goes with --import csv";
+    return false;
   }
   return true;
 }

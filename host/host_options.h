@@ -31,6 +31,12 @@ struct HostOptions {
   int device_skip = 0;  // nDeviceSkip
   int status = -1;      // status line: -1 when stderr is a terminal, 0 never, 1 always
   bool help = false;
+  // --import KIND PATH [--dcii PATH] [--yes]: an import instead of a stream;
+  // KIND is sdx, csv, xml or scan-tables.
+  std::string import_kind;
+  std::string import_path;
+  std::string dcii_path;
+  bool yes = false;  // answer the overwrite question with Yes
 };
 
 // Parses argv[1..argc-1]. On a usage error returns false with a message.
@@ -42,6 +48,9 @@ const char* HostUsage();
 // The helper export that opens a named dialog, or null for an unknown name
 // ("tune" is the plug-in's own and has no helper export).
 const char* DialogExport(const std::string& name);
+// The kind of SourceHelper_ImportSatelliteList a dialog name opens
+// ("import-sdx" 0 ... "import-scan-tables" 3), -1 for any other name.
+int ImportDialogKind(const std::string& name);
 
 // For the network dialogs (udp-multicast, udp-unicast, tcp): the mode word
 // of the network plug-in's command line ("multicast", "unicast", "tcp");

@@ -9,6 +9,7 @@
 #include "base/delivery_ring_reader.h"
 #include "base/ts_analyser.h"
 #include "base/ts_packet.h"
+#include "host/host_import.h"
 #include "host/host_libraries.h"
 #include "host/host_settings.h"
 #include "host/stream_report.h"
@@ -144,6 +145,17 @@ class Session {
         continue;
       }
       const char* export_name = DialogExport(name);
+      if (const int kind = ImportDialogKind(name); kind >= 0) {
+        auto import = reinterpret_cast<int (*)(HWND, int)>(
+            plat::FindExport(helper_.module, export_name));
+        if (import == nullptr) {
+          Say("zarvelon-host: the helper has no %s; dialog skipped\n", export_name);
+        } else {
+          std::fprintf(stderr, "zarvelon-host: %s(%d) returned %d\n", export_name, kind,
+                       import(nullptr, kind));
+        }
+        continue;
+      }
       DialogFunction dialog = FindDialog(helper_, export_name);
       if (dialog == nullptr) {
         Say("zarvelon-host: the helper has no %s; dialog skipped\n", export_name);
@@ -297,6 +309,7 @@ int RunHost(const HostOptions& options) {
     std::fputs(HostUsage(), stdout);
     return kExitOk;
   }
+  if (!options.import_kind.empty()) return RunImportCommand(options, "", stdin);
   HostRecords records;
   HostContext* ctx = records.ctx.get();
   ApplyDefaultSettings(ctx);

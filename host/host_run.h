@@ -20,6 +20,7 @@ enum ExitCode {
   kExitNotLocked = 7,   // Zarvelon_Tune found nothing usable
   kExitOutput = 8,      // the output cannot be written
   kExitDataLost = 9,    // the host fell behind and buffers were overwritten
+  kExitImport = 10,     // --import found nothing, stopped, or could not write a file
 };
 
 int RunHost(const HostOptions& options);

@@ -23,6 +23,7 @@ set(ZV_HELPER_EXPORTS
   "25 SourceHelper_ResetFirstTimeFlag zv_sh_core"
   "26 SourceHelper_DiSEqCPositionerDialog zv_sh_positioner positioner"
   "27 SourceHelper_UDPMulticastTuneDialog zv_sh_network udp-multicast"
+  "29 SourceHelper_ImportSatelliteList zv_sh_import"
   "30 SourceHelper_GetZarvelonVersion zv_sh_core"
   "31 SourceHelper_UDPUnicastTuneDialog zv_sh_network udp-unicast"
   "32 SourceHelper_StartSyncThread zv_sh_core"

@@ -59,6 +59,10 @@ ZV_HELPER_API int SourceHelper_GetATSCChannelFromFrequency(int mhz);            
 ZV_HELPER_API void SourceHelper_ResetFirstTimeFlag(void);                              /* 25 */
 ZV_HELPER_API int SourceHelper_DiSEqCPositionerDialog(HWND parent);                    /* 26 */
 ZV_HELPER_API int SourceHelper_UDPMulticastTuneDialog(HWND parent);                    /* 27 */
+/* Opens an import dialog modally over parent: kind 0 "Import SatcoDX", 1
+ * "Import CSV", 2 "Import satellites.xml", 3 "Import scan tables". Returns 0;
+ * any other kind opens nothing. */
+ZV_HELPER_API int SourceHelper_ImportSatelliteList(HWND parent, int kind);              /* 29 */
 ZV_HELPER_API int SourceHelper_GetZarvelonVersion(int* major, int* minor, int* build); /* 30 */
 ZV_HELPER_API int SourceHelper_UDPUnicastTuneDialog(HWND parent);                      /* 31 */
 ZV_HELPER_API int SourceHelper_StartSyncThread(SourceContext* ctx, int mode);          /* 32 */

@@ -7,10 +7,12 @@
 
 #include <string_view>
 
+#include "sourcehelper/core/helper_caption.h"
+
 namespace zv::imp {
 
 // The caption of every message of the imports.
-inline constexpr const char* kImportCaption = "Zarvelon Source Helper";
+inline constexpr const char* kImportCaption = sh::kHelperCaption;
 
 class ImportSession {
  public:

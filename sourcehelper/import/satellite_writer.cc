@@ -4,7 +4,7 @@
 
 #include "platform/bounded_text.h"
 #include "platform/platform.h"
-#include "sourcehelper/profile/profile.h"
+#include "base/profile.h"
 
 namespace zv::imp {
 namespace {

@@ -14,7 +14,7 @@
 #include <gtest/gtest.h>
 
 #include "sourcehelper/import/import_session.h"
-#include "sourcehelper/profile/profile.h"
+#include "base/profile.h"
 
 namespace zv::imp::test {
 

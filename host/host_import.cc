@@ -1,0 +1,121 @@
+#include "host/host_import.h"
+
+#include <string_view>
+
+#include "host/host_run.h"
+#include "host/terminal.h"
+#include "platform/platform.h"
+#include "sourcehelper/import/import_run.h"
+
+namespace zv::host {
+namespace {
+
+class TerminalSession : public imp::ImportSession {
+ public:
+  TerminalSession(bool yes, std::FILE* answer, bool bar) : yes_(yes), answer_(answer), bar_(bar) {}
+  ~TerminalSession() override { EndBar(); }
+
+  void Status(std::string_view) override {}  // the bar and the summary say it all
+  bool Confirm(std::string_view question) override {
+    EndBar();
+    if (yes_) return true;
+    std::fprintf(stderr, "%.*s [y/N] ", static_cast<int>(question.size()), question.data());
+    std::fflush(stderr);
+    char line[16] = "";
+    if (answer_ == nullptr || std::fgets(line, sizeof line, answer_) == nullptr) {
+      std::fputs("\n", stderr);
+      return false;
+    }
+    return line[0] == 'y' || line[0] == 'Y';
+  }
+  void Warn(std::string_view text) override { Say("warning", text); }
+  void Fail(std::string_view text) override { Say("error", text); }
+  void Progress(int done, int total) override {
+    if (!bar_ || total <= 0) return;
+    const int width = 40;
+    const int filled = static_cast<int>(static_cast<long long>(width) * done / total);
+    std::fprintf(stderr, "\r[%.*s%*s] %d/%d", filled,
+                 "########################################", width - filled, "", done, total);
+    std::fflush(stderr);
+    open_bar_ = true;
+  }
+
+ private:
+  void EndBar() {
+    if (open_bar_) std::fputs("\n", stderr);
+    open_bar_ = false;
+  }
+  void Say(const char* kind, std::string_view text) {
+    EndBar();
+    std::fprintf(stderr, "zarvelon-host: %s: %.*s\n", kind, static_cast<int>(text.size()),
+                 text.data());
+  }
+  bool yes_;
+  std::FILE* answer_;
+  bool bar_;
+  bool open_bar_ = false;
+};
+
+std::string HostSatellitesFolder() {
+  char path[1024] = "";
+  int n = plat::ModuleFileName(nullptr, path, sizeof path);
+  std::string folder(path, n > 0 ? n : 0);
+  const size_t cut = folder.find_last_of(plat::kPathSeparator);
+  folder = cut == std::string::npos ? std::string() : folder.substr(0, cut + 1);
+  return folder + "Satellites" + plat::kPathSeparator;
+}
+
+}  // namespace
+
+int ImportKindOf(const std::string& word) {
+  if (word == "sdx") return 0;
+  if (word == "csv") return 1;
+  if (word == "xml") return 2;
+  if (word == "scan-tables") return 3;
+  return -1;
+}
+
+int RunImportCommand(const HostOptions& options, const std::string& satellites_folder,
+                     std::FILE* answer) {
+  imp::ImportRequest request;
+  request.kind = static_cast<imp::ImportKind>(ImportKindOf(options.import_kind));
+  request.path = options.import_path;
+  request.dcii_path = options.dcii_path;
+  const std::string folder = satellites_folder.empty() ? HostSatellitesFolder() : satellites_folder;
+  TerminalSession session(options.yes, answer, StderrIsTerminal());
+  const imp::ImportSummary summary = imp::RunImport(request, session, folder);
+
+  std::printf("import: %d files read, %d records kept, %d dropped\n", summary.files_read,
+              summary.records_kept, [&] {
+                int dropped = 0;
+                for (int n : summary.dropped) dropped += n;
+                return dropped;
+              }());
+  for (int k = 0; k < static_cast<int>(imp::Drop::kCount); ++k) {
+    if (summary.dropped[k] > 0) {
+      std::printf("  dropped, %s: %d\n", imp::DropName(static_cast<imp::Drop>(k)),
+                  summary.dropped[k]);
+    }
+  }
+  switch (summary.end) {
+    case imp::ImportEnd::kNothingFound:
+      std::printf("import: no input file found in %s; nothing written\n", request.path.c_str());
+      return kExitImport;
+    case imp::ImportEnd::kStopped:
+      std::printf("import: stopped; nothing written\n");
+      return kExitImport;
+    case imp::ImportEnd::kDeclined:
+      std::printf("import: not confirmed; nothing written\n");
+      return kExitCancelled;
+    case imp::ImportEnd::kWritten:
+      break;
+  }
+  std::printf("import: %d satellites written to %s\n", summary.written.satellites,
+              folder.c_str());
+  for (const std::string& failed : summary.written.failed_files) {
+    std::printf("  not written, left as it was: %s\n", failed.c_str());
+  }
+  return summary.written.failed_files.empty() ? kExitOk : kExitImport;
+}
+
+}  // namespace zv::host
