@@ -1,0 +1,100 @@
+// The four import dialogs on the real Win32 backend (Windows targets, with a
+// display): captions, labels and buttons whole on one line, and a
+// screenshot of each. "Import SatcoDX" then runs an import of a folder
+// without ".sdx" files, whose worker closes the dialog by itself, and
+// "Import CSV" one of a missing file, whose message keeps it open.
+#include <windows.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "sourcehelper/import/import_dialogs.h"
+#include "tests/import/import_smoke.h"
+#include "tests/platform/temp_folder.h"
+#include "tests/ui/win32_screenshot.h"
+#include "ui/dialog.h"
+#include "zarvelon/records.h"
+#include "zarvelon/sourcehelper.h"
+
+namespace zv::imp {
+namespace {
+
+using namespace zv::ui::win32test;
+
+bool FitsOnOneLine(HWND dialog, int id, std::string* why) {
+  HWND control = GetDlgItem(dialog, id);
+  const std::string text = Text(control);
+  HDC dc = GetDC(control);
+  HGDIOBJ old =
+      SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageA(control, WM_GETFONT, 0, 0)));
+  SIZE size{};
+  GetTextExtentPoint32A(dc, text.c_str(), static_cast<int>(text.size()), &size);
+  SelectObject(dc, old);
+  ReleaseDC(control, dc);
+  RECT client{};
+  GetClientRect(control, &client);
+  *why = "\"" + text + "\" needs " + std::to_string(size.cx) + " pixels, has " +
+         std::to_string(client.right - client.left);
+  return size.cx <= client.right - client.left;
+}
+
+TEST(ImportWin32SmokeTest, DialogsShowTheirWholeTexts) {
+  if (!HaveDisplay()) GTEST_SKIP() << "no display";
+  plat::TempFolder folder;
+  CreateDirectoryA((folder.Folder() + "\\empty").c_str(), nullptr);
+  CreateDirectoryA((folder.Folder() + "\\Satellites").c_str(), nullptr);
+  auto host = std::make_unique<HostContext>();
+  std::memset(host.get(), 0, sizeof(HostContext));
+  SourceHelper_Init(host.get());
+
+  HangGuard guard(60);
+  BoxAnswerer boxes;
+  DialogDrivers drivers;
+  std::vector<std::string> shots;
+  for (const test::ImportSmokeCase& c : test::ImportSmokeCases()) {
+    drivers.OnDialog(c.name, [&](HWND dialog) {
+      SCOPED_TRACE(c.name);
+      EXPECT_EQ(Text(dialog), c.caption);
+      EXPECT_EQ(SendDlgItemMessageA(dialog, kImportPath, EM_GETLIMITTEXT, 0, 0), 259);
+      for (const auto& [id, text] : c.texts) {
+        EXPECT_EQ(Text(dialog, id), text);
+        std::string why;
+        EXPECT_TRUE(FitsOnOneLine(dialog, id, &why)) << why;
+      }
+      if (!IsWindowVisible(dialog)) ShowWindow(dialog, SW_SHOW);
+      SetFieldText(dialog, kImportPath, folder.Folder() + "\\empty");
+      PumpUntil([] { return false; }, 300);
+      Bitmap shot;
+      shots.push_back(SaveScreenshot(dialog, c.name, &shot));
+      EXPECT_GT(shot.DistinctColours(), 2u);
+      if (c.kind == ImportKind::kSatcoDx) {
+        Click(dialog, kImportStart);  // nothing to import: the worker closes the dialog
+      } else if (c.kind == ImportKind::kCsv) {
+        Click(dialog, kImportStart);  // a folder is no DVB file: a message, still open
+        EXPECT_TRUE(PumpUntil([&] { return IsWindowEnabled(GetDlgItem(dialog, kImportCancel)); }));
+        EXPECT_TRUE(IsWindow(dialog));
+        Click(dialog, kImportCancel);
+      } else {
+        Close(dialog);
+      }
+    });
+    EXPECT_EQ(RunImportDialog(nullptr, static_cast<int>(c.kind), folder.Folder() + "\\Satellites\\"),
+              0);
+  }
+  EXPECT_FALSE(guard.Fired());
+  EXPECT_TRUE(drivers.Unused().empty());
+  EXPECT_EQ(drivers.Undriven(), std::vector<std::string>{});
+  ASSERT_EQ(shots.size(), 4u);
+  for (const std::string& path : shots) EXPECT_FALSE(path.empty());
+  ASSERT_EQ(boxes.Seen().size(), 1u);
+  EXPECT_EQ(boxes.Seen()[0].text, "Unable to open DVB file specified");
+  EXPECT_EQ(boxes.Seen()[0].caption, "Zarvelon Source Helper");
+  SourceHelper_Init(nullptr);
+}
+
+}  // namespace
+}  // namespace zv::imp
