@@ -77,9 +77,8 @@ ProfileFile::Line ProfileFile::ParseLine(std::string text) {
 }
 
 ProfileFile ProfileFile::Load(const std::string& path) {
-  ProfileFile file;
+  ProfileFile file;  // holds the section of the lines before any header
   file.path_ = path;
-  file.sections_.emplace_back();  // the lines before any header
   std::string contents;
   if (!plat::ReadWholeFile(path.c_str(), &contents)) {
     file.unreadable_ = plat::FileExists(path.c_str());

@@ -25,7 +25,8 @@ namespace zv::profile {
 // One file parsed once, for many reads (and writes, saved together).
 class ProfileFile {
  public:
-  ProfileFile() = default;
+  // An empty file in memory, without a path (Serialize gives its bytes).
+  ProfileFile() { sections_.emplace_back(); }
   // A missing or unreadable file loads as empty; Exists() tells which.
   static ProfileFile Load(const std::string& path);
 

@@ -180,6 +180,18 @@ TEST_F(ProfileTest, WritesPlaceKeysAndSections) {
   }
 }
 
+// A file made in memory, never loaded, serializes every header it got.
+TEST_F(ProfileTest, FileMadeInMemory) {
+  ProfileFile file;
+  EXPECT_EQ(file.Serialize(), "");
+  ASSERT_TRUE(file.Set("SATTYPE", "1", "0192"));
+  ASSERT_TRUE(file.Set("DVB", "1", "11778,V,27500,34,"));
+  ASSERT_TRUE(file.Set("sattype", "2", "Astra"));
+  EXPECT_EQ(file.Serialize(), "[SATTYPE]\r\n1=0192\r\n2=Astra\r\n[DVB]\r\n1=11778,V,27500,34,\r\n");
+  EXPECT_EQ(file.Get("SATTYPE", "2"), "Astra");
+  EXPECT_FALSE(file.Save());  // no path to save to
+}
+
 TEST_F(ProfileTest, RefusesNamesThatCannotBeReadBack) {
   const std::string before = "[A]\r\na=1\r\n";
   struct Case {
