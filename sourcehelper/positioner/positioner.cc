@@ -99,16 +99,21 @@ double USALSAngle(int site_latitude, int site_longitude, int orbital_position) {
   // One-argument arctangents throughout: the motor's angle is folded into
   // -90..+90 degrees, which a two-argument form would not do.
   // North of the equator (and on it) the quotient gives the azimuth from
-  // due south and pi turns it into the convention of the last step; south of
+  // due south and pi turns it into the convention of the last step. South of
   // it the satellites lie to the north and the quotient already has that
-  // convention. Adding pi there too would send the dish the wrong way (34 S,
-  // a satellite 12 degrees east: -40.8 instead of +13.7 degrees).
-  const double az = std::atan(std::tan(d) / std::sin(lat)) + (lat < 0 ? 0.0 : kPi);
+  // convention, so the half turn is left out; the result is then the hour
+  // angle, east positive. A polar mount there faces north and its motor
+  // turns the other way for the same satellite, so the sign is mirrored:
+  // 34 S, a satellite 12 degrees east gives -13.7 degrees (D0 DB).
+  const bool south = lat < 0;
+  const double az = std::atan(std::tan(d) / std::sin(lat)) + (south ? 0.0 : kPi);
   const double x = std::acos(std::cos(d) * std::cos(lat));
   const double el = std::atan((std::cos(x) - kEarthToOrbit) / std::sin(x));
-  return std::atan(-(std::cos(el) * std::sin(az)) /
-                   (std::sin(el) * std::cos(lat) - std::cos(el) * std::cos(az) * std::sin(lat))) *
-         kRadiansToDegrees;
+  const double angle =
+      std::atan(-(std::cos(el) * std::sin(az)) /
+                (std::sin(el) * std::cos(lat) - std::cos(el) * std::cos(az) * std::sin(lat))) *
+      kRadiansToDegrees;
+  return south ? -angle : angle;
 }
 
 USALSBytes EncodeUSALSAngle(double degrees) {

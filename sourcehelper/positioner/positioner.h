@@ -61,8 +61,9 @@ DiSEqCMessage GoToAngleMessage(uint8_t framing, USALSBytes data);
 // The motor angle in degrees (-90 to +90, NaN for a site on the equator at
 // the satellite's own longitude) for a site and a satellite given in
 // thousandths of a degree, north and east positive: the hour angle of the
-// satellite seen from the site, east positive in both hemispheres. No
-// visibility test: a satellite below the horizon still yields an angle.
+// satellite seen from the site, east positive north of the equator and on
+// it, mirrored (west positive) south of it, where a polar mount faces north
+// and its motor turns the other way. No visibility test: a satellite below the horizon still yields an angle.
 double USALSAngle(int site_latitude, int site_longitude, int orbital_position);
 
 // The two data bytes of the go-to-angle message for an angle in degrees.

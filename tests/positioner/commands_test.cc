@@ -75,6 +75,37 @@ TEST(USALSAngleTest, WorkedSites) {
   }
 }
 
+// South of the equator: the hour angle's magnitude with its sign mirrored,
+// since a polar mount there faces north. Worked from vector geometry (the
+// line of sight projected on the equatorial plane), not from the rule.
+TEST(USALSAngleTest, SouthernSitesMirrorTheHourAngle) {
+  struct Case {
+    const char* site;
+    int latitude, longitude, orbital;
+    double hour_angle;  // east positive
+    uint8_t b1, b2;
+  };
+  const Case cases[] = {
+      {"34 S 0 E", -34000, 0, 12000, 13.70, 0xD0, 0xDB},
+      {"Sydney", -33870, 151210, 160000, 10.05, 0xD0, 0xA0},
+      {"Sydney", -33870, 151210, 128000, -26.41, 0xE1, 0xA6},
+      {"Johannesburg", -26200, 28050, 68500, 46.06, 0xD2, 0xE0},
+      {"Johannesburg", -26200, 28050, -1000, -33.33, 0xE2, 0x15},
+      {"Buenos Aires", -34600, -58380, -43100, 17.42, 0xD1, 0x16},
+      {"Buenos Aires", -34600, -58380, -72000, -15.53, 0xE0, 0xF8},
+      {"Perth", -31950, 115860, 138000, 25.28, 0xD1, 0x93},
+      {"Perth", -31950, 115860, 91500, -27.79, 0xE1, 0xBB},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.site << " to " << c.orbital);
+    const double angle = USALSAngle(c.latitude, c.longitude, c.orbital);
+    EXPECT_NEAR(angle, -c.hour_angle, 0.005);
+    const USALSBytes bytes = EncodeUSALSAngle(angle);
+    EXPECT_EQ(bytes.b1, c.b1);
+    EXPECT_EQ(bytes.b2, c.b2);
+  }
+}
+
 TEST(USALSAngleTest, EncodingEdges) {
   struct Case {
     double degrees;
@@ -155,8 +186,11 @@ TEST(USALSAngleTest, AgreesWithGeometryInBothHemispheres) {
       for (double offset : offsets) {
         const double sat = lon + offset;
         double elevation = 0;
-        const double expected = HourAngleDegrees(lat, lon, sat, &elevation);
+        const double hour_angle = HourAngleDegrees(lat, lon, sat, &elevation);
         if (elevation <= 0) continue;  // the motor is never pointed there
+        // A mount south of the equator faces north: its motor turns the
+        // other way.
+        const double expected = lat < 0 ? -hour_angle : hour_angle;
         (lat < 0 ? south : north) = true;
         const int m_lat = static_cast<int>(std::lround(lat * 1000));
         const int m_lon = static_cast<int>(std::lround(lon * 1000));

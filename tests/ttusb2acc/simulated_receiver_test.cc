@@ -9,6 +9,7 @@
 
 #include "base/ts_analyser.h"
 #include "devices/ttusb2acc/ttusb2acc.h"
+#include "sourcehelper/positioner/positioner.h"
 #include "tests/tsgen/clean_stream.h"
 
 namespace zv::ttusb {
@@ -201,13 +202,14 @@ TEST(MotorAngle, MatchesTheKnownPointingsAndDecodesGoToBytes) {
   EXPECT_NEAR(MotorAngleFor(52.0, 0.0, 19.2), 21.12, 0.005);
   EXPECT_NEAR(MotorAngleFor(52.0, 0.0, -30.0), -32.90, 0.005);
   EXPECT_NEAR(MotorAngleFor(45.0, 10.0, 13.0), 3.36, 0.005);
-  // South of the equator a dish turns the same way, by the same angle, as at
-  // the mirrored northern site.
+  // South of the equator the mount faces north: the motor turns by the same
+  // angle as at the mirrored northern site, the other way.
   for (double d : {-40.0, -12.0, 0.5, 12.0, 40.0}) {
-    EXPECT_NEAR(MotorAngleFor(-34.0, 18.0, 18.0 + d), MotorAngleFor(34.0, 18.0, 18.0 + d), 1e-9)
+    EXPECT_NEAR(MotorAngleFor(-34.0, 18.0, 18.0 + d), -MotorAngleFor(34.0, 18.0, 18.0 + d), 1e-9)
         << d;
   }
-  EXPECT_NEAR(MotorAngleFor(-34.0, 0.0, 12.0), 13.7, 0.05);
+  EXPECT_NEAR(MotorAngleFor(-34.0, 0.0, 12.0), -13.70, 0.005);
+  EXPECT_NEAR(MotorAngleFor(-33.87, 151.21, 128.0), 26.41, 0.005);
   const struct {
     uint8_t b1, b2;
     double degrees;
@@ -260,6 +262,55 @@ TEST_F(SimulatedReceiverTest, MotorFollowsGoToDriveLimitsAndMemories) {
   // The positioner's address only: a switch message does not move it.
   Send({0xE0, 0x10, 0x6E, 0xE1, 0x52});
   EXPECT_DOUBLE_EQ(receiver_->MotorAngle(), 0.0);
+}
+
+// A motorised dish at Sydney, driven the way the positioner drives it: the
+// angle and bytes of the positioner's own rule, the go-to message sent three
+// times. Each satellite is received after its go-to and the other is not.
+TEST(SouthernMount, PositionerGoToEndsOnTheSatelliteAsked) {
+  SettingsResult r = ParseReceiverSettings(
+      "[receiver]\nbackend=simulated\nrealtime=0\n"
+      "[input burstA]\nlnb=9750,10600,11700\nsatellite=motor\n"
+      "[satellite Optus 160E]\nposition=160.0\ntransponder=12407 H 22500\n"
+      "[satellite JCSAT 128E]\nposition=128.0\ntransponder=12538 V 21096\n"
+      "[motor]\nsite=-33.87,151.21\nangle=0.0\nspeed=2.0\n");
+  ASSERT_EQ(r.error, "");
+  auto settings = std::make_shared<const ReceiverSettings>(r.settings);
+  uint64_t now = 1000;
+  SimulatedReceiver receiver(settings, 0, [&now] { return now; });
+  receiver.SendDiSEqC(nullptr, 0, 0);  // burst A: the motor's input
+  struct Target {
+    int orbital;  // thousandths of a degree
+    int mhz, sr, voltage;
+  };
+  const Target optus{160000, 12407, 22500, 18}, jcsat{128000, 12538, 21096, 13};
+  auto locked_on = [&](const Target& t) {
+    TuneRequest request;
+    request.frequency_khz = static_cast<uint32_t>(t.mhz) * 1000;
+    request.symbol_rate = static_cast<uint32_t>(t.sr) * 1000;
+    request.lnb_khz = 10600000;
+    request.tone = true;
+    request.voltage = t.voltage;
+    receiver.SetChannel(request);
+    SignalState state;
+    EXPECT_TRUE(receiver.ReadState(&state));
+    return state.locked;
+  };
+  EXPECT_FALSE(locked_on(optus));
+  EXPECT_FALSE(locked_on(jcsat));
+  for (const Target* t : {&optus, &jcsat, &optus}) {
+    SCOPED_TRACE(t->orbital);
+    const double angle = zv::pos::USALSAngle(-33870, 151210, t->orbital);
+    const zv::pos::USALSBytes bytes = zv::pos::EncodeUSALSAngle(angle);
+    for (uint8_t framing : {0xE0, 0xE1, 0xE0}) {
+      const zv::pos::DiSEqCMessage m = zv::pos::GoToAngleMessage(framing, bytes);
+      receiver.SendDiSEqC(m.bytes, m.length, kNoBurst);
+    }
+    EXPECT_TRUE(locked_on(*t));
+    EXPECT_FALSE(locked_on(t == &optus ? jcsat : optus));
+  }
+  // Optus lies east of Sydney: the motor turns "west" (D0) to face it.
+  EXPECT_LT(receiver.MotorAngle(), 0.0);
 }
 
 TEST(DeviceLibrary, ClassesReachTheInstalledBackend) {

@@ -27,13 +27,18 @@ double MotorAngleFor(double latitude, double longitude, double satellite) {
   double lat = latitude * kRadians;
   double d = (satellite - longitude) * kRadians;
   // The real geometry, as the positioner sends it: the half turn of the
-  // azimuth belongs to sites north of the equator only.
-  double az = std::atan(std::tan(d) / std::sin(lat)) + (lat < 0 ? 0.0 : 3.141592653589793);
+  // azimuth belongs to sites north of the equator only, and south of it the
+  // mount faces north, so its motor turns the other way: the hour angle with
+  // its sign mirrored.
+  const bool south = lat < 0;
+  double az = std::atan(std::tan(d) / std::sin(lat)) + (south ? 0.0 : 3.141592653589793);
   double x = std::acos(std::cos(d) * std::cos(lat));
   double el = std::atan((std::cos(x) - kEarthToOrbit) / std::sin(x));
-  return std::atan(-(std::cos(el) * std::sin(az)) /
-                   (std::sin(el) * std::cos(lat) - std::cos(el) * std::cos(az) * std::sin(lat))) /
-         kRadians;
+  double angle =
+      std::atan(-(std::cos(el) * std::sin(az)) /
+                (std::sin(el) * std::cos(lat) - std::cos(el) * std::cos(az) * std::sin(lat))) /
+      kRadians;
+  return south ? -angle : angle;
 }
 
 double DecodeGoToAngle(uint8_t b1, uint8_t b2) {

@@ -6,8 +6,9 @@
 // The motor follows halt, limits off, set east/west limit, drive (steps,
 // seconds or continuous), store, go to position and go to angle. Drives
 // move at the configured speed on the given clock; go-to commands arrive at
-// once. Positions are motor angles in degrees, east positive, as USALS
-// counts them. Not thread-safe: the receiver holds its lock around it.
+// once. Positions are motor angles in degrees as USALS counts them: east
+// positive, and for a site south of the equator (a mount facing north) the
+// motor's own sense, west of the site positive. Not thread-safe: the receiver holds its lock around it.
 #ifndef ZARVELON_DEVICES_TTUSB2ACC_SIMULATED_DISH_H_
 #define ZARVELON_DEVICES_TTUSB2ACC_SIMULATED_DISH_H_
 
@@ -20,8 +21,9 @@
 
 namespace zv::ttusb {
 
-// The motor angle that points a dish at a satellite (all in degrees, east
-// and north positive), between -90 and 90.
+// The motor angle that points a dish at a satellite (the arguments in
+// degrees, east and north positive), between -90 and 90; south of the
+// equator the hour angle mirrored.
 double MotorAngleFor(double latitude, double longitude, double satellite);
 // The go-to-angle data bytes b1 b2 decoded into degrees.
 double DecodeGoToAngle(uint8_t b1, uint8_t b2);
