@@ -314,8 +314,13 @@ int RunHost(const HostOptions& options) {
   HostContext* ctx = records.ctx.get();
   ApplyDefaultSettings(ctx);
   std::string settings_path = SettingsPath(options);
-  std::string settings_text;
-  bool had_settings = plat::ReadWholeFile(settings_path.c_str(), &settings_text);
+  std::string settings_text, settings_error;
+  bool had_settings = plat::ReadWholeFile(settings_path.c_str(), &settings_text, &settings_error);
+  if (!settings_error.empty()) {
+    // Never run on defaults and then save them over a file that is there.
+    Say("zarvelon-host: settings %s\n", settings_path + ": " + settings_error);
+    return kExitUsage;
+  }
   if (had_settings) ApplySettings(settings_text, ctx);
   std::string loaded = FormatSettings(*ctx);
 

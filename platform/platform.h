@@ -95,7 +95,14 @@ HANDLE CreateFileForWrite(const char* path);              // truncates; null on 
 int ReadFile(HANDLE file, void* buffer, int size);        // bytes read, 0 at end/failure
 bool WriteFile(HANDLE file, const void* data, int size);  // all or false
 void CloseFile(HANDLE file);
-bool ReadWholeFile(const char* path, std::string* contents);
+// Files read whole are regular files of at most this many bytes (64 MiB,
+// far beyond any settings or satellite file): a device, a FIFO or a huge
+// file is refused instead of exhausting memory or blocking for ever.
+inline constexpr uint64_t kMaxWholeFileBytes = uint64_t{64} << 20;
+// False when the file is missing, unreadable, not a regular file or above
+// the limit. error, when given, says why for a file that is there (empty
+// when there is no such file).
+bool ReadWholeFile(const char* path, std::string* contents, std::string* error = nullptr);
 // Writes a temporary file beside the target and renames it over the target,
 // so a crash never leaves a truncated file. A successful save removes the
 // temporary files of the target that saves of processes no longer running

@@ -82,11 +82,12 @@ SettingsResult ParseCaptureSettings(std::string_view text) {
 }
 
 SettingsResult LoadCaptureSettings(const std::string& path) {
-  std::string text;
-  if (!zv::plat::FileExists(path.c_str())) return SettingsResult{};
-  if (!zv::plat::ReadWholeFile(path.c_str(), &text)) {
+  std::string text, why;
+  if (!zv::plat::ReadWholeFile(path.c_str(), &text, &why)) {
+    // No file at all: the platform's own path.
+    if (why.empty() && !zv::plat::FileExists(path.c_str())) return SettingsResult{};
     SettingsResult result;
-    result.error = "the file cannot be read";
+    result.error = why.empty() ? "the file cannot be read" : why;
     return result;
   }
   return ParseCaptureSettings(text);

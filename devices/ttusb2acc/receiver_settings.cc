@@ -270,10 +270,10 @@ SettingsResult ParseReceiverSettings(std::string_view text) {
 }
 
 SettingsResult LoadReceiverSettings(const std::string& path) {
-  std::string text;
-  if (!plat::ReadWholeFile(path.c_str(), &text)) {
+  std::string text, why;
+  if (!plat::ReadWholeFile(path.c_str(), &text, &why)) {
     SettingsResult result;
-    result.error = "cannot read " + path;
+    result.error = "cannot read " + path + (why.empty() ? "" : ": " + why);
     return result;
   }
   return ParseReceiverSettings(text);

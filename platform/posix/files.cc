@@ -10,6 +10,7 @@
 #include <atomic>
 #include <cerrno>
 #include <climits>
+#include <cstring>
 #include <string>
 
 #include "platform/faults.h"
@@ -17,6 +18,7 @@
 #include "platform/platform.h"
 #include "platform/posix/fd_handle.h"
 #include "platform/temp_names.h"
+#include "platform/whole_file.h"
 
 namespace zv::plat {
 namespace {
@@ -117,23 +119,52 @@ void CloseFile(HANDLE file) {
   if (fd >= 0) close(fd);
 }
 
-bool ReadWholeFile(const char* path, std::string* contents) {
-  if (contents == nullptr) return false;
+bool ReadWholeFile(const char* path, std::string* contents, std::string* error) {
+  std::string why;
+  if (error == nullptr) error = &why;
+  error->clear();
+  if (contents == nullptr || path == nullptr) return false;
   contents->clear();
-  HANDLE file = OpenFileForRead(path);
-  if (file == nullptr) return false;
-  int fd = FdFromHandle(file);
-  bool ok = !ConsumeFault(Fault::kFileRead);
-  struct stat st;
-  if (ok && fstat(fd, &st) == 0 && st.st_size > 0) {
-    contents->reserve(static_cast<size_t>(st.st_size));
+  int fd;
+  // Not blocking: opening a FIFO would otherwise wait for a writer.
+  do {
+    fd = open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) {
+    if (errno != ENOENT && errno != ENOTDIR) *error = WholeFileOpenError(std::strerror(errno));
+    return false;
   }
+  struct stat st;
+  bool ok = fstat(fd, &st) == 0;
+  if (!ok) {
+    *error = WholeFileOpenError(std::strerror(errno));
+  } else if (!S_ISREG(st.st_mode)) {
+    *error = WholeFileNotRegular();
+    ok = false;
+  } else if (static_cast<uint64_t>(st.st_size) > kMaxWholeFileBytes) {
+    *error = WholeFileTooLarge();
+    ok = false;
+  }
+  if (ok && ConsumeFault(Fault::kFileRead)) {
+    *error = WholeFileReadError();
+    ok = false;
+  }
+  if (ok) contents->reserve(static_cast<size_t>(st.st_size));
   char block[65536];
   while (ok) {
     ssize_t n = read(fd, block, sizeof block);
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0) ok = false;
+    if (n < 0) {
+      *error = WholeFileReadError();
+      ok = false;
+    }
     if (n <= 0) break;
+    // The file may grow while it is read.
+    if (contents->size() + static_cast<size_t>(n) > kMaxWholeFileBytes) {
+      *error = WholeFileTooLarge();
+      ok = false;
+      break;
+    }
     contents->append(block, static_cast<size_t>(n));
   }
   close(fd);

@@ -11,6 +11,7 @@
 #include "platform/name_pattern.h"
 #include "platform/platform.h"
 #include "platform/temp_names.h"
+#include "platform/whole_file.h"
 
 namespace zv::plat {
 namespace {
@@ -118,21 +119,55 @@ void CloseFile(HANDLE file) {
   if (file != nullptr) ::CloseHandle(file);
 }
 
-bool ReadWholeFile(const char* path, std::string* contents) {
-  if (contents == nullptr) return false;
+bool ReadWholeFile(const char* path, std::string* contents, std::string* error) {
+  std::string why;
+  if (error == nullptr) error = &why;
+  error->clear();
+  if (contents == nullptr || path == nullptr) return false;
   contents->clear();
-  HANDLE file = OpenFileForRead(path);
-  if (file == nullptr) return false;
-  bool ok = !ConsumeFault(Fault::kFileRead);
-  LARGE_INTEGER size;
-  if (ok && ::GetFileSizeEx(file, &size) && size.QuadPart > 0) {
-    contents->reserve(static_cast<size_t>(size.QuadPart));
+  HANDLE file = Opened(::CreateFileA(path, GENERIC_READ,
+                                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                     nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (file == nullptr) {
+    DWORD code = ::GetLastError();
+    if (code != ERROR_FILE_NOT_FOUND && code != ERROR_PATH_NOT_FOUND) {
+      *error = WholeFileOpenError("error " + std::to_string(code));
+    }
+    return false;
   }
+  bool ok = true;
+  LARGE_INTEGER size;
+  size.QuadPart = 0;
+  // A device (NUL, CON, a serial port) or a pipe is not a file on disk.
+  if (::GetFileType(file) != FILE_TYPE_DISK) {
+    *error = WholeFileNotRegular();
+    ok = false;
+  } else if (!::GetFileSizeEx(file, &size)) {
+    *error = WholeFileReadError();
+    ok = false;
+  } else if (static_cast<uint64_t>(size.QuadPart) > kMaxWholeFileBytes) {
+    *error = WholeFileTooLarge();
+    ok = false;
+  }
+  if (ok && ConsumeFault(Fault::kFileRead)) {
+    *error = WholeFileReadError();
+    ok = false;
+  }
+  if (ok) contents->reserve(static_cast<size_t>(size.QuadPart));
   char block[65536];
   while (ok) {
     DWORD got = 0;
-    if (!::ReadFile(file, block, sizeof block, &got, nullptr)) ok = false;
+    if (!::ReadFile(file, block, sizeof block, &got, nullptr)) {
+      *error = WholeFileReadError();
+      ok = false;
+    }
     if (!ok || got == 0) break;
+    // The file may grow while it is read.
+    if (contents->size() + got > kMaxWholeFileBytes) {
+      *error = WholeFileTooLarge();
+      ok = false;
+      break;
+    }
     contents->append(block, got);
   }
   ::CloseHandle(file);

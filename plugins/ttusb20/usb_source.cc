@@ -165,6 +165,14 @@ int UsbSource::GetDescription(char* description, char* usage, int* first, int* s
 int UsbSource::ParseCommandLine(SourceContext* ctx, char* args, int quiet) {
   need_tune_dialog_ = true;
   plat::DebugString("Zarvelon_ParseCommandLine() set fNeedTuneDialog = TRUE\n");
+  // The polarity letter is taken after the first blank: a leading blank or
+  // tab must not be taken for that one, and a tab parts words as a blank does.
+  if (args != nullptr) {
+    for (char* p = args; *p != '\0'; ++p) {
+      if (*p == '\t') *p = ' ';
+    }
+    while (*args == ' ') ++args;
+  }
   if (args == nullptr || *args == '\0') {
     need_tune_dialog_ = true;
     plat::DebugString("TUNE DIALOG\n");

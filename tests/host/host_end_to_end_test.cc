@@ -2,9 +2,15 @@
 // from bin/ as files, the way a user runs it.
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -154,6 +160,78 @@ TEST_F(HostEndToEnd, FailuresHaveTheirExitCodes) {
     EXPECT_EQ(run.code, c.code) << c.args << "\n" << run.err;
     EXPECT_NE(run.err.find(c.message), std::string::npos) << c.args << "\n" << run.err;
   }
+}
+
+// A library cut short (a broken copy, a full disk) is refused with the
+// reason, never a crash of the host.
+TEST_F(HostEndToEnd, DamagedLibrariesAreRefusedClearly) {
+  for (const char* library : {"Zarvelon_SourceHelper", "Zarvelon_TestSource"}) {
+    const std::string whole = Slurp(LibraryPath(library));
+    ASSERT_GT(whole.size(), 20000u);
+    const std::string cut = BinFolder() + "e2e_cut_" + library +
+#ifdef _WIN32
+                            ".dll";
+#else
+                            ".so";
+#endif
+    for (size_t size : {1000, 5000, 20000}) {
+      SCOPED_TRACE(std::string(library) + " cut at " + std::to_string(size));
+      ASSERT_TRUE(plat::ReplaceFileAtomically(cut.c_str(), std::string_view(whole).substr(0, size)));
+      const bool helper = std::string(library) == "Zarvelon_SourceHelper";
+      HostRun run = Host(helper ? "--plugin Zarvelon_TestSource --helper " + cut
+                                : "--plugin " + cut);
+      EXPECT_EQ(run.code, 2) << run.err;
+      EXPECT_NE(run.err.find("cannot load " + cut), std::string::npos) << run.err;
+#ifndef _WIN32
+      EXPECT_NE(run.err.find("damaged library"), std::string::npos) << run.err;
+#endif
+    }
+    plat::DeleteFile(cut.c_str());
+  }
+}
+
+// A settings file that is not a regular file of sane size stops the host
+// with the reason, and is left as it is (no defaults saved over it).
+TEST_F(HostEndToEnd, SettingsThatCannotBeReadWholeStopTheHost) {
+  const std::string big = BinFolder() + "e2e_big_settings.ini";
+  ASSERT_TRUE(plat::ReplaceFileAtomically(big.c_str(), "nFrequency=12380\n"));
+  std::filesystem::resize_file(big, plat::kMaxWholeFileBytes + 1);
+  const std::string folder = BinFolder() + "e2e_settings_folder";
+  ASSERT_TRUE(plat::CreateDirectory(folder.c_str()));
+  struct Case {
+    std::string path;
+    const char* reason;
+  };
+  std::vector<Case> cases = {
+      {big, "larger than the 64 MiB a file read whole may hold"},
+      {folder, "not a regular file"},
+#ifdef _WIN32
+      {"NUL", "not a regular file"},
+#else
+      {"/dev/zero", "not a regular file"},
+      {BinFolder() + "e2e_settings_fifo", "not a regular file"},
+#endif
+  };
+#ifndef _WIN32
+  ASSERT_EQ(mkfifo(cases.back().path.c_str(), 0600), 0);
+#endif
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    HostRun run = Host("--settings " + c.path + " --plugin Zarvelon_TestSource --quiet -- "
+                       "packets=2000 end=exit rate=0");
+    EXPECT_EQ(run.code, 1) << run.err;
+    EXPECT_NE(run.err.find("zarvelon-host: settings " + c.path + ": " + c.reason),
+              std::string::npos)
+        << run.err;
+  }
+  EXPECT_EQ(std::filesystem::file_size(big), plat::kMaxWholeFileBytes + 1);  // not overwritten
+  plat::DeleteFile(big.c_str());
+#ifndef _WIN32
+  plat::DeleteFile(cases.back().path.c_str());
+  rmdir(folder.c_str());
+#else
+  RemoveDirectoryA(folder.c_str());
+#endif
 }
 
 TEST_F(HostEndToEnd, SkipsDevicesAndListsExports) {

@@ -1,6 +1,13 @@
 #include <algorithm>
 #include <string>
 
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
 #include <gtest/gtest.h>
 
 #include "platform/name_pattern.h"
@@ -53,6 +60,67 @@ TEST_F(FilesTest, MissingFilesAndFolders) {
   EXPECT_FALSE(DeleteFile(folder_.Path("none.txt").c_str()));
   EXPECT_EQ(CreateFileForWrite(folder_.Path("no/such/folder.txt").c_str()), nullptr);
   EXPECT_FALSE(ReplaceFileAtomically(folder_.Path("no/such/folder.txt").c_str(), "x"));
+}
+
+// A file of the given size without writing its bytes (sparse where the
+// file system allows).
+bool MakeFileOfSize(const std::string& path, uint64_t size) {
+#ifdef _WIN32
+  HANDLE file = ::CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  LARGE_INTEGER at;
+  at.QuadPart = static_cast<LONGLONG>(size);
+  bool ok = ::SetFilePointerEx(file, at, nullptr, FILE_BEGIN) && ::SetEndOfFile(file);
+  ::CloseHandle(file);
+  return ok;
+#else
+  HANDLE file = CreateFileForWrite(path.c_str());
+  if (file == nullptr) return false;
+  CloseFile(file);
+  return truncate(path.c_str(), static_cast<off_t>(size)) == 0;
+#endif
+}
+
+TEST_F(FilesTest, ReadWholeTakesRegularFilesUpToTheLimit) {
+  ASSERT_TRUE(MakeFileOfSize(folder_.Path("limit.bin"), kMaxWholeFileBytes));
+  ASSERT_TRUE(MakeFileOfSize(folder_.Path("above.bin"), kMaxWholeFileBytes + 1));
+  ASSERT_TRUE(CreateDirectory(folder_.Path("sub").c_str()));
+  std::string contents, error = "stale";
+  ASSERT_TRUE(ReadWholeFile(folder_.Path("limit.bin").c_str(), &contents, &error));
+  EXPECT_EQ(contents.size(), kMaxWholeFileBytes);
+  EXPECT_EQ(error, "");
+  contents.clear();
+  contents.shrink_to_fit();
+
+  struct Case {
+    std::string path;
+    const char* error;  // empty: no such file
+  };
+  std::vector<Case> cases = {
+      {folder_.Path("above.bin"), "larger than the 64 MiB a file read whole may hold"},
+      {folder_.Path("sub"), "not a regular file"},
+      {folder_.Path("none.ini"), ""},
+      {folder_.Path("no/such/folder.ini"), ""},
+#ifdef _WIN32
+      {"NUL", "not a regular file"},
+#else
+      {"/dev/zero", "not a regular file"},
+      {"/dev/null", "not a regular file"},
+      {folder_.Path("fifo"), "not a regular file"},  // with no writer: must not wait for one
+#endif
+  };
+#ifndef _WIN32
+  ASSERT_EQ(mkfifo(folder_.Path("fifo").c_str(), 0600), 0);
+#endif
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    contents = "stale";
+    error = "stale";
+    EXPECT_FALSE(ReadWholeFile(c.path.c_str(), &contents, &error));
+    EXPECT_EQ(contents, "");
+    EXPECT_EQ(error, c.error);
+  }
 }
 
 TEST_F(FilesTest, CreateExistsDelete) {

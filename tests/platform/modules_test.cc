@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
+#include <unistd.h>
+#endif
+
 #include "platform/platform.h"
 
 namespace zv::plat {
@@ -37,6 +41,44 @@ TEST(ModuleTest, MissingModuleReportsError) {
   EXPECT_FALSE(LastLoadError().empty());
   EXPECT_EQ(LoadModule(nullptr), nullptr);
 }
+
+#ifndef _WIN32
+// A library cut short maps pages past the end of its file; touching one is
+// a SIGBUS. Every cut copy is refused with a clear reason instead.
+TEST(ModuleTest, TruncatedLibraryIsRefusedNotLoaded) {
+  std::string whole;
+  ASSERT_TRUE(ReadWholeFile(BesideExecutable(ZV_TEST_MODULE_NAME).c_str(), &whole));
+  const std::string cut = BesideExecutable("zv_platform_test_module_cut.so");
+  // The header alone, then cuts inside the first and the last loadable segments.
+  const size_t sizes[] = {64, 1000, 5000, 12000};
+  for (size_t size : sizes) {
+    SCOPED_TRACE(size);
+    ASSERT_LT(size, whole.size());
+    ASSERT_TRUE(ReplaceFileAtomically(cut.c_str(), std::string_view(whole).substr(0, size)));
+    EXPECT_EQ(LoadModule(cut.c_str()), nullptr);
+    EXPECT_NE(LastLoadError().find(cut + ": damaged library"), std::string::npos)
+        << LastLoadError();
+  }
+  // Shorter than an ELF header, or not an ELF file: the loader's own refusal.
+  for (const char* bytes : {"\x7f" "ELF", "not a library at all"}) {
+    ASSERT_TRUE(ReplaceFileAtomically(cut.c_str(), bytes));
+    EXPECT_EQ(LoadModule(cut.c_str()), nullptr);
+    EXPECT_FALSE(LastLoadError().empty());
+  }
+  // The whole copy loads.
+  ASSERT_TRUE(ReplaceFileAtomically(cut.c_str(), whole));
+  HMODULE module = LoadModule(cut.c_str());
+  EXPECT_NE(module, nullptr) << LastLoadError();
+  FreeModule(module);
+  DeleteFile(cut.c_str());
+
+  const std::string folder = BesideExecutable("zv_platform_test_module_dir.so");
+  ASSERT_TRUE(CreateDirectory(folder.c_str()));
+  EXPECT_EQ(LoadModule(folder.c_str()), nullptr);
+  EXPECT_EQ(LastLoadError(), folder + ": not a regular file");
+  rmdir(folder.c_str());
+}
+#endif
 
 TEST(ModuleTest, MainExecutableNames) {
   char main_name[4096], own_name[4096];

@@ -289,6 +289,37 @@ TEST_F(UsbSourceTest, ParseCommandLineReadsFiveOrSixIntegers) {
   EXPECT_TRUE(source_.need_tune_dialog());
 }
 
+TEST_F(UsbSourceTest, ParseCommandLineTakesLeadingBlanksAndTabs) {
+  Ready();
+  struct Case {
+    const char* args;
+    std::vector<int> values;  // frequency, polarity, symbol rate, LNB, tone, input
+  };
+  const Case cases[] = {
+      {" 12380 H 27500 10750 1 2", {12380, 1, 27500, 10750, 1, 2}},
+      {"\t12380 V 27500 10750 1 3", {12380, 0, 27500, 10750, 1, 3}},
+      {" \t  11000 h 22000 9750 0 4", {11000, 1, 22000, 9750, 0, 4}},
+      {"12380\tR\t27500\t10750\t1\t1", {12380, 0, 27500, 10750, 1, 1}},
+      {"\t11494 L 22000 10600 1 2 ", {11494, 1, 22000, 10600, 1, 2}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args);
+    script_->Clear();
+    std::string text = c.args;
+    ASSERT_EQ(source_.ParseCommandLine(&ctx(), text.data(), 0), 1);
+    EXPECT_EQ(script_->Log(), Lines{});  // no usage box
+    EXPECT_FALSE(source_.need_tune_dialog());
+    ParsedArguments p = source_.parsed();
+    EXPECT_EQ((std::vector<int>{p.frequency, p.polarity, p.symbol_rate, p.lnb_frequency, p.tone,
+                                p.input}),
+              c.values);
+  }
+  // Blanks alone are no arguments: the dialog, as for an empty line.
+  char blanks[] = " \t ";
+  EXPECT_EQ(source_.ParseCommandLine(&ctx(), blanks, 0), 1);
+  EXPECT_TRUE(source_.need_tune_dialog());
+}
+
 TEST_F(UsbSourceTest, TuneDialogAppliesTheCommandLineOnceThenShowsTheDialog) {
   Ready();
   char args[] = "12380 H 27500 10750 1 2";

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 #include "platform/platform.h"
@@ -132,6 +133,24 @@ TEST(ReceiverSettings, TheDemoFileLoadsAndAMissingFileIsAnError) {
   r = LoadReceiverSettings(zv::e2e::BinFolder() + "no_such_receiver.ini");
   EXPECT_NE(r.error.find("cannot read"), std::string::npos);
   EXPECT_EQ(r.settings.backend, Backend::kNone);
+}
+
+// A settings file that is a link to a device is refused with the reason;
+// reading it whole would never end.
+TEST(ReceiverSettings, ASettingsFileThatIsNoRegularFileIsAnError) {
+#ifdef _WIN32
+  const std::string path = "NUL";
+#else
+  const std::string path = zv::e2e::BinFolder() + "receiver_settings_zero.ini";
+  std::filesystem::remove(path);
+  std::filesystem::create_symlink("/dev/zero", path);
+#endif
+  SettingsResult r = LoadReceiverSettings(path);
+  EXPECT_EQ(r.error, "cannot read " + path + ": not a regular file");
+  EXPECT_EQ(r.settings.backend, Backend::kNone);
+#ifndef _WIN32
+  std::filesystem::remove(path);
+#endif
 }
 
 }  // namespace

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <string>
+
 namespace zv::avc {
 namespace {
 
@@ -19,6 +22,24 @@ TEST(CaptureSettingsTest, DefaultsAreThePlatformsRealPath) {
   SettingsResult missing = LoadCaptureSettings("no-such-dir/Zarvelon_VaviZARE.ini");
   EXPECT_TRUE(missing.error.empty());
   EXPECT_EQ(missing.settings.source, r.settings.source);
+}
+
+// A settings file linked to a device is an error, not the platform's path
+// and not an endless read.
+TEST(CaptureSettingsTest, ASettingsFileThatIsNoRegularFileIsAnError) {
+#ifdef _WIN32
+  const std::string path = "NUL";
+#else
+  const std::string path =
+      (std::filesystem::temp_directory_path() / "zv_capture_settings_zero.ini").string();
+  std::filesystem::remove(path);
+  std::filesystem::create_symlink("/dev/zero", path);
+#endif
+  SettingsResult r = LoadCaptureSettings(path);
+  EXPECT_EQ(r.error, "not a regular file");
+#ifndef _WIN32
+  std::filesystem::remove(path);
+#endif
 }
 
 TEST(CaptureSettingsTest, ReadsTheCaptureSection) {
