@@ -12,6 +12,7 @@
 #include "host/host_import.h"
 #include "host/host_libraries.h"
 #include "host/host_settings.h"
+#include "host/output_queue.h"
 #include "host/stream_report.h"
 #include "host/terminal.h"
 #include "platform/bounded_text.h"
@@ -23,7 +24,17 @@ namespace {
 // Each buffer holds a whole synchroniser fill (32806 bytes) and a whole
 // converted FireWire sample.
 constexpr size_t kBufferSize = 65536;
-constexpr unsigned kPollMs = 5;
+// The wait between polls. A fast source fills the 256 buffers of the ring
+// in a few milliseconds, so while buffers arrive the host polls again at
+// once, and after an empty poll it waits a millisecond; only once the
+// source has been quiet for a while (kQuietPolls empty polls in a row) does
+// it wait the longer interval, so an idle host never spins.
+constexpr unsigned kBusyPollMs = 1;
+constexpr unsigned kQuietPollMs = 5;
+constexpr unsigned kQuietPolls = 200;
+// Between the polling thread and the writes: eight times the ring's 256
+// buffers of synchroniser fills.
+constexpr size_t kQueueBytes = size_t{64} << 20;
 constexpr uint64_t kStatusIntervalMs = 250;
 constexpr size_t kTextSize = ZV_PLUGIN_TEXT_SIZE;
 
@@ -215,14 +226,19 @@ class Session {
       return kExitOutput;
     }
     zv::ts::StreamAnalyser analyser;
+    // The analysis and the writes run on the queue's thread, so that the
+    // polling thread only copies.
+    OutputQueue queue(kQueueBytes, [&](const uint8_t* data, size_t size) {
+      analyser.Feed(data, size);
+      return output.Write(data, size);
+    });
     const uint64_t limit = options_.packets * zv::ts::kPacketSize;
     uint64_t written = 0;
     bool write_failed = false;
     auto sink = [&](const uint8_t* data, size_t size) {
       size_t n = size;
       if (limit != 0 && written + n > limit) n = static_cast<size_t>(limit - written);
-      analyser.Feed(data, n);
-      if (!output.Write(data, n)) write_failed = true;
+      if (!queue.Put(data, n)) write_failed = true;
       written += n;
       return !write_failed && (limit == 0 || written < limit);
     };
@@ -235,8 +251,11 @@ class Session {
     uint64_t last_status = start;
     uint64_t last_bytes = 0;
     bool limit_reached = false;
+    unsigned empty_polls = 0;
     for (;;) {
+      const uint64_t taken_before = reader.buffers_taken();
       bool more = reader.Poll(sink);
+      const bool took = reader.buffers_taken() != taken_before;
       uint64_t now = plat::MonotonicMs();
       if (!more) {
         limit_reached = !reader.ended();
@@ -259,7 +278,12 @@ class Session {
         last_status = now;
         last_bytes = written;
       }
-      plat::Sleep(kPollMs);
+      if (took) {
+        empty_polls = 0;
+        continue;
+      }
+      if (empty_polls < kQuietPolls) ++empty_polls;
+      plat::Sleep(empty_polls < kQuietPolls ? kBusyPollMs : kQuietPollMs);
     }
     double seconds = static_cast<double>(plat::MonotonicMs() - start) / 1000.0;
     // The signal as it stood while streaming: after the stop it may be gone.
@@ -267,6 +291,7 @@ class Session {
     plugin_.Stop();
     // What was delivered before the stop is the user's too.
     if (!limit_reached) reader.Drain(sink);
+    if (!queue.Finish()) write_failed = true;
     if (status) std::fprintf(stderr, "\n");
     bool closed = output.Close();
 

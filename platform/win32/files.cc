@@ -130,7 +130,9 @@ bool ReadWholeFile(const char* path, std::string* contents, std::string* error) 
                                      nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
   if (file == nullptr) {
     DWORD code = ::GetLastError();
-    if (code != ERROR_FILE_NOT_FOUND && code != ERROR_PATH_NOT_FOUND) {
+    if (IsFolder(path)) {
+      *error = WholeFileNotRegular();
+    } else if (code != ERROR_FILE_NOT_FOUND && code != ERROR_PATH_NOT_FOUND) {
       *error = WholeFileOpenError("error " + std::to_string(code));
     }
     return false;
