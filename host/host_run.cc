@@ -115,6 +115,17 @@ class Output {
   bool owned_ = false;
 };
 
+// The dialogs that tune, as against the positioner's.
+bool IsTuneDialog(const std::string& name) {
+  return name == "dvbs" || name == "dss" || name == "adv";
+}
+
+// What was asked of the dish, after a failed tune.
+std::string DishSuffix(const SourceContext& sc) {
+  std::string dish = FormatDish(sc);
+  return dish.empty() ? std::string() : " (" + dish + ")";
+}
+
 // Everything from Zarvelon_Init on; the libraries are loaded and attached.
 class Session {
  public:
@@ -150,6 +161,10 @@ class Session {
         return kExitArguments;
       }
     }
+    // A helper tune dialog the user was shown answers the request: the
+    // plug-in is not asked for its own dialog after it (unless "tune" was
+    // asked for too), and its Cancel cancels the tuning.
+    bool helper_tuned = false;
     for (const std::string& name : options_.dialogs) {
       if (name == "tune") {
         tune_dialog = true;
@@ -180,13 +195,19 @@ class Session {
         std::fprintf(stderr, "zarvelon-host: stream %s port %d interface %s\n", sc->szAddress,
                      sc->nPort, sc->szInterface[0] != '\0' ? sc->szInterface : "(any)");
       }
-      if (result == 1 && (name == "dvbs" || name == "dss" || name == "adv")) {
+      if (result == 1 && IsTuneDialog(name)) {
         std::fprintf(stderr,
                      "zarvelon-host: tune %d MHz, polarity %d, symbol rate %d, LNB %d MHz, "
                      "22kHz %d, DiSEqC input %d\n",
                      sc->nFrequency, sc->nPolarity, sc->nSymbolRate, sc->nLNBFrequency, sc->f22kHz,
                      sc->nDiSEqCInput);
       }
+      if (!IsTuneDialog(name)) continue;
+      if (result == 0) {
+        Say("zarvelon-host: %s\n", "tuning cancelled");
+        return kExitCancelled;
+      }
+      helper_tuned = true;
     }
     // A network dialog's choice, without arguments of the user's: the
     // plug-in is told the mode and streams what the dialog chose, without a
@@ -197,15 +218,19 @@ class Session {
       std::vector<char> word(network_mode, network_mode + std::strlen(network_mode) + 1);
       given_mode = plugin_.ParseCommandLine(sc, word.data(), 1) == 1;
     }
-    sc->fNoTuneDialog = (options_.has_args || given_mode) && !tune_dialog ? 1 : 0;
-    if (plugin_.TuneDialog(sc->hParentWnd) == 0) {
-      Say("zarvelon-host: %s\n", "tuning cancelled");
-      return kExitCancelled;
+    if (!helper_tuned || tune_dialog) {
+      sc->fNoTuneDialog = (options_.has_args || given_mode) && !tune_dialog ? 1 : 0;
+      if (plugin_.TuneDialog(sc->hParentWnd) == 0) {
+        Say("zarvelon-host: %s\n", "tuning cancelled");
+        return kExitCancelled;
+      }
     }
     int locked = plugin_.Tune();
     if (locked != 1) {
       Say("zarvelon-host: %s\n",
-          locked == -1 ? "only an analogue signal was found" : "not locked: no usable signal");
+          (locked == -1 ? std::string("only an analogue signal was found")
+                        : std::string("not locked: no usable signal")) +
+              DishSuffix(*sc));
       return kExitNotLocked;
     }
     return kExitOk;
@@ -300,6 +325,7 @@ class Session {
     plugin_.GetDescription(description, nullptr, nullptr, nullptr, nullptr);
     report.source = description;
     report.tuner = Text(plugin_.GetTunerString);
+    report.dish = FormatDish(*sc);
     report.signal = last_signal;
     report.seconds = seconds;
     report.buffers = reader.buffers_taken();

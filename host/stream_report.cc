@@ -31,11 +31,43 @@ std::string FormatStatus(const StatusInfo& s) {
   return line;
 }
 
+std::string FormatDish(const SourceContext& sc) {
+  if (sc.nLNBFrequency == 0 && sc.nDiSEqCInput == 0) return std::string();
+  std::string out = "LNB " + std::to_string(sc.nLNBFrequency) + " MHz, tone " +
+                    (sc.f22kHz != 0 ? "on" : "off") + ", ";
+  switch (sc.nPolarity) {
+    case 0:
+      out += "13 V (V/R)";
+      break;
+    case 1:
+      out += "18 V (H/L)";
+      break;
+    case -1:
+      out += "no supply";
+      break;
+    default:
+      out += "supply " + std::to_string(sc.nPolarity) + "?";
+      break;
+  }
+  const int input = sc.nDiSEqCInput;
+  if (input == 0) {
+    out += ", no switch";
+  } else if (input >= 1 && input <= 4) {
+    out += ", DiSEqC port " + std::to_string(input);
+  } else if (input == 5 || input == 6) {
+    out += std::string(", tone burst ") + (input == 5 ? "A" : "B");
+  } else {
+    out += ", switch input " + std::to_string(input);
+  }
+  return out;
+}
+
 std::string FormatSummary(const RunReport& r, const zv::ts::StreamSummary& s) {
   std::string out = "zarvelon-host summary\n";
   char text[128];
   Line(&out, "source:", r.source);
   Line(&out, "tuner:", r.tuner);
+  if (!r.dish.empty()) Line(&out, "dish:", r.dish);
   if (!r.signal.empty()) Line(&out, "signal:", r.signal);
   Line(&out, "packets:", Number(s.packets));
   Line(&out, "bytes:", Number(s.bytes));

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "base/ts_analyser.h"
+#include "zarvelon/records.h"
 
 namespace zv::host {
 
@@ -21,6 +22,7 @@ struct StatusInfo {
 struct RunReport {
   std::string source;
   std::string tuner;
+  std::string dish;  // FormatDish; empty for a source without a dish
   std::string signal;
   double seconds = 0;
   uint64_t buffers = 0;
@@ -31,6 +33,10 @@ struct RunReport {
 };
 
 std::string FormatStatus(const StatusInfo& status);
+// What the record asks of the dish: "LNB 10600 MHz, tone on, 18 V (H/L),
+// DiSEqC port 2". Empty when neither an LNB frequency nor an input is set
+// (a source without a dish).
+std::string FormatDish(const SourceContext& sc);
 // One "label: value" per line, so that scripts can pick values out.
 std::string FormatSummary(const RunReport& report, const zv::ts::StreamSummary& stream);
 

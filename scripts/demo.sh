@@ -15,9 +15,9 @@ cmake --build build/linux -j "$(nproc)" --target zarvelon-host Zarvelon_SourceHe
 
 bin=build/linux/bin
 if [ -f "$bin/libZarvelon_TTUSB20.so" ]; then
-  # 12380 MHz horizontal, 27500 kSym/s, 10750 MHz LO, 22 kHz tone on, DiSEqC input 2.
+  # 12380 MHz horizontal, 27500 kSym/s, 10600 MHz LO, 22 kHz tone on, DiSEqC input 2.
   exec "$bin/zarvelon-host" --plugin Zarvelon_TTUSB20 --seconds "$seconds" -o out.ts \
-    -- 12380 H 27500 10750 1 2
+    -- 12380 H 27500 10600 1 2
 fi
 echo "demo: the USB plug-in is not built; streaming from the test source instead" >&2
 exec "$bin/zarvelon-host" --plugin Zarvelon_TestSource --seconds "$seconds" -o out.ts -- rate=8000000

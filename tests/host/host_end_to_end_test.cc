@@ -234,6 +234,37 @@ TEST_F(HostEndToEnd, SettingsThatCannotBeReadWholeStopTheHost) {
 #endif
 }
 
+#ifndef _WIN32
+// One dialog per request: a helper tune dialog the user closes without
+// tuning (here: one that cannot open, with no display) cancels the tuning;
+// the plug-in is not asked for its own dialog after it. The positioner's
+// dialog is no tune dialog and leaves the plug-in's to follow.
+TEST_F(HostEndToEnd, AHelperTuneDialogAnswersTheRequestAlone) {
+  struct Case {
+    const char* dialogs;
+    int code;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"--dialog dvbs", 6, "tuning cancelled"},
+      {"--dialog adv --dialog positioner", 6, "tuning cancelled"},
+      {"--dialog positioner", 0, "SourceHelper_DiSEqCPositionerDialog returned 0"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.dialogs);
+    const std::string base = "e2e_host_dialog";
+    const std::string command =
+        "env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM=xcb ./zarvelon-host --settings " +
+        base + ".ini --no-status --no-stream --plugin Zarvelon_TestSource " + c.dialogs;
+    const int code = RunCommand(command, base + ".out", base + ".err");
+    const std::string err = Slurp(base + ".err");
+    EXPECT_EQ(code, c.code) << err;
+    EXPECT_NE(err.find(c.message), std::string::npos) << err;
+    for (const char* ext : {".ini", ".out", ".err"}) plat::DeleteFile((base + ext).c_str());
+  }
+}
+#endif
+
 TEST_F(HostEndToEnd, SkipsDevicesAndListsExports) {
   HostRun run = Stream("--skip 1", "packets=2000 end=exit rate=0");
   EXPECT_EQ(run.code, 0) << run.err;

@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "base/ts_analyser.h"
+#include "devices/ttusb2acc/receiver_settings.h"
+#include "host/host_settings.h"
 #include "platform/platform.h"
 #include "tests/host/end_to_end.h"
 #include "tests/tsgen/clean_stream.h"
@@ -30,7 +32,7 @@ constexpr int kExitArguments = 5, kExitNotLocked = 7;
 constexpr char kNoLock[] = "TechnoTrend USB2.0 DVB-S: Failed to lock signal";
 
 TEST(TTUSB20EndToEnd, TheRightInputLocksAndDeliversCleanAlignedPackets) {
-  HostRun run = Host("--packets 20000 -- 12380 H 27500 10750 1 2");
+  HostRun run = Host("--packets 20000 -- 12380 H 27500 10600 1 2");
   SCOPED_TRACE(run.out + run.err);
   ASSERT_EQ(run.code, 0);
   ASSERT_EQ(run.ts.size(), 20000u * 188u);
@@ -51,12 +53,12 @@ TEST(TTUSB20EndToEnd, AWrongPortOrPolarityFailsToLockQuietlyUnderQuiet) {
     bool quiet;
   };
   const Case cases[] = {
-      {"-- 12380 H 27500 10750 1 1", true},  // port 1: another satellite
-      {"-- 12380 V 27500 10750 1 2", true},  // vertical
-      {"-- 12380 H 27500 10750 0 2", true},  // no tone: the low band's LO
+      {"-- 12380 H 27500 10600 1 1", true},  // port 1: another satellite
+      {"-- 12380 V 27500 10600 1 2", true},  // vertical
+      {"-- 12380 H 27500 10600 0 2", true},  // no tone: the low band's LO
 #ifndef _WIN32
       // Without --quiet the message box (on Linux: stderr) says why.
-      {"-- 12380 H 27500 10750 1 1", false},
+      {"-- 12380 H 27500 10600 1 1", false},
 #endif
   };
   for (const Case& c : cases) {
@@ -67,7 +69,7 @@ TEST(TTUSB20EndToEnd, AWrongPortOrPolarityFailsToLockQuietlyUnderQuiet) {
     EXPECT_EQ(run.err.find(kNoLock) != std::string::npos, !c.quiet);
     EXPECT_TRUE(run.ts.empty());
   }
-  HostRun run = Host("--quiet -- 12380 H 27500 10750");
+  HostRun run = Host("--quiet -- 12380 H 27500 10600");
   EXPECT_EQ(run.code, kExitArguments) << run.err;
   EXPECT_NE(run.err.find("freq pol sr lnbf 22khz {input}"), std::string::npos) << run.err;
 }
@@ -150,6 +152,46 @@ TEST_F(PositionerSession, SendDiSEqCMovesTheDishFromSatelliteToSatellite) {
   // Back by the stored position.
   Send({0xE0, 0x31, 0x6B, 0x01});
   EXPECT_EQ(TuneMotorInput(astra[0], astra[1], astra[2]), 1);
+}
+
+// The demo dish and the host's input setup as shipped agree: every
+// transponder behind a fixed input, tuned as the dialog tunes it (the
+// helper's switch calculation over the host's default inputs), locks.
+TEST_F(PositionerSession, TheShippedInputSetupLocksEveryTransponderOfTheDemoDish) {
+  zv::host::ApplyDefaultSettings(ctx_.get());
+  auto calculate = reinterpret_cast<void (*)(int, int, int, int*, int*, int*)>(
+      zv::plat::FindExport(helper_, "SourceHelper_CalculateSwitchParameters"));
+  ASSERT_NE(calculate, nullptr);
+  zv::ttusb::SettingsResult demo =
+      zv::ttusb::LoadReceiverSettings(BinFolder() + zv::ttusb::kSettingsFileName);
+  ASSERT_EQ(demo.error, "");
+  const zv::ttusb::SimulationSettings& dish = demo.settings.simulation;
+  int tuned = 0;
+  for (int input = 0; input < zv::ttusb::kDishInputs; ++input) {
+    const zv::ttusb::InputSettings& in = dish.inputs[input];
+    // The direct input has no switch message; the motor's needs pointing.
+    if (!in.present || in.motor || input == static_cast<int>(zv::ttusb::DishInput::kDirect)) {
+      continue;
+    }
+    const zv::ttusb::Satellite* satellite = dish.FindSatellite(in.satellite);
+    ASSERT_NE(satellite, nullptr) << in.satellite;
+    for (const zv::ttusb::Transponder& t : satellite->transponders) {
+      SCOPED_TRACE(satellite->name + " " + std::to_string(t.frequency_mhz) + t.polarity);
+      const int horizontal = t.polarity == 'H' || t.polarity == 'L' ? 1 : 0;
+      int lof = -1, tone = -1, supply = -1;
+      calculate(t.frequency_mhz, horizontal, input, &lof, &tone, &supply);
+      SourceContext& sc = ctx_->SourceContext;
+      sc.nFrequency = t.frequency_mhz;
+      sc.nPolarity = supply;
+      sc.nSymbolRate = t.symbol_rate_ksym;
+      sc.nLNBFrequency = lof;
+      sc.f22kHz = tone;
+      sc.nDiSEqCInput = input + 1;  // ports 1-4, then bursts A and B
+      EXPECT_EQ(tune_(), 1) << "LNB " << lof << " tone " << tone << " input " << input + 1;
+      ++tuned;
+    }
+  }
+  EXPECT_GE(tuned, 8);  // the demo's ports 1 and 2 and burst B, every transponder
 }
 
 }  // namespace
