@@ -1,0 +1,64 @@
+// The USB plug-in's command line ("freq pol sr lnbf 22khz {input}") with
+// SourceHelper_ConvertPolarity, on arbitrary text. Invariants: the polarity
+// conversion changes at most the one letter after the first blank and keeps
+// the text's length; a line that is accepted without the dialog holds five
+// or six integers, the first of them the frequency kept; a refused line
+// keeps what the line before it gave.
+#include <cerrno>
+#include <climits>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "fuzz/fuzz_file.h"
+#include "plugins/ttusb20/usb_source.h"
+#include "zarvelon/sourcehelper.h"
+
+namespace {
+int NoDialog(HWND) { return 0; }
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
+  std::string text(reinterpret_cast<const char*>(bytes), size);
+  text = text.substr(0, text.find('\0'));
+
+  std::vector<char> converted(text.begin(), text.end());
+  converted.push_back('\0');
+  char* letter = SourceHelper_ConvertPolarity(converted.data());
+  const size_t blank = text.find(' ');
+  ZV_FUZZ_CHECK((letter == nullptr) == (blank == std::string::npos));
+  ZV_FUZZ_CHECK(std::strlen(converted.data()) == text.size());
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (letter != nullptr && i == blank + 1) continue;
+    ZV_FUZZ_CHECK(converted[i] == text[i]);
+  }
+  if (letter != nullptr) ZV_FUZZ_CHECK(letter == converted.data() + blank + 1);
+
+  zv::ttusb20::UsbSource source(&NoDialog);
+  SourceContext ctx;
+  std::memset(&ctx, 0, sizeof ctx);
+  char first[] = "11111 H 22222 33333 1 4";
+  ZV_FUZZ_CHECK(source.ParseCommandLine(&ctx, first, 1) == 1);
+  std::vector<char> args(text.begin(), text.end());
+  args.push_back('\0');
+  const int accepted = source.ParseCommandLine(&ctx, args.data(), 1);
+  ZV_FUZZ_CHECK(accepted == 0 || accepted == 1);
+  const zv::ttusb20::ParsedArguments p = source.parsed();
+  if (accepted == 0 || source.need_tune_dialog()) {
+    ZV_FUZZ_CHECK(p.frequency == 11111 && p.symbol_rate == 22222 && p.lnb_frequency == 33333);
+    return 0;
+  }
+  // Accepted: the frequency is the first number of the line.
+  const char* at = text.c_str();
+  while (*at == ' ' || *at == '\t') ++at;
+  errno = 0;
+  char* end = nullptr;
+  const long frequency = std::strtol(at, &end, 10);
+  ZV_FUZZ_CHECK(end != at && errno == 0 && frequency >= INT_MIN && frequency <= INT_MAX);
+  ZV_FUZZ_CHECK(p.frequency == static_cast<int>(frequency));
+  ZV_FUZZ_CHECK(p.polarity != 11111);
+  return 0;
+}
