@@ -12,7 +12,6 @@ packages=(
   xvfb xauth x11-utils imagemagick
   qt6-base-dev libgl-dev
   at-spi2-core python3-pyatspi dbus-daemon dbus-bin
-  at-spi2-core python3-pyatspi dbus-daemon
   libexpat1-dev dtv-scan-tables
 )
 
