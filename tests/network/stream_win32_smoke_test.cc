@@ -11,6 +11,7 @@
 #include "platform/platform.h"
 #include "tests/core/host_record.h"
 #include "tests/network/stream_smoke.h"
+#include "tests/ui/win32_accessibility.h"
 #include "tests/ui/win32_screenshot.h"
 
 namespace zv::net {
@@ -30,6 +31,9 @@ TEST(StreamWin32SmokeTest, EachLayoutAndItsDescriptionEditor) {
     const std::string layout = StreamTemplate(c.mode).name;
     drivers.OnDialog("edit_stream_description", [&](HWND editor) {
       EXPECT_EQ(Text(editor), "Edit Stream Description");
+      for (const std::string& p : Win32AccessibilityProblems(editor, EditDescriptionTemplate())) {
+        ADD_FAILURE() << p;
+      }
       EXPECT_EQ(Text(editor, kEditValueLabel), c.editor_label);
       EXPECT_EQ(Text(editor, kEditValue), c.first_row[0]);
       if (!IsWindowVisible(editor)) ShowWindow(editor, SW_SHOW);
@@ -42,6 +46,9 @@ TEST(StreamWin32SmokeTest, EachLayoutAndItsDescriptionEditor) {
     drivers.OnDialog(layout, [&](HWND dialog) {
       SCOPED_TRACE(layout);
       EXPECT_EQ(Text(dialog), StreamDialogTitle(c.mode));
+      for (const std::string& p : Win32AccessibilityProblems(dialog, StreamTemplate(c.mode))) {
+        ADD_FAILURE() << p;
+      }
       for (const auto& [id, text] : c.labels) EXPECT_EQ(Text(dialog, id), text);
       EXPECT_FALSE(IsWindowVisible(GetDlgItem(dialog, kStreamDescription)));
       ASSERT_EQ(RowCount(dialog, kStreamList), 1);

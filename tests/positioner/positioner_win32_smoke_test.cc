@@ -8,6 +8,7 @@
 
 #include "platform/platform.h"
 #include "sourcehelper/positioner/positioner_dialog.h"
+#include "tests/ui/win32_accessibility.h"
 #include "tests/ui/win32_screenshot.h"
 #include "zarvelon/sourcehelper.h"
 
@@ -53,6 +54,9 @@ TEST(PositionerWin32SmokeTest, DriveSwitchScreenshotAndClose) {
   Bitmap shot;
   std::string path;
   drivers.OnDialog("positioner", [&](HWND dialog) {
+    for (const std::string& p : Win32AccessibilityProblems(dialog, PositionerTemplate())) {
+      ADD_FAILURE() << p;
+    }
     EXPECT_EQ(Text(dialog, kPositionerLatitude), "52.000");
     EXPECT_EQ(Text(dialog, kPositionerLongitude), "-1.500");
     Click(dialog, kPositionerDriveEast);
