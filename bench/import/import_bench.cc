@@ -250,6 +250,8 @@ int main(int argc, char** argv) {
   (void)argv;
   const double fast = MedianMs(WriteImported, Folder("zv_import_bench_a"));
   const double per_key = MedianMs(WriteBaseline, Folder("zv_import_bench_b"));
+  std::filesystem::remove_all(Folder("zv_import_bench_a"));
+  std::filesystem::remove_all(Folder("zv_import_bench_b"));
   std::printf("WriteImportedSatellites %.1f ms, WritePrivateProfileStringA per key %.1f ms "
               "(%d records, %d satellites)\n",
               fast, per_key, kRecords, kSatellites);
@@ -260,6 +262,9 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   zv::bench::MedianReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
+  for (const char* name : {"zv_import_bench_a", "zv_import_bench_b", "zv_import_bench_c"}) {
+    std::filesystem::remove_all(Folder(name));
+  }
   auto& m = reporter.medians;
   if (m.count("BM_WriteImportedSatellites") && m.count("BM_PerKeyWrites") &&
       m["BM_WriteImportedSatellites"] > 0) {

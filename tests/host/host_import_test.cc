@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -64,7 +65,8 @@ TEST(HostImport, Options) {
 class HostImportRun : public ::testing::Test {
  protected:
   HostImportRun() {
-    root_ = std::filesystem::temp_directory_path() / "zv_host_import";
+    root_ = std::filesystem::temp_directory_path() /
+            ("zv_host_import_" + std::to_string(std::random_device{}()));
     std::filesystem::remove_all(root_);
     std::filesystem::create_directories(root_ / "tables");
     std::ofstream(root_ / "tables" / "Astra-19.2E", std::ios::binary)

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <mutex>
+#include <random>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -109,7 +110,9 @@ class TempFolder {
  public:
   TempFolder() {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    std::string name = std::string("zv_import_") + info->test_suite_name() + "_" + info->name();
+    // Unique per run: builds of several trees may run their tests at once.
+    std::string name = std::string("zv_import_") + info->test_suite_name() + "_" + info->name() +
+                       "_" + std::to_string(std::random_device{}());
     for (char& c : name) {
       if (c == '/') c = '_';
     }
