@@ -359,7 +359,14 @@ int DvbSource::TuneDialog(HWND parent) {
   if (ctx_ == nullptr) return 0;
   if (need_tune_dialog_ && ctx_->fNoTuneDialog != 1) {
     DialogCall dialog = dialogs_[StandardIndex(options_.standard)];
-    return dialog != nullptr && dialog(parent) != 0 ? 1 : 0;
+    if (dialog == nullptr) {
+      char text[ZV_PLUGIN_TEXT_SIZE];
+      FormatText(text, sizeof text, "No %s tune dialog: give the tuning on the command line",
+                 dvbfe::StandardName(options_.standard));
+      Fail(text);
+      return 0;
+    }
+    return dialog(parent) != 0 ? 1 : 0;
   }
   if (!parsed_.given) return 1;  // no dialog wanted: the fields as they are
   ctx_->nFrequency = parsed_.frequency;

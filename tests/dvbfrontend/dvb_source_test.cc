@@ -313,6 +313,28 @@ TEST_F(DvbSourceTest, CommandLineChoosesTheStandardAndTheTuning) {
                                               ": No front end receives ATSC"}));
 }
 
+TEST_F(DvbSourceTest, AStandardWithoutADialogSaysSoUnlessQuiet) {
+  const DvbSource::DialogCall none[5] = {};
+  DvbSource source(none);
+  dvbfe::SimulatedBackend backend(Simulation());
+  source.Configure(&backend, Options(Standard::kAtsc));
+  ASSERT_EQ(source.Init(&ctx()), 1);
+  ctx().fNoTuneDialog = 0;
+  ctx().fQuiet = 1;
+  EXPECT_EQ(source.TuneDialog(nullptr), 0);
+  EXPECT_TRUE(boxes_.empty());
+  ctx().fQuiet = 0;
+  EXPECT_EQ(source.TuneDialog(nullptr), 0);
+  EXPECT_EQ(boxes_, (std::vector<std::string>{
+                        std::string(kDescription) +
+                        ": No ATSC tune dialog: give the tuning on the command line"}));
+  // Arguments need no dialog.
+  char args[] = "atsc 521";
+  ASSERT_EQ(source.ParseCommandLine(&ctx(), args, 1), 1);
+  EXPECT_EQ(source.TuneDialog(nullptr), 1);
+  EXPECT_EQ(ctx().nFrequency, 521);
+}
+
 TEST_F(DvbSourceTest, AnAdapterThatVanishesMidStreamEndsTheStream) {
   UseSimulation(Standard::kAtsc, "vanish_after=3000\n");
   ctx().nFrequency = 521;
