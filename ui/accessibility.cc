@@ -1,5 +1,7 @@
 #include "ui/accessibility.h"
 
+#include <cctype>
+
 namespace zv::ui {
 
 const char* AccessibleRoleOf(ControlKind kind) {
@@ -67,6 +69,18 @@ std::string AccessibleNameOf(const DialogTemplate& dialog, const Control& contro
   return ReadableText(control.caption);
 }
 
+namespace {
+
+// "...", "+", "x": a caption of marks alone says nothing of what it does.
+bool OnlyMarks(const std::string& text) {
+  for (char ch : text) {
+    if (std::isalnum(static_cast<unsigned char>(ch))) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 std::vector<std::string> AccessibilityProblems(const DialogTemplate& dialog) {
   std::vector<std::string> problems;
   for (const Control& c : dialog.controls) {
@@ -74,7 +88,13 @@ std::vector<std::string> AccessibilityProblems(const DialogTemplate& dialog) {
         c.kind == ControlKind::kIcon) {
       continue;
     }
-    if (!AccessibleNameOf(dialog, c).empty()) continue;
+    const std::string name = AccessibleNameOf(dialog, c);
+    if (c.kind == ControlKind::kButton && !name.empty() && OnlyMarks(name)) {
+      problems.push_back(dialog.name + ": push button " + std::to_string(c.id) + " \"" + name +
+                         "\" has no name saying what it does");
+      continue;
+    }
+    if (!name.empty()) continue;
     std::string what = dialog.name + ": " + AccessibleRoleOf(c.kind) + " " + std::to_string(c.id);
     if (c.kind == ControlKind::kButton && (c.flags & kSmallButton)) {
       what += " (icon \"" + c.caption + "\") has no name saying what it does";

@@ -41,7 +41,7 @@ std::string ReadableText(const std::string& text);
 
 // One line per control that a screen reader could not name: a button,
 // check box, radio, group box or field without a name, an icon button
-// without a name of its own. Labels may start empty (status lines set
+// without a name of its own, a button named by marks alone ("..."). Labels may start empty (status lines set
 // later); icons and separators need none.
 std::vector<std::string> AccessibilityProblems(const DialogTemplate& dialog);
 

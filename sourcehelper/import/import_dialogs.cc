@@ -1,6 +1,7 @@
 #include "sourcehelper/import/import_dialogs.h"
 
 #include <cstring>
+#include <string>
 #include <utility>
 
 #include "platform/bounded_text.h"
@@ -46,13 +47,15 @@ ui::DialogTemplate Build(ImportKind kind) {
   constexpr int kPathChars = sizeof(HostContext::szSDXFolder) - 1;
   b.Add(kImportPathLabel, ControlKind::kLabel, layout.path_label, 7, 10, 74, 8);
   b.Add(kImportPath, ControlKind::kEdit, "", 84, 8, 152, 12, ui::kGroupStart).Limit(kPathChars);
-  b.Add(kImportBrowse, ControlKind::kButton, "...", 240, 8, 17, 12, ui::kGroupStart);
+  b.Add(kImportBrowse, ControlKind::kButton, "...", 240, 8, 17, 12, ui::kGroupStart)
+      .Name(std::string("Browse for ") + layout.path_label);
   int y = 30;
   if (layout.csv) {
     b.Add(kImportDciiLabel, ControlKind::kLabel, "DCII File", 7, 28, 74, 8);
     b.Add(kImportDciiPath, ControlKind::kEdit, "", 84, 26, 152, 12, ui::kGroupStart)
         .Limit(kPathChars);
-    b.Add(kImportDciiBrowse, ControlKind::kButton, "...", 240, 26, 17, 12, ui::kGroupStart);
+    b.Add(kImportDciiBrowse, ControlKind::kButton, "...", 240, 26, 17, 12, ui::kGroupStart)
+        .Name("Browse for DCII File");
     y = 48;
   }
   b.Add(kImportStart, ControlKind::kButton, "Start", 152, y, 50, 14,

@@ -75,6 +75,8 @@ TEST(AccessibilityTest, EachUnnamedControlIsOneProblem) {
       {"icon button, no name", {2, K::kButton, "add", 5, 20, 14, 12, kSmallButton},
        "push button 2 (icon \"add\") has no name saying what it does"},
       {"button without caption", {2, K::kButton, "", 5, 20, 40, 14}, "push button 2 has no name"},
+      {"\"...\" without a name", {2, K::kButton, "...", 5, 20, 14, 12},
+       "push button 2 \"...\" has no name saying what it does"},
       {"radio without caption", {2, K::kRadio, "", 5, 20, 40, 10}, "radio button 2 has no name"},
       {"check box without caption", {2, K::kCheckBox, "", 5, 20, 40, 10}, "check box 2 has no"},
       {"empty label", {2, K::kLabel, "", 5, 20, 40, 8}, ""},  // a status line set later
