@@ -14,6 +14,11 @@ class TerminalSession : public imp::ImportSession {
  public:
   TerminalSession(bool yes, std::FILE* answer, bool bar) : yes_(yes), answer_(answer), bar_(bar) {}
   ~TerminalSession() override { EndBar(); }
+  // Ends the bar's line, so what follows starts on a line of its own.
+  void EndBar() {
+    if (open_bar_) std::fputs("\n", stderr);
+    open_bar_ = false;
+  }
 
   void Status(std::string_view) override {}  // the bar and the summary say it all
   bool Confirm(std::string_view question) override {
@@ -41,10 +46,6 @@ class TerminalSession : public imp::ImportSession {
   }
 
  private:
-  void EndBar() {
-    if (open_bar_) std::fputs("\n", stderr);
-    open_bar_ = false;
-  }
   void Say(const char* kind, std::string_view text) {
     EndBar();
     std::fprintf(stderr, "zarvelon-host: %s: %.*s\n", kind, static_cast<int>(text.size()),
@@ -84,6 +85,7 @@ int RunImportCommand(const HostOptions& options, const std::string& satellites_f
   const std::string folder = satellites_folder.empty() ? HostSatellitesFolder() : satellites_folder;
   TerminalSession session(options.yes, answer, StderrIsTerminal());
   const imp::ImportSummary summary = imp::RunImport(request, session, folder);
+  session.EndBar();
 
   std::printf("import: %d files read, %d records kept, %d dropped\n", summary.files_read,
               summary.records_kept, [&] {
