@@ -53,7 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
   }
   // Accepted: the frequency is the first number of the line.
   const char* at = text.c_str();
-  while (*at == ' ' || *at == '\t') ++at;
+  while (*at == ' ' || (*at >= '\t' && *at <= '\r')) ++at;
   errno = 0;
   char* end = nullptr;
   const long frequency = std::strtol(at, &end, 10);

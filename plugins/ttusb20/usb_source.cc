@@ -165,11 +165,12 @@ int UsbSource::GetDescription(char* description, char* usage, int* first, int* s
 int UsbSource::ParseCommandLine(SourceContext* ctx, char* args, int quiet) {
   need_tune_dialog_ = true;
   plat::DebugString("Zarvelon_ParseCommandLine() set fNeedTuneDialog = TRUE\n");
-  // The polarity letter is taken after the first blank: a leading blank or
-  // tab must not be taken for that one, and a tab parts words as a blank does.
+  // The polarity letter is taken after the first blank: leading white space
+  // (a blank, a tab, a stray line end) must not be taken for that one, and
+  // white space parts words as a blank does, as the number reading has it.
   if (args != nullptr) {
     for (char* p = args; *p != '\0'; ++p) {
-      if (*p == '\t') *p = ' ';
+      if (*p == '\t' || *p == '\r' || *p == '\n' || *p == '\v' || *p == '\f') *p = ' ';
     }
     while (*args == ' ') ++args;
   }

@@ -301,6 +301,7 @@ TEST_F(UsbSourceTest, ParseCommandLineTakesLeadingBlanksAndTabs) {
       {" \t  11000 h 22000 9750 0 4", {11000, 1, 22000, 9750, 0, 4}},
       {"12380\tR\t27500\t10750\t1\t1", {12380, 0, 27500, 10750, 1, 1}},
       {"\t11494 L 22000 10600 1 2 ", {11494, 1, 22000, 10600, 1, 2}},
+      {"\r\n12603 H 22000 10600 1 1\r\n", {12603, 1, 22000, 10600, 1, 1}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args);
@@ -314,6 +315,10 @@ TEST_F(UsbSourceTest, ParseCommandLineTakesLeadingBlanksAndTabs) {
                                 p.input}),
               c.values);
   }
+  // A stray line end first is no frequency: the polarity letter is then the
+  // first word, no number, and the line is refused.
+  char no_frequency[] = "\r H 0 107 0 2";
+  EXPECT_EQ(source_.ParseCommandLine(&ctx(), no_frequency, 1), 0);
   // Blanks alone are no arguments: the dialog, as for an empty line.
   char blanks[] = " \t ";
   EXPECT_EQ(source_.ParseCommandLine(&ctx(), blanks, 0), 1);
