@@ -116,11 +116,38 @@ bool CreateDirectory(const char* path);  // true if it exists afterwards
 std::vector<std::string> ListFolder(const char* folder, const char* pattern);
 
 // ---- Serial port -----------------------------------------------------------
-HANDLE OpenSerialPort(const char* name);  // exclusive; null on failure
-// 8 data bits, no parity, one stop bit.
-bool ConfigureSerialPort(HANDLE port, int baud);
-int SerialRead(HANDLE port, void* buffer, int size, unsigned timeout_ms);
+// The line a serial receiver asks for, in the Win32 DCB's values: parity 0
+// none, 1 odd, 2 even, 3 mark, 4 space; stop bits 0 one, 1 one and a half,
+// 2 two. How each maps onto termios is in sourcehelper/serial/README.md.
+struct SerialLine {
+  int baud = 9600;
+  int data_bits = 8;
+  int parity = 0;
+  int stop_bits = 0;
+  bool dtr = true;
+};
+// Opens a port for this process alone, raw, at the line asked for, with
+// every kind of flow control off, DTR as asked, RTS low, reads that return
+// at once and both directions discarded. Windows: the name followed by ":"
+// (a name in the device namespace, \\.\COM12, as it is), for overlapped
+// input and output. Linux: a name not starting with '/' is a device under
+// /dev/ ("ttyUSB0", "pts/3"). Null when the port cannot be opened or the
+// line cannot be set exactly as asked (a speed or a parity the device or
+// the platform does not have): never a port running with other settings.
+HANDLE OpenSerialPort(const char* name, const SerialLine& line);
+// What has arrived, at most size bytes, without waiting; 0 when nothing.
+int SerialRead(HANDLE port, void* buffer, int size);
+// Blocks until bytes may have arrived or a modem line changed.
+enum class SerialWaitResult { kEvent, kWoken, kFailed };
+// kWoken once SerialWake was called (and for every wait after it); kFailed
+// when the port can no longer be waited on (the device is gone).
+SerialWaitResult SerialWait(HANDLE port);
+// From any thread: ends the current and every later SerialWait.
+void SerialWake(HANDLE port);
+// Writes the bytes one at a time, each completed before the next, from one
+// thread at a time; returns how many were written.
 int SerialWrite(HANDLE port, const void* data, int size);
+// REQUIRES: no thread is inside SerialWait, SerialRead or SerialWrite.
 void CloseSerialPort(HANDLE port);
 
 // ---- Network ----------------------------------------------------------------

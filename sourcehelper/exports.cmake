@@ -18,6 +18,11 @@ set(ZV_HELPER_EXPORTS
   "14 SourceHelper_GetFrequencyFromATSCChannel zv_sh_terrestrial"
   "15 SourceHelper_ADVTuneDialog zv_sh_satellite adv"
   "17 SourceHelper_GetFrequencyFromQAMChannel zv_sh_terrestrial"
+  "18 SourceHelper_InitSerialControl zv_sh_serial"
+  "19 SourceHelper_DeInitSerialControl zv_sh_serial"
+  "20 SourceHelper_TuneSerialControl zv_sh_serial"
+  "21 SourceHelper_SetChannelSerialControl zv_sh_serial"
+  "22 SourceHelper_SendReceiverSerial zv_sh_serial"
   "23 SourceHelper_GetQAMChannelFromFrequency zv_sh_terrestrial"
   "24 SourceHelper_GetATSCChannelFromFrequency zv_sh_terrestrial"
   "25 SourceHelper_ResetFirstTimeFlag zv_sh_core"
@@ -35,7 +40,11 @@ set(ZV_HELPER_EXPORTS
   "38 SourceHelper_CRC_Init zv_sh_core"
   "39 SourceHelper_CalculateSwitchParameters zv_sh_satellite"
   "40 SourceHelper_GetZarvelonEXEDirectory zv_sh_core"
+  "41 SourceHelper_ReceiveReceiverSerial zv_sh_serial"
   "42 SourceHelper_GetProfileName zv_sh_core"
+  "43 SourceHelper_SerialControlStart zv_sh_serial"
+  "44 SourceHelper_SerialControlStop zv_sh_serial"
+  "45 SourceHelper_SerialControlGetSignal zv_sh_serial"
   "46 SourceHelper_TCPTuneDialog zv_sh_network tcp")
 
 set(ZV_PLUGIN_IMPORTS 3 4 5 27 31 32 33 34 46)

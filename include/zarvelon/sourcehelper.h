@@ -54,6 +54,17 @@ ZV_HELPER_API int SourceHelper_DSSTuneDialog(HWND parent);                      
 ZV_HELPER_API int SourceHelper_GetFrequencyFromATSCChannel(int channel);               /* 14 */
 ZV_HELPER_API int SourceHelper_ADVTuneDialog(HWND parent);                             /* 15 */
 ZV_HELPER_API int SourceHelper_GetFrequencyFromQAMChannel(int channel);                /* 17 */
+/* Serial receiver control (see zarvelon/serial_receiver.h for the modules).
+ * Init opens the port the selected module asks for (1; 0 after an error
+ * message), DeInit closes it (always 1); the other four pass their
+ * arguments to the module and give its result, 0 when it lacks the export. */
+ZV_HELPER_API int SourceHelper_InitSerialControl(void);                  /* 18 */
+ZV_HELPER_API int SourceHelper_DeInitSerialControl(void);                /* 19 */
+ZV_HELPER_API int SourceHelper_TuneSerialControl(int n);                 /* 20 */
+ZV_HELPER_API int SourceHelper_SetChannelSerialControl(int a, int b, int c); /* 21 */
+/* Writes count bytes one at a time, each completed before the next;
+ * returns count (0 when it is 0 or less). */
+ZV_HELPER_API int SourceHelper_SendReceiverSerial(const unsigned char* data, int count); /* 22 */
 ZV_HELPER_API int SourceHelper_GetQAMChannelFromFrequency(int mhz);                    /* 23 */
 ZV_HELPER_API int SourceHelper_GetATSCChannelFromFrequency(int mhz);                   /* 24 */
 ZV_HELPER_API void SourceHelper_ResetFirstTimeFlag(void);                              /* 25 */
@@ -77,8 +88,14 @@ ZV_HELPER_API void SourceHelper_CalculateSwitchParameters(int frequency, int hor
                                                           int* supply); /* 39 */
 ZV_HELPER_API int SourceHelper_GetZarvelonEXEDirectory(HMODULE module, char* path,
                                                        int size); /* 40 */
-ZV_HELPER_API int SourceHelper_GetProfileName(void);              /* 42 */
-ZV_HELPER_API int SourceHelper_TCPTuneDialog(HWND parent);        /* 46 */
+/* The next received byte; otherwise waits 1 ms per count, counting
+ * *poll_count down in place, and gives 0 with the count at 0 on time-out. */
+ZV_HELPER_API int SourceHelper_ReceiveReceiverSerial(int* poll_count); /* 41 */
+ZV_HELPER_API int SourceHelper_GetProfileName(void);                   /* 42 */
+ZV_HELPER_API int SourceHelper_SerialControlStart(void);               /* 43 */
+ZV_HELPER_API int SourceHelper_SerialControlStop(void);                /* 44 */
+ZV_HELPER_API int SourceHelper_SerialControlGetSignal(void);           /* 45 */
+ZV_HELPER_API int SourceHelper_TCPTuneDialog(HWND parent);             /* 46 */
 
 #ifdef __cplusplus
 }

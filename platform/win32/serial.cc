@@ -1,4 +1,7 @@
-// Serial ports on Win32: COM devices, 8N1, no flow control.
+// Serial ports on Win32: COM devices opened for overlapped input and output.
+// A port carries one overlapped record for its waiting thread, one for its
+// writer, and a wake event that ends a pending wait without closing the
+// handle under it.
 #include <windows.h>
 
 #include <string>
@@ -6,64 +9,161 @@
 #include "platform/platform.h"
 
 namespace zv::plat {
+namespace {
 
-HANDLE OpenSerialPort(const char* name) {
-  if (name == nullptr || name[0] == '\0') return nullptr;
-  // COM10 and above are reachable only through the device namespace.
-  std::string device(name);
-  if (device.rfind("\\\\.\\", 0) != 0) device = "\\\\.\\" + device;
-  HANDLE port = ::CreateFileA(device.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
-                              OPEN_EXISTING, 0, nullptr);
-  return port == INVALID_HANDLE_VALUE ? nullptr : port;
+constexpr DWORD kEventMask = EV_RXCHAR | EV_CTS | EV_DSR | EV_RLSD | EV_RING;
+
+struct SerialPort {
+  HANDLE file = INVALID_HANDLE_VALUE;
+  HANDLE wait_done = nullptr;   // the waiting thread's overlapped event
+  HANDLE read_done = nullptr;   // the same thread's reads
+  HANDLE write_done = nullptr;  // the writer's
+  HANDLE wake = nullptr;        // manual reset: stays set once woken
+};
+
+SerialPort* FromHandle(HANDLE port) { return static_cast<SerialPort*>(port); }
+
+void Close(SerialPort* port) {
+  if (port->file != INVALID_HANDLE_VALUE) ::CloseHandle(port->file);
+  for (HANDLE event : {port->wait_done, port->read_done, port->write_done, port->wake}) {
+    if (event != nullptr) ::CloseHandle(event);
+  }
+  delete port;
 }
 
-bool ConfigureSerialPort(HANDLE port, int baud) {
-  if (port == nullptr || baud <= 0) return false;
+// Waits for an overlapped operation that was started; false when it failed.
+bool Finish(HANDLE file, OVERLAPPED* ov, BOOL started, DWORD* count) {
+  if (!started && ::GetLastError() != ERROR_IO_PENDING) return false;
+  return ::GetOverlappedResult(file, ov, count, TRUE) != FALSE;
+}
+
+bool Configure(HANDLE file, const SerialLine& line) {
+  if (line.baud <= 0 || line.data_bits < 5 || line.data_bits > 8 || line.parity < 0 ||
+      line.parity > 4 || line.stop_bits < 0 || line.stop_bits > 2) {
+    return false;
+  }
   DCB dcb{};
   dcb.DCBlength = sizeof dcb;
-  if (!::GetCommState(port, &dcb)) return false;
-  dcb.BaudRate = static_cast<DWORD>(baud);
-  dcb.ByteSize = 8;
-  dcb.Parity = NOPARITY;
-  dcb.StopBits = ONESTOPBIT;
+  if (!::GetCommState(file, &dcb)) return false;
+  dcb.BaudRate = static_cast<DWORD>(line.baud);
+  dcb.ByteSize = static_cast<BYTE>(line.data_bits);
+  dcb.Parity = static_cast<BYTE>(line.parity);
+  dcb.StopBits = static_cast<BYTE>(line.stop_bits);
   dcb.fBinary = TRUE;
-  dcb.fParity = FALSE;
+  dcb.fParity = line.parity != 0 ? TRUE : FALSE;
   dcb.fOutxCtsFlow = FALSE;
   dcb.fOutxDsrFlow = FALSE;
-  dcb.fDtrControl = DTR_CONTROL_ENABLE;
-  dcb.fRtsControl = RTS_CONTROL_ENABLE;
+  dcb.fDtrControl = line.dtr ? DTR_CONTROL_ENABLE : DTR_CONTROL_DISABLE;
+  dcb.fDsrSensitivity = FALSE;
+  dcb.fTXContinueOnXoff = TRUE;
   dcb.fOutX = FALSE;
   dcb.fInX = FALSE;
-  if (!::SetCommState(port, &dcb)) return false;
-  ::PurgeComm(port, PURGE_RXCLEAR | PURGE_TXCLEAR);
-  return true;
+  dcb.fErrorChar = FALSE;
+  dcb.fNull = FALSE;
+  dcb.fRtsControl = RTS_CONTROL_DISABLE;
+  dcb.fAbortOnError = FALSE;
+  // A driver that refuses part of the line would go on with its old one.
+  return ::SetCommState(file, &dcb) != FALSE;
 }
 
-int SerialRead(HANDLE port, void* buffer, int size, unsigned timeout_ms) {
-  if (port == nullptr || buffer == nullptr || size <= 0) return 0;
-  // Returns at once with what is there; otherwise waits up to the timeout
-  // for the first byte.
+}  // namespace
+
+HANDLE OpenSerialPort(const char* name, const SerialLine& line) {
+  if (name == nullptr || name[0] == '\0') return nullptr;
+  // "COM5:" names the device; a device-namespace name has no colon to add.
+  std::string device(name);
+  if (device.rfind("\\\\.\\", 0) != 0) device += ':';
+  auto* port = new SerialPort;
+  port->file = ::CreateFileA(device.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                             OPEN_EXISTING, FILE_FLAG_OVERLAPPED, nullptr);
+  port->wait_done = ::CreateEventA(nullptr, TRUE, FALSE, nullptr);
+  port->read_done = ::CreateEventA(nullptr, TRUE, FALSE, nullptr);
+  port->write_done = ::CreateEventA(nullptr, TRUE, FALSE, nullptr);
+  port->wake = ::CreateEventA(nullptr, TRUE, FALSE, nullptr);
+  if (port->file == INVALID_HANDLE_VALUE || port->wait_done == nullptr ||
+      port->read_done == nullptr || port->write_done == nullptr || port->wake == nullptr ||
+      !Configure(port->file, line)) {
+    Close(port);
+    return nullptr;
+  }
+  ::EscapeCommFunction(port->file, line.dtr ? SETDTR : CLRDTR);
+  ::EscapeCommFunction(port->file, CLRRTS);
+  ::SetupComm(port->file, 10240, 10240);
+  // Reads return at once with whatever has arrived.
   COMMTIMEOUTS timeouts{};
   timeouts.ReadIntervalTimeout = MAXDWORD;
-  if (timeout_ms > 0) {
-    timeouts.ReadTotalTimeoutMultiplier = MAXDWORD;
-    timeouts.ReadTotalTimeoutConstant = timeout_ms >= MAXDWORD ? MAXDWORD - 1 : timeout_ms;
-  }
-  if (!::SetCommTimeouts(port, &timeouts)) return 0;
+  ::SetCommTimeouts(port->file, &timeouts);
+  ::PurgeComm(port->file, PURGE_RXCLEAR | PURGE_TXCLEAR | PURGE_RXABORT | PURGE_TXABORT);
+  ::SetupComm(port->file, 32768, 32768);
+  ::SetCommMask(port->file, kEventMask);
+  return port;
+}
+
+int SerialRead(HANDLE handle, void* buffer, int size) {
+  SerialPort* port = FromHandle(handle);
+  if (port == nullptr || buffer == nullptr || size <= 0) return 0;
+  OVERLAPPED ov{};
+  ov.hEvent = port->read_done;
+  ::ResetEvent(ov.hEvent);
   DWORD got = 0;
-  if (!::ReadFile(port, buffer, static_cast<DWORD>(size), &got, nullptr)) return 0;
+  BOOL started = ::ReadFile(port->file, buffer, static_cast<DWORD>(size), &got, &ov);
+  if (!Finish(port->file, &ov, started, &got)) return 0;
   return static_cast<int>(got);
 }
 
-int SerialWrite(HANDLE port, const void* data, int size) {
-  if (port == nullptr || data == nullptr || size <= 0) return 0;
-  DWORD put = 0;
-  if (!::WriteFile(port, data, static_cast<DWORD>(size), &put, nullptr)) return 0;
-  return static_cast<int>(put);
+SerialWaitResult SerialWait(HANDLE handle) {
+  SerialPort* port = FromHandle(handle);
+  if (port == nullptr) return SerialWaitResult::kFailed;
+  if (::WaitForSingleObject(port->wake, 0) == WAIT_OBJECT_0) return SerialWaitResult::kWoken;
+  // Bytes already queued would raise no new event.
+  COMSTAT status{};
+  DWORD errors = 0;
+  if (::ClearCommError(port->file, &errors, &status) && status.cbInQue > 0) {
+    return SerialWaitResult::kEvent;
+  }
+  OVERLAPPED ov{};
+  ov.hEvent = port->wait_done;
+  ::ResetEvent(ov.hEvent);
+  DWORD mask = 0;
+  if (::WaitCommEvent(port->file, &mask, &ov)) return SerialWaitResult::kEvent;
+  if (::GetLastError() != ERROR_IO_PENDING) return SerialWaitResult::kFailed;
+  HANDLE events[2] = {ov.hEvent, port->wake};
+  DWORD which = ::WaitForMultipleObjects(2, events, FALSE, INFINITE);
+  DWORD ignored = 0;
+  if (which != WAIT_OBJECT_0) {
+    // The wait must be over before its record goes out of scope.
+    ::CancelIoEx(port->file, &ov);
+    ::GetOverlappedResult(port->file, &ov, &ignored, TRUE);
+    return which == WAIT_OBJECT_0 + 1 ? SerialWaitResult::kWoken : SerialWaitResult::kFailed;
+  }
+  return ::GetOverlappedResult(port->file, &ov, &ignored, FALSE) ? SerialWaitResult::kEvent
+                                                                 : SerialWaitResult::kFailed;
 }
 
-void CloseSerialPort(HANDLE port) {
-  if (port != nullptr) ::CloseHandle(port);
+void SerialWake(HANDLE handle) {
+  SerialPort* port = FromHandle(handle);
+  if (port != nullptr) ::SetEvent(port->wake);
+}
+
+int SerialWrite(HANDLE handle, const void* data, int size) {
+  SerialPort* port = FromHandle(handle);
+  if (port == nullptr || data == nullptr || size <= 0) return 0;
+  const auto* bytes = static_cast<const unsigned char*>(data);
+  int done = 0;
+  for (int i = 0; i < size; ++i) {
+    OVERLAPPED ov{};
+    ov.hEvent = port->write_done;
+    ::ResetEvent(ov.hEvent);
+    DWORD put = 0;
+    BOOL started = ::WriteFile(port->file, bytes + i, 1, &put, &ov);
+    if (Finish(port->file, &ov, started, &put) && put == 1) ++done;
+  }
+  return done;
+}
+
+void CloseSerialPort(HANDLE handle) {
+  SerialPort* port = FromHandle(handle);
+  if (port != nullptr) Close(port);
 }
 
 }  // namespace zv::plat

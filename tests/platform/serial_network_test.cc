@@ -31,11 +31,12 @@ TEST(SerialPortTest, RawBytesBothWaysOverPseudoTerminal) {
   ASSERT_EQ(unlockpt(far_end), 0);
   std::string name = ptsname(far_end);
 
-  HANDLE port = OpenSerialPort(name.c_str());
+  SerialLine odd_speed;
+  odd_speed.baud = 12345;
+  EXPECT_EQ(OpenSerialPort(name.c_str(), odd_speed), nullptr) << "a speed termios lacks";
+  HANDLE port = OpenSerialPort(name.c_str(), SerialLine());
   ASSERT_NE(port, nullptr);
-  EXPECT_EQ(OpenSerialPort(name.c_str()), nullptr) << "the port must be exclusive";
-  EXPECT_FALSE(ConfigureSerialPort(port, 12345));
-  ASSERT_TRUE(ConfigureSerialPort(port, 9600));
+  EXPECT_EQ(OpenSerialPort(name.c_str(), SerialLine()), nullptr) << "the port must be exclusive";
 
   // Raw mode: CR, LF, NUL and 0xFF pass unchanged.
   const unsigned char out[] = {0x00, 0x0D, 0x0A, 0xFF, 0x11, 0x13, 'A'};
@@ -51,17 +52,19 @@ TEST(SerialPortTest, RawBytesBothWaysOverPseudoTerminal) {
             std::string(reinterpret_cast<const char*>(out), sizeof out));
 
   unsigned char in[8];
-  EXPECT_EQ(SerialRead(port, in, sizeof in, 20), 0);  // nothing there: times out
+  EXPECT_EQ(SerialRead(port, in, sizeof in), 0);  // nothing there: returns at once
   const unsigned char reply[] = {0x0D, 0xFE, 'z'};
   ASSERT_EQ(write(far_end, reply, sizeof reply), static_cast<ssize_t>(sizeof reply));
   have = 0;
   while (have < sizeof reply) {
-    int n = SerialRead(port, in + have, static_cast<int>(sizeof in - have), 1000);
-    ASSERT_GT(n, 0);
-    have += static_cast<size_t>(n);
+    ASSERT_EQ(SerialWait(port), SerialWaitResult::kEvent);
+    have += static_cast<size_t>(SerialRead(port, in + have, static_cast<int>(sizeof in - have)));
   }
   EXPECT_EQ(std::string(reinterpret_cast<char*>(in), have),
             std::string(reinterpret_cast<const char*>(reply), sizeof reply));
+  SerialWake(port);
+  EXPECT_EQ(SerialWait(port), SerialWaitResult::kWoken);
+  EXPECT_EQ(SerialWait(port), SerialWaitResult::kWoken) << "a woken port stays woken";
   CloseSerialPort(port);
   close(far_end);
 }
@@ -69,13 +72,16 @@ TEST(SerialPortTest, RawBytesBothWaysOverPseudoTerminal) {
 
 TEST(SerialPortTest, MissingPortFails) {
 #ifdef _WIN32
-  EXPECT_EQ(OpenSerialPort("COM219"), nullptr);
+  EXPECT_EQ(OpenSerialPort("COM219", SerialLine()), nullptr);
 #else
-  EXPECT_EQ(OpenSerialPort("/dev/zv-no-such-port"), nullptr);
-  EXPECT_EQ(OpenSerialPort("/dev/null"), nullptr);  // not a terminal
+  EXPECT_EQ(OpenSerialPort("/dev/zv-no-such-port", SerialLine()), nullptr);
+  EXPECT_EQ(OpenSerialPort("zv-no-such-port", SerialLine()), nullptr);
+  EXPECT_EQ(OpenSerialPort("/dev/null", SerialLine()), nullptr);  // not a terminal
 #endif
-  EXPECT_EQ(OpenSerialPort(nullptr), nullptr);
-  EXPECT_FALSE(ConfigureSerialPort(nullptr, 9600));
+  EXPECT_EQ(OpenSerialPort(nullptr, SerialLine()), nullptr);
+  EXPECT_EQ(OpenSerialPort("", SerialLine()), nullptr);
+  EXPECT_EQ(SerialWrite(nullptr, "x", 1), 0);
+  EXPECT_EQ(SerialWait(nullptr), SerialWaitResult::kFailed);
 }
 
 // Whether a UDP socket can be bound to the address: only the machine's own

@@ -1,0 +1,171 @@
+// The serial receiver control exports: the host's requests go to the module
+// that answers to the selected receiver type, and the module reaches its
+// receiver through the channel's two exports.
+#include <string>
+
+#include "platform/platform.h"
+#include "sourcehelper/core/library_state.h"
+#include "sourcehelper/serial/receiver_modules.h"
+#include "sourcehelper/serial/serial_channel.h"
+#include "zarvelon/serial_receiver.h"
+#include "zarvelon/sourcehelper.h"
+
+namespace zv::serial {
+namespace {
+
+constexpr char kCaption[] = "Zarvelon Source Helper";
+constexpr char kNoModule[] = "Unable to locate serial receiver module";
+constexpr char kNoPort[] = "Unable to open serial port for receiver control";
+
+void ShowError(const char* text) {
+  plat::MessageBox(nullptr, text, kCaption, plat::kMbOk | plat::kMbIconError);
+}
+
+// The module for the selected type, or -1 (also before SourceHelper_Init).
+int FindModule(HostContext* host) { return host == nullptr ? -1 : FindSerialReceiverModule(*host); }
+
+template <typename Function>
+Function Export(HostContext* host, int index, const char* name) {
+  return reinterpret_cast<Function>(ModuleExport(*host, index, name));
+}
+
+// szSerialPort holds at most 10 characters; its NUL may be missing.
+std::string PortName(const HostContext& host) {
+  const char* field = host.szSerialPort;
+  size_t n = 0;
+  while (n < sizeof host.szSerialPort && field[n] != '\0') ++n;
+  return std::string(field, n);
+}
+
+int InitSerialControl() {
+  HostContext* host = sh::Host();
+  int index = FindModule(host);
+  plat::DebugString("SourceHelper: SourceHelper_InitSerialControl()\n");
+  if (index < 0) {
+    ShowError(kNoModule);
+    return 0;
+  }
+  auto get_parameters = Export<GetSerialParameters_t>(host, index, "GetSerialParameters");
+  if (get_parameters == nullptr) {
+    ShowError(kNoPort);
+    return 0;
+  }
+  // A module that leaves a value unwritten gets the common 8N1 line.
+  int baud = 0, data_bits = 8, parity = 0, stop_bits = 0, dtr = 1;
+  get_parameters(&baud, &data_bits, &parity, &stop_bits, &dtr);
+  if (baud == 0) return 1;
+  plat::SerialLine line;
+  line.baud = baud;
+  line.data_bits = data_bits;
+  line.parity = parity;
+  line.stop_bits = stop_bits;
+  line.dtr = dtr != 0;
+  // A second opening without a close keeps the first channel.
+  if (ChannelIsOpen()) {
+    plat::DebugString("SourceHelper: the serial port is open already\n");
+    ShowError(kNoPort);
+    return 0;
+  }
+  if (!OpenChannel(PortName(*host).c_str(), line, &host->fSerialThreadRunning)) {
+    ShowError(kNoPort);
+    return 0;
+  }
+  return 1;
+}
+
+// The common path of the four forwarding exports without a debug line.
+template <typename Function, typename Call>
+int Forward(const char* export_name, Call call) {
+  HostContext* host = sh::Host();
+  int index = FindModule(host);
+  if (index < 0) {
+    ShowError(kNoModule);
+    return 0;
+  }
+  auto function = Export<Function>(host, index, export_name);
+  return function == nullptr ? 0 : call(function, host);
+}
+
+// No exception crosses the boundary: an export that failed inside gives 0.
+template <typename Body>
+int Guarded(Body body) {
+  try {
+    return body();
+  } catch (...) {
+    plat::DebugString("SourceHelper: serial receiver control failed\n");
+    return 0;
+  }
+}
+
+}  // namespace
+}  // namespace zv::serial
+
+using zv::serial::Forward;
+using zv::serial::Guarded;
+
+extern "C" {
+
+int SourceHelper_InitSerialControl(void) { return Guarded(zv::serial::InitSerialControl); }
+
+int SourceHelper_DeInitSerialControl(void) {
+  return Guarded([] {
+    zv::plat::DebugString("SourceHelper: SourceHelper_DeInitSerialControl()\n");
+    zv::serial::CloseChannel();
+    return 1;
+  });
+}
+
+int SourceHelper_SetChannelSerialControl(int a, int b, int c) {
+  return Guarded([=] {
+    HostContext* host = zv::sh::Host();
+    int index = zv::serial::FindModule(host);
+    std::string type(host == nullptr ? "" : zv::serial::SelectedReceiverType(*host));
+    zv::plat::DebugPrintf(
+        "SourceHelper: SourceHelper_SetChannelSerialControl(%d,%d,%d) with nSerialReceiverType = "
+        "%s\n",
+        a, b, c, type.c_str());
+    if (index < 0) {
+      zv::serial::ShowError(zv::serial::kNoModule);
+      return 0;
+    }
+    auto set_channel = zv::serial::Export<SetChannel_t>(host, index, "SetChannel");
+    return set_channel == nullptr ? 0 : set_channel(a, b, c);
+  });
+}
+
+int SourceHelper_TuneSerialControl(int n) {
+  return Guarded([=] {
+    return Forward<TuneReceiver_t>(
+        "TuneReceiver", [n](TuneReceiver_t f, HostContext* host) { return f(&host->SourceContext, n); });
+  });
+}
+
+int SourceHelper_SerialControlStart(void) {
+  return Guarded([] {
+    return Forward<StartSerial_t>(
+        "StartSerial", [](StartSerial_t f, HostContext* host) { return f(&host->SourceContext); });
+  });
+}
+
+int SourceHelper_SerialControlStop(void) {
+  return Guarded([] {
+    return Forward<StopSerial_t>(
+        "StopSerial", [](StopSerial_t f, HostContext* host) { return f(&host->SourceContext); });
+  });
+}
+
+int SourceHelper_SerialControlGetSignal(void) {
+  return Guarded([] {
+    return Forward<GetSignal_t>("GetSignal", [](GetSignal_t f, HostContext*) { return f(); });
+  });
+}
+
+int SourceHelper_SendReceiverSerial(const unsigned char* data, int count) {
+  return zv::serial::SendBytes(data, count);
+}
+
+int SourceHelper_ReceiveReceiverSerial(int* poll_count) {
+  return zv::serial::ReceiveByte(poll_count);
+}
+
+}  // extern "C"
