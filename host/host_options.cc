@@ -67,6 +67,20 @@ bool ParseSeconds(const char* text, double* value) {
   return true;
 }
 
+// The serial options make sense only together.
+bool CheckSerialOptions(const HostOptions& options, std::string* error) {
+  bool any = !options.serial_type.empty() || !options.serial_port.empty();
+  if (options.serial_modules.empty() && any) {
+    *error = "--serial-type and --serial-port need --serial-module";
+    return false;
+  }
+  if (!options.serial_modules.empty() && options.serial_type.empty()) {
+    *error = "--serial-module needs --serial-type";
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 const char* HostUsage() {
@@ -92,6 +106,10 @@ const char* HostUsage() {
         "  --skip N             pass over N eligible devices (nDeviceSkip)\n"
         "  --quiet              no message boxes from the plug-in\n"
         "  --status | --no-status  live status line on stderr (default: on a terminal)\n"
+        "  --serial-module FILE load a serial receiver module (again for more)\n"
+        "  --serial-type NAME   the receiver type to control (a module's name)\n"
+        "  --serial-port PORT   its serial port (COM1; on Linux ttyS0, pts/3, /dev/ttyS0)\n"
+        "  --serial-tune N      the integer handed to the module with the tuning\n"
         "  --list-exports       show which exports the two libraries have, then exit\n"
         "  --help               this text\n";
     return text;
@@ -127,7 +145,7 @@ bool ParseHostOptions(int argc, const char* const* argv, HostOptions* options, s
         if (j > i + 1) options->args += ' ';
         options->args += argv[j];
       }
-      return true;
+      return CheckSerialOptions(*options, error);
     }
     auto value = [&](const char** out) {
       if (i + 1 >= argc) {
@@ -190,6 +208,28 @@ bool ParseHostOptions(int argc, const char* const* argv, HostOptions* options, s
       options->dcii_path = v;
     } else if (arg == "--yes") {
       options->yes = true;
+    } else if (arg == "--serial-module" || arg == "--serial-type" || arg == "--serial-port") {
+      if (!value(&v)) return false;
+      std::string text = v;
+      // The record's fields: a type of 63 characters, a port of 10.
+      size_t limit = arg == "--serial-type" ? 63 : arg == "--serial-port" ? 10 : 4096;
+      if (text.empty() || text.size() > limit) {
+        *error = arg + ": needs a value of at most " + std::to_string(limit) + " characters";
+        return false;
+      }
+      if (arg == "--serial-module") options->serial_modules.push_back(text);
+      if (arg == "--serial-type") options->serial_type = text;
+      if (arg == "--serial-port") options->serial_port = text;
+    } else if (arg == "--serial-tune") {
+      if (!value(&v)) return false;
+      char* end = nullptr;
+      errno = 0;
+      long n = std::strtol(v, &end, 10);
+      if (*v == '\0' || *end != '\0' || errno != 0 || n < -2147483647L - 1 || n > 2147483647L) {
+        *error = std::string("--serial-tune: not an integer: ") + v;
+        return false;
+      }
+      options->serial_tune = static_cast<int>(n);
     } else if (arg == "--no-stream") {
       options->no_stream = true;
     } else if (arg == "--list-exports") {
@@ -211,7 +251,7 @@ bool ParseHostOptions(int argc, const char* const* argv, HostOptions* options, s
     *error = "--dcii goes with --import csv";
     return false;
   }
-  return true;
+  return CheckSerialOptions(*options, error);
 }
 
 }  // namespace zv::host

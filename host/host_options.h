@@ -37,6 +37,13 @@ struct HostOptions {
   std::string import_path;
   std::string dcii_path;
   bool yes = false;  // answer the overwrite question with Yes
+  // Serial receiver control: modules in the order HostContext lists them,
+  // the receiver type to select, the port (at most 10 characters) and the
+  // integer handed to SourceHelper_TuneSerialControl.
+  std::vector<std::string> serial_modules;
+  std::string serial_type;
+  std::string serial_port;
+  int serial_tune = 0;
 };
 
 // Parses argv[1..argc-1]. On a usage error returns false with a message.

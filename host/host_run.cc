@@ -13,6 +13,7 @@
 #include "host/host_libraries.h"
 #include "host/host_settings.h"
 #include "host/output_queue.h"
+#include "host/serial_control.h"
 #include "host/stream_report.h"
 #include "host/terminal.h"
 #include "platform/bounded_text.h"
@@ -130,8 +131,12 @@ std::string DishSuffix(const SourceContext& sc) {
 class Session {
  public:
   Session(const HostOptions& options, HostRecords* records, const HelperLibrary& helper,
-          const SourcePlugin& plugin)
-      : options_(options), ctx_(records->ctx.get()), helper_(helper), plugin_(plugin) {}
+          const SourcePlugin& plugin, SerialControl* serial)
+      : options_(options),
+        ctx_(records->ctx.get()),
+        helper_(helper),
+        plugin_(plugin),
+        serial_(serial) {}
 
   int Run() {
     SourceContext* sc = &ctx_->SourceContext;
@@ -141,6 +146,11 @@ class Session {
     }
     int code = Tune();
     if (code == kExitOk && !options_.no_stream) code = Stream();
+    if (code == kExitOk && options_.no_stream) {
+      serial_->Start();
+      serial_->SignalAndStop();
+    }
+    serial_->DeInit();
     plugin_.DeInit();
     return code;
   }
@@ -225,6 +235,8 @@ class Session {
         return kExitCancelled;
       }
     }
+    // The external receiver is tuned first: the source takes its output.
+    serial_->InitAndTune();
     int locked = plugin_.Tune();
     if (locked != 1) {
       Say("zarvelon-host: %s\n",
@@ -271,6 +283,7 @@ class Session {
     reader.Reset();
     bool status = options_.status == 1 || (options_.status == -1 && StderrIsTerminal());
     CatchInterrupt();
+    serial_->Start();
     plugin_.Start();
     uint64_t start = plat::MonotonicMs();
     uint64_t last_status = start;
@@ -314,6 +327,7 @@ class Session {
     // The signal as it stood while streaming: after the stop it may be gone.
     std::string last_signal = Text(plugin_.GetSignalString);
     plugin_.Stop();
+    serial_->SignalAndStop();
     // What was delivered before the stop is the user's too.
     if (!limit_reached) reader.Drain(sink);
     if (!queue.Finish()) write_failed = true;
@@ -351,6 +365,7 @@ class Session {
   HostContext* ctx_;
   const HelperLibrary& helper_;
   const SourcePlugin& plugin_;
+  SerialControl* serial_;
 };
 
 }  // namespace
@@ -412,7 +427,13 @@ int RunHost(const HostOptions& options) {
     std::printf("source: %s\n", description);
     ListExports(helper, plugin);
   } else {
-    code = Session(options, &records, helper, plugin).Run();
+    SerialControl serial(options, ctx, helper.module);
+    if (!serial.Load(&error)) {
+      Say("zarvelon-host: %s\n", error);
+      code = kExitNoLibrary;
+    } else {
+      code = Session(options, &records, helper, plugin, &serial).Run();
+    }
   }
   // Releases the satellite table's mux arrays the helper allocated.
   helper.ResetFirstTimeFlag();

@@ -102,11 +102,17 @@ HANDLE OpenSerialPort(const char* name, const SerialLine& line) {
 int SerialRead(HANDLE handle, void* buffer, int size) {
   SerialPort* port = FromHandle(handle);
   if (port == nullptr || buffer == nullptr || size <= 0) return 0;
+  // Only what is queued: such a read completes at once on every driver
+  // (Wine leaves an overlapped read pending despite the time-outs).
+  COMSTAT status{};
+  DWORD errors = 0;
+  if (!::ClearCommError(port->file, &errors, &status) || status.cbInQue == 0) return 0;
+  DWORD want = status.cbInQue < static_cast<DWORD>(size) ? status.cbInQue : static_cast<DWORD>(size);
   OVERLAPPED ov{};
   ov.hEvent = port->read_done;
   ::ResetEvent(ov.hEvent);
   DWORD got = 0;
-  BOOL started = ::ReadFile(port->file, buffer, static_cast<DWORD>(size), &got, &ov);
+  BOOL started = ::ReadFile(port->file, buffer, want, &got, &ov);
   if (!Finish(port->file, &ov, started, &got)) return 0;
   return static_cast<int>(got);
 }

@@ -1,6 +1,7 @@
 #include "sourcehelper/serial/serial_channel.h"
 
 #include <atomic>
+#include <chrono>
 #include <cstring>
 #include <mutex>
 
@@ -39,6 +40,15 @@ struct Channel {
 Channel& TheChannel() {
   static Channel* channel = new Channel;
   return *channel;
+}
+
+// A whole millisecond: the poll count is a time-out in milliseconds, and a
+// platform sleep may end a little early.
+void SleepOneMillisecond() {
+  auto start = std::chrono::steady_clock::now();
+  do {
+    plat::Sleep(1);
+  } while (std::chrono::steady_clock::now() - start < std::chrono::milliseconds(1));
 }
 
 void SetRunning(Channel& ch, int value) {
@@ -196,7 +206,7 @@ int ReceiveByte(int* poll_count) {
       *poll_count = 0;
       return 0;
     }
-    plat::Sleep(1);
+    SleepOneMillisecond();
     // Wraps past the most negative count instead of overflowing.
     *poll_count = static_cast<int>(static_cast<unsigned>(*poll_count) - 1u);
     if (*poll_count == 0) return 0;

@@ -3,6 +3,7 @@
 // port of the Wine prefix that the test's wrapper maps to a Linux
 // pseudo-terminal, served by zvr-simulator --test-peer (the name is in
 // ZV_SERIAL_TEST_PORT). Both talk to the peer over the line under test.
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -142,9 +143,10 @@ TEST_F(ChannelTest, BytesFromTheFarEndAreReceived) {
 TEST_F(ChannelTest, NothingArrivingCountsThePollDownToZero) {
   Open();
   int count = 5;
-  uint64_t start = plat::MonotonicMs();
+  auto start = std::chrono::steady_clock::now();
   EXPECT_EQ(SourceHelper_ReceiveReceiverSerial(&count), 0);
-  EXPECT_GE(plat::MonotonicMs() - start, 5u) << "one millisecond per count at least";
+  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(5))
+      << "one millisecond per count at least";
   EXPECT_EQ(count, 0);
 }
 
@@ -244,14 +246,18 @@ TEST_F(ChannelTest, TheLineParametersReachTheTerminal) {
   }
 }
 
-#ifndef _WIN32
-// termios has no such line: opening fails rather than run another.
-TEST_F(ChannelTest, ALineTheTerminalCannotHaveIsRefused) {
+// A line the platform cannot have: opening fails rather than run another.
+TEST_F(ChannelTest, ALineThePortCannotHaveIsRefused) {
   struct Case {
     int baud, data_bits, parity, stop_bits;
   } cases[] = {
-      {12345, 8, 0, 0}, {9600, 9, 0, 0}, {9600, 4, 0, 0}, {9600, 8, 5, 0},
-      {9600, 8, 0, 1},  {9600, 5, 0, 2}, {9600, 8, 0, 3}, {-9600, 8, 0, 0},
+      {9600, 9, 0, 0}, {9600, 4, 0, 0}, {9600, 8, 5, 0}, {9600, 8, -1, 0}, {9600, 8, 0, 3},
+      {-9600, 8, 0, 0},
+#ifndef _WIN32
+      // termios has no such speed, and one and a half stop bits only with
+      // 5 data bits (where two would read as one and a half).
+      {12345, 8, 0, 0}, {9600, 8, 0, 1}, {9600, 5, 0, 2},
+#endif
   };
   for (const Case& c : cases) {
     SetLine("alpha1", c.baud, c.data_bits, c.parity, c.stop_bits);
@@ -261,7 +267,6 @@ TEST_F(ChannelTest, ALineTheTerminalCannotHaveIsRefused) {
     EXPECT_FALSE(serial::ChannelIsOpen());
   }
 }
-#endif
 
 }  // namespace
 }  // namespace zv::serial_test
