@@ -1,68 +1,30 @@
-// The serial channel against a far end on a real terminal line: on Linux a
-// pseudo-terminal served in this process by the test peer; on Windows a COM
-// port of the Wine prefix that the test's wrapper maps to a Linux
-// pseudo-terminal, served by zvr-simulator --test-peer (the name is in
-// ZV_SERIAL_TEST_PORT). Both talk to the peer over the line under test.
+// The serial channel against the test peer on a real terminal line
+// (far_end_environment.h). The tests talk to the peer over the line under
+// test.
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <thread>
 
 #include "devices/zvr/far_end.h"
 #include "sourcehelper/serial/serial_channel.h"
+#include "tests/serial/far_end_environment.h"
 #include "tests/serial/serial_fixture.h"
-
-#ifndef _WIN32
-#include "devices/zvr/pty_far_end.h"
-#endif
 
 namespace zv::serial_test {
 namespace {
 
-// The port the far end listens on, for the whole run.
-class FarEndEnvironment : public ::testing::Environment {
- public:
-  static std::string port;
-
-  void SetUp() override {
-#ifdef _WIN32
-    const char* name = std::getenv("ZV_SERIAL_TEST_PORT");
-    ASSERT_NE(name, nullptr) << "run through tests/serial/wine-serial-test.sh";
-    port = name;
-#else
-    std::string error;
-    ASSERT_TRUE(pty_.Open(&error)) << error;
-    port = pty_.PortName();
-    server_ = std::thread([this] { pty_.Serve(peer_); });
-#endif
-  }
-  void TearDown() override {
-#ifndef _WIN32
-    pty_.Stop();
-    if (server_.joinable()) server_.join();
-#endif
-  }
-
-#ifndef _WIN32
- private:
-  zvr::PtyFarEnd pty_;
-  zvr::TestPeer peer_;
-  std::thread server_;
-#endif
-};
-std::string FarEndEnvironment::port;
-
-const ::testing::Environment* const kFarEnd =
-    ::testing::AddGlobalTestEnvironment(new FarEndEnvironment);
+zvr::TestPeer g_peer;
+FarEndEnvironment* const g_far_end = static_cast<FarEndEnvironment*>(
+    ::testing::AddGlobalTestEnvironment(new FarEndEnvironment(&g_peer, "")));
 
 class ChannelTest : public SerialFixture {
  protected:
   void SetUp() override {
     SerialFixture::SetUp();
-    ASSERT_FALSE(FarEndEnvironment::port.empty());
+    ASSERT_FALSE(g_far_end->port().empty());
     UseModules({"alpha1"}, "Alpha");
-    UsePort(FarEndEnvironment::port);
+    UsePort(g_far_end->port());
     SetLine("alpha1", 9600);
   }
   void TearDown() override {
@@ -71,7 +33,7 @@ class ChannelTest : public SerialFixture {
   }
 
   void Open() {
-    ASSERT_EQ(SourceHelper_InitSerialControl(), 1) << FarEndEnvironment::port;
+    ASSERT_EQ(SourceHelper_InitSerialControl(), 1) << g_far_end->port();
     ExpectNoBox();
     ASSERT_EQ(ThreadRunning(), 1);
   }
