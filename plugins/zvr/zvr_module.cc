@@ -4,6 +4,7 @@
 #include <string>
 
 #include "devices/zvr/zvr_protocol.h"
+#include "platform/guarded_export.h"
 #include "zarvelon/serial_receiver.h"
 #include "zarvelon/sourcehelper.h"
 
@@ -67,28 +68,38 @@ ZV_EXPORT_C void GetSerialParameters(int* baud, int* data_bits, int* parity, int
 }
 
 // a, b, c: the receiver's channel triple (for example bank, list, program).
-ZV_EXPORT_C int SetChannel(int a, int b, int c) { return Simple(zv::zvr::ChannelCommand(a, b, c)); }
+ZV_EXPORT_C int SetChannel(int a, int b, int c) {
+  return zv::GuardExport("SetChannel", 0, [=] { return Simple(zv::zvr::ChannelCommand(a, b, c)); });
+}
 
 // n: the service to select once tuned, 0 for none. 1 when the receiver
 // locked, 0 when it did not or did not answer.
 ZV_EXPORT_C int TuneReceiver(SourceContext* source, int n) {
-  if (source == nullptr) return 0;
-  zv::zvr::TuneRequest t;
-  t.frequency_mhz = source->nFrequency;
-  t.polarity = source->nPolarity;
-  t.symbol_rate = source->nSymbolRate;
-  t.lnb_mhz = source->nLNBFrequency;
-  t.tone = source->f22kHz != 0 ? 1 : 0;
-  t.input = source->nDiSEqCInput;
-  t.service = n;
-  return Value(zv::zvr::TuneCommand(t));
+  return zv::GuardExport("TuneReceiver", 0, [=] {
+    if (source == nullptr) return 0;
+    zv::zvr::TuneRequest t;
+    t.frequency_mhz = source->nFrequency;
+    t.polarity = source->nPolarity;
+    t.symbol_rate = source->nSymbolRate;
+    t.lnb_mhz = source->nLNBFrequency;
+    t.tone = source->f22kHz != 0 ? 1 : 0;
+    t.input = source->nDiSEqCInput;
+    t.service = n;
+    return Value(zv::zvr::TuneCommand(t));
+  });
 }
 
-ZV_EXPORT_C int StartSerial(SourceContext*) { return Simple(zv::zvr::kStartCommand); }
+ZV_EXPORT_C int StartSerial(SourceContext*) {
+  return zv::GuardExport("StartSerial", 0, [] { return Simple(zv::zvr::kStartCommand); });
+}
 
-ZV_EXPORT_C int StopSerial(SourceContext*) { return Simple(zv::zvr::kStopCommand); }
+ZV_EXPORT_C int StopSerial(SourceContext*) {
+  return zv::GuardExport("StopSerial", 0, [] { return Simple(zv::zvr::kStopCommand); });
+}
 
 // The signal quality 0..100; 0 also when the receiver does not answer.
-ZV_EXPORT_C int GetSignal(void) { return Value(zv::zvr::kSignalCommand); }
+ZV_EXPORT_C int GetSignal(void) {
+  return zv::GuardExport("GetSignal", 0, [] { return Value(zv::zvr::kSignalCommand); });
+}
 
 }  // extern "C"

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <mutex>
 
-#include "sourcehelper/core/shared_word.h"
+#include "base/shared_word.h"
 
 namespace zv::serial {
 namespace {

@@ -3,7 +3,9 @@
 // receiver through the channel's two exports.
 #include <string>
 
+#include "platform/guarded_export.h"
 #include "platform/platform.h"
+#include "sourcehelper/core/helper_caption.h"
 #include "sourcehelper/core/library_state.h"
 #include "sourcehelper/serial/receiver_modules.h"
 #include "sourcehelper/serial/serial_channel.h"
@@ -13,12 +15,11 @@
 namespace zv::serial {
 namespace {
 
-constexpr char kCaption[] = "Zarvelon Source Helper";
 constexpr char kNoModule[] = "Unable to locate serial receiver module";
 constexpr char kNoPort[] = "Unable to open serial port for receiver control";
 
 void ShowError(const char* text) {
-  plat::MessageBox(nullptr, text, kCaption, plat::kMbOk | plat::kMbIconError);
+  plat::MessageBox(nullptr, text, sh::kHelperCaption, plat::kMbOk | plat::kMbIconError);
 }
 
 // The module for the selected type, or -1 (also before SourceHelper_Init).
@@ -86,29 +87,20 @@ int Forward(const char* export_name, Call call) {
   return function == nullptr ? 0 : call(function, host);
 }
 
-// No exception crosses the boundary: an export that failed inside gives 0.
-template <typename Body>
-int Guarded(Body body) {
-  try {
-    return body();
-  } catch (...) {
-    plat::DebugString("SourceHelper: serial receiver control failed\n");
-    return 0;
-  }
-}
-
 }  // namespace
 }  // namespace zv::serial
 
+using zv::GuardExport;
 using zv::serial::Forward;
-using zv::serial::Guarded;
 
 extern "C" {
 
-int SourceHelper_InitSerialControl(void) { return Guarded(zv::serial::InitSerialControl); }
+int SourceHelper_InitSerialControl(void) {
+  return GuardExport("SourceHelper_InitSerialControl", 0, zv::serial::InitSerialControl);
+}
 
 int SourceHelper_DeInitSerialControl(void) {
-  return Guarded([] {
+  return GuardExport("SourceHelper_DeInitSerialControl", 0, [] {
     zv::plat::DebugString("SourceHelper: SourceHelper_DeInitSerialControl()\n");
     zv::serial::CloseChannel();
     return 1;
@@ -116,7 +108,7 @@ int SourceHelper_DeInitSerialControl(void) {
 }
 
 int SourceHelper_SetChannelSerialControl(int a, int b, int c) {
-  return Guarded([=] {
+  return GuardExport("SourceHelper_SetChannelSerialControl", 0, [=] {
     HostContext* host = zv::sh::Host();
     int index = zv::serial::FindModule(host);
     std::string type(host == nullptr ? "" : zv::serial::SelectedReceiverType(*host));
@@ -134,38 +126,40 @@ int SourceHelper_SetChannelSerialControl(int a, int b, int c) {
 }
 
 int SourceHelper_TuneSerialControl(int n) {
-  return Guarded([=] {
+  return GuardExport("SourceHelper_TuneSerialControl", 0, [=] {
     return Forward<TuneReceiver_t>(
         "TuneReceiver", [n](TuneReceiver_t f, HostContext* host) { return f(&host->SourceContext, n); });
   });
 }
 
 int SourceHelper_SerialControlStart(void) {
-  return Guarded([] {
+  return GuardExport("SourceHelper_SerialControlStart", 0, [] {
     return Forward<StartSerial_t>(
         "StartSerial", [](StartSerial_t f, HostContext* host) { return f(&host->SourceContext); });
   });
 }
 
 int SourceHelper_SerialControlStop(void) {
-  return Guarded([] {
+  return GuardExport("SourceHelper_SerialControlStop", 0, [] {
     return Forward<StopSerial_t>(
         "StopSerial", [](StopSerial_t f, HostContext* host) { return f(&host->SourceContext); });
   });
 }
 
 int SourceHelper_SerialControlGetSignal(void) {
-  return Guarded([] {
+  return GuardExport("SourceHelper_SerialControlGetSignal", 0, [] {
     return Forward<GetSignal_t>("GetSignal", [](GetSignal_t f, HostContext*) { return f(); });
   });
 }
 
 int SourceHelper_SendReceiverSerial(const unsigned char* data, int count) {
-  return zv::serial::SendBytes(data, count);
+  return GuardExport("SourceHelper_SendReceiverSerial", 0,
+                     [=] { return zv::serial::SendBytes(data, count); });
 }
 
 int SourceHelper_ReceiveReceiverSerial(int* poll_count) {
-  return zv::serial::ReceiveByte(poll_count);
+  return GuardExport("SourceHelper_ReceiveReceiverSerial", 0,
+                     [=] { return zv::serial::ReceiveByte(poll_count); });
 }
 
 }  // extern "C"

@@ -14,7 +14,7 @@
 
 #include "platform/bounded_text.h"
 #include "platform/platform.h"
-#include "sourcehelper/core/shared_word.h"
+#include "base/shared_word.h"
 #include "zarvelon/records.h"
 #include "zarvelon/sourcehelper.h"
 
