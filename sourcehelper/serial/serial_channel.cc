@@ -187,6 +187,12 @@ int SendBytes(const unsigned char* data, int count) {
   return count;
 }
 
+int BytesWaiting() {
+  Channel& ch = TheChannel();
+  std::lock_guard<std::mutex> hold(ch.ring_lock);
+  return ch.ring_open ? (ch.write_pos - ch.read_pos + kRingSize) % kRingSize : 0;
+}
+
 int ReceiveByte(int* poll_count) {
   if (poll_count == nullptr) return 0;
   Channel& ch = TheChannel();

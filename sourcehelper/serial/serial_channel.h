@@ -33,6 +33,9 @@ bool ChannelIsOpen();
 // reported.
 int SendBytes(const unsigned char* data, int count);
 
+// How many received bytes the ring holds now.
+int BytesWaiting();
+
 // The next received byte; otherwise sleeps 1 ms, counts *poll_count down
 // and tries again until it reaches 0, then returns 0. A count of 0 or less
 // waits until a byte arrives, while the channel is open.

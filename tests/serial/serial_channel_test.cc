@@ -115,8 +115,9 @@ TEST_F(ChannelTest, NothingArrivingCountsThePollDownToZero) {
 TEST_F(ChannelTest, AWaitingByteComesAtOnceWithTheCountUnchanged) {
   Open();
   Send("B 2\n");
+  for (int waited = 0; serial::BytesWaiting() < 2 && waited < 10000; ++waited) plat::Sleep(1);
+  ASSERT_EQ(serial::BytesWaiting(), 2);
   // The first burst byte is 0: only the count tells it from a time-out.
-  plat::Sleep(300);
   int count = 5;
   EXPECT_EQ(SourceHelper_ReceiveReceiverSerial(&count), 0);
   EXPECT_EQ(count, 5);
@@ -139,7 +140,13 @@ TEST_F(ChannelTest, ASlowConsumerLosesNothingOfALongReply) {
   Open();
   constexpr size_t kTotal = 100000;
   Send("B " + std::to_string(kTotal) + "\n");
-  plat::Sleep(300);  // the ring fills, and the line behind it
+  // The ring fills up to one free slot, and the line behind it.
+  for (int waited = 0; serial::BytesWaiting() < serial::kRingSize - 1 && waited < 10000; ++waited) {
+    plat::Sleep(1);
+  }
+  ASSERT_EQ(serial::BytesWaiting(), serial::kRingSize - 1);
+  plat::Sleep(50);
+  ASSERT_EQ(serial::BytesWaiting(), serial::kRingSize - 1) << "a full ring takes no more";
   size_t i = 0;
   for (; i < kTotal; ++i) {
     int count = 2000;
