@@ -14,6 +14,7 @@
 #include <string>
 
 #include "platform/platform.h"
+#include "platform/posix/serial_line.h"
 
 namespace zv::plat {
 namespace {
@@ -42,7 +43,9 @@ constexpr Speed kSpeeds[] = {
     {3500000, B3500000}, {4000000, B4000000},
 };
 
-bool SpeedFor(int baud, speed_t* code) {
+}  // namespace
+
+bool TermiosSpeed(int baud, speed_t* code) {
   for (const Speed& s : kSpeeds) {
     if (s.baud == baud) {
       *code = s.code;
@@ -52,8 +55,7 @@ bool SpeedFor(int baud, speed_t* code) {
   return false;
 }
 
-// The control flags for the line; false when termios cannot express it.
-bool LineFlags(const SerialLine& line, tcflag_t* cflag) {
+bool TermiosLineFlags(const SerialLine& line, tcflag_t* cflag) {
   tcflag_t f = 0;
   switch (line.data_bits) {
     case 5:
@@ -112,6 +114,8 @@ bool LineFlags(const SerialLine& line, tcflag_t* cflag) {
   return true;
 }
 
+namespace {
+
 #ifdef CMSPAR
 constexpr tcflag_t kLineMask = CSIZE | PARENB | PARODD | CMSPAR | CSTOPB;
 #else
@@ -129,7 +133,7 @@ bool IsPseudoTerminal(int fd) {
 bool Configure(int fd, const SerialLine& line) {
   speed_t speed;
   tcflag_t line_flags;
-  if (!SpeedFor(line.baud, &speed) || !LineFlags(line, &line_flags)) return false;
+  if (!TermiosSpeed(line.baud, &speed) || !TermiosLineFlags(line, &line_flags)) return false;
   termios tio;
   if (tcgetattr(fd, &tio) != 0) return false;
   cfmakeraw(&tio);

@@ -14,6 +14,8 @@
 #include <stdlib.h>
 #include <sys/socket.h>
 #include <unistd.h>
+
+#include "platform/posix/serial_line.h"
 #endif
 
 #include <set>
@@ -67,6 +69,55 @@ TEST(SerialPortTest, RawBytesBothWaysOverPseudoTerminal) {
   EXPECT_EQ(SerialWait(port), SerialWaitResult::kWoken) << "a woken port stays woken";
   CloseSerialPort(port);
   close(far_end);
+}
+
+// A pseudo-terminal keeps 8N whatever is set, so the framing a real UART
+// gets is checked on the mapping itself.
+TEST(SerialPortTest, EachLineMapsOntoItsTermiosFlags) {
+  struct Case {
+    int data_bits, parity, stop_bits;
+    bool ok;
+    tcflag_t flags;
+  } cases[] = {
+      {8, 0, 0, true, CS8},
+      {7, 2, 0, true, CS7 | PARENB},
+      {7, 1, 2, true, CS7 | PARENB | PARODD | CSTOPB},
+      {8, 3, 0, true, CS8 | PARENB | CMSPAR | PARODD},
+      {8, 4, 2, true, CS8 | PARENB | CMSPAR | CSTOPB},
+      {6, 0, 2, true, CS6 | CSTOPB},
+      {5, 0, 1, true, CS5 | CSTOPB},  // one and a half
+      {5, 0, 0, true, CS5},
+      // Refused lines leave the flags alone.
+      {5, 0, 2, false, 0},  // CSTOPB would give one and a half
+      {8, 0, 1, false, 0},
+      {9, 0, 0, false, 0},
+      {4, 0, 0, false, 0},
+      {8, 5, 0, false, 0},
+      {8, -1, 0, false, 0},
+      {8, 0, 3, false, 0},
+  };
+  for (const Case& c : cases) {
+    SerialLine line;
+    line.data_bits = c.data_bits;
+    line.parity = c.parity;
+    line.stop_bits = c.stop_bits;
+    tcflag_t flags = 0;
+    EXPECT_EQ(TermiosLineFlags(line, &flags), c.ok)
+        << c.data_bits << " " << c.parity << " " << c.stop_bits;
+    EXPECT_EQ(flags, c.flags) << c.data_bits << " " << c.parity << " " << c.stop_bits;
+  }
+  struct SpeedCase {
+    int baud;
+    bool ok;
+    speed_t code;
+  } speeds[] = {{9600, true, B9600},       {50, true, B50},  {4000000, true, B4000000},
+                {115200, true, B115200},   {12345, false, 0}, {0, false, 0},
+                {-9600, false, 0}};
+  for (const SpeedCase& c : speeds) {
+    speed_t code = 0;
+    EXPECT_EQ(TermiosSpeed(c.baud, &code), c.ok) << c.baud;
+    EXPECT_EQ(code, c.code) << c.baud;
+  }
 }
 #endif
 
