@@ -81,14 +81,14 @@ TEST(SerialHostTest, TheHostTunesStartsAndStopsTheReceiverAroundTheSource) {
         "SourceHelper_DeInitSerialControl returned 1"}},
   };
   for (const Case& c : cases) {
-    HostRun run = Host(SerialArgs("ZVR") + c.host_args + " -- 12380 H 27500 10750 1 2");
+    HostRun run = Host(SerialArgs("ZVR") + c.host_args + " -- 12380 H 27500 10600 1 2");
     SCOPED_TRACE(std::string(c.host_args) + "\n" + run.out + run.err);
     EXPECT_EQ(run.code, 0);
     EXPECT_EQ(Results(run.err), c.results);
 #ifndef _WIN32
     // What reached the receiver: the source record's tuning and the host's 3.
     std::vector<std::string> log = TakeLog();
-    std::vector<std::string> expected = {"< TU 12380 1 27500 10750 1 2 3   > OK 1",
+    std::vector<std::string> expected = {"< TU 12380 1 27500 10600 1 2 3   > OK 1",
                                          "< ST   > OK", "< SG   > OK 78", "< SP   > OK"};
     EXPECT_EQ(log, expected);
 #endif
@@ -99,7 +99,7 @@ TEST(SerialHostTest, TheHostTunesStartsAndStopsTheReceiverAroundTheSource) {
 // (On Windows the message is a real message box, which would wait for a
 // click.)
 TEST(SerialHostTest, AnUnknownReceiverTypeIsReportedAndNothingIsSent) {
-  HostRun run = Host(SerialArgs("zvr") + "--no-stream -- 12380 H 27500 10750 1 2");
+  HostRun run = Host(SerialArgs("zvr") + "--no-stream -- 12380 H 27500 10600 1 2");
   SCOPED_TRACE(run.out + run.err);
   EXPECT_EQ(run.code, 0);
   EXPECT_EQ(Results(run.err),
