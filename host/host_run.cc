@@ -170,6 +170,10 @@ class Session {
         Say("zarvelon-host: the plug-in refused its arguments; usage: %s\n", usage);
         return kExitArguments;
       }
+      // The arguments may say what the source can do.
+      int third = 0;
+      plugin_.GetDescription(nullptr, nullptr, nullptr, nullptr, &third);
+      ctx_->dwSourceCaps = static_cast<uint32_t>(third);
     }
     // A helper tune dialog the user was shown answers the request: the
     // plug-in is not asked for its own dialog after it (unless "tune" was

@@ -69,6 +69,46 @@ bool Corrupt(const std::string& text, TestSourceOptions* o) {
   return true;
 }
 
+bool SignedInt(const std::string& text, int* value) {
+  const bool negative = !text.empty() && text[0] == '-';
+  uint64_t n = 0;
+  if (!Unsigned(negative ? text.substr(1) : text, 2147483647u, &n)) return false;
+  *value = negative ? -static_cast<int>(n) : static_cast<int>(n);
+  return true;
+}
+
+std::vector<std::string> Split(const std::string& text, char separator) {
+  std::vector<std::string> parts;
+  size_t start = 0;
+  for (;;) {
+    size_t at = text.find(separator, start);
+    parts.push_back(text.substr(start, at - start));
+    if (at == std::string::npos) return parts;
+    start = at + 1;
+  }
+}
+
+bool ParseTransmitter(const std::string& text, TestSourceOptions* o) {
+  const std::vector<std::string> parts = Split(text, ',');
+  if (parts.size() != 4) return false;
+  Transmitter t;
+  uint64_t tolerance = 0;
+  if (!SignedInt(parts[0], &t.frequency) || !Unsigned(parts[1], 1000000, &tolerance)) return false;
+  t.tolerance = static_cast<int>(tolerance);
+  if (parts[2] == "any") {
+    t.bandwidths = kAnyBandwidth;
+  } else {
+    for (const std::string& mhz : Split(parts[2], '+')) {
+      if (mhz != "6" && mhz != "7" && mhz != "8") return false;
+      t.bandwidths |= 1u << (mhz[0] - '6');
+    }
+  }
+  if (parts[3] != "digital" && parts[3] != "analog") return false;
+  t.analog = parts[3] == "analog";
+  o->transmitters.push_back(t);
+  return true;
+}
+
 bool Word(const std::string& word, TestSourceOptions* o) {
   if (word == "generate") {
     o->file.clear();
@@ -113,6 +153,23 @@ bool Word(const std::string& word, TestSourceOptions* o) {
     o->rate = n;
     return true;
   }
+  if (key == "transmitter") return ParseTransmitter(value, o);
+  if (key == "delay" && Unsigned(value, 60000, &n)) {
+    o->delay_ms = static_cast<unsigned>(n);
+    return true;
+  }
+  if (key == "caps") {
+    const bool hex = value.size() > 2 && value[0] == '0' && (value[1] == 'x' || value[1] == 'X');
+    char* end = nullptr;
+    errno = 0;
+    const unsigned long long v = std::strtoull(value.c_str(), &end, hex ? 16 : 10);
+    if (value.empty() || value[0] == '-' || value[0] == '+' || *end != '\0' || errno != 0 ||
+        v > UINT32_MAX) {
+      return false;
+    }
+    o->caps = static_cast<uint32_t>(v);
+    return true;
+  }
   if (key == "tune") {
     if (value != "1" && value != "0" && value != "-1") return false;
     o->tune_result = std::atoi(value.c_str());
@@ -122,6 +179,19 @@ bool Word(const std::string& word, TestSourceOptions* o) {
 }
 
 }  // namespace
+
+int TuneAnswer(const TestSourceOptions& options, int frequency, int bandwidth) {
+  if (options.transmitters.empty()) return options.tune_result;
+  for (const Transmitter& t : options.transmitters) {
+    const long long off = static_cast<long long>(frequency) - t.frequency;
+    if (off < -t.tolerance || off > t.tolerance) continue;
+    const bool fits = t.bandwidths == kAnyBandwidth ||
+                      (bandwidth >= 0 && bandwidth < 3 && (t.bandwidths >> bandwidth & 1u) != 0);
+    if (!fits) continue;
+    return t.analog ? -1 : 1;
+  }
+  return 0;
+}
 
 bool ParseTestSourceOptions(const char* text, TestSourceOptions* options, std::string* error) {
   TestSourceOptions parsed;

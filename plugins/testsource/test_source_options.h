@@ -15,6 +15,16 @@
 //                       end the stream thread at once
 //   rate=BITS           pace to BITS per second; 0 as fast as possible
 //   tune=1|0|-1         what Zarvelon_Tune reports (locked, nothing, analogue)
+//                       when no transmitter is given
+//   transmitter=F,T,B,K a transmitter for the scans (repeatable): Zarvelon_Tune
+//                       locks when nFrequency is within T of F (in the unit the
+//                       dialog tunes in: kHz for DVB-T, MHz for ATSC/QAM) and
+//                       nBandwidth is one of B (MHz joined by '+', e.g. 7+8, or
+//                       "any"); K is digital (reports 1) or analog (-1).
+//                       With transmitters, every other tune reports 0.
+//   delay=MS            milliseconds each Zarvelon_Tune takes (0..60000)
+//   caps=N              the capability bits Zarvelon_GetDescription reports
+//                       (decimal or 0x hex), e.g. caps=0x1000 antenna power
 #ifndef ZARVELON_PLUGINS_TESTSOURCE_TEST_SOURCE_OPTIONS_H_
 #define ZARVELON_PLUGINS_TESTSOURCE_TEST_SOURCE_OPTIONS_H_
 
@@ -23,6 +33,13 @@
 #include <vector>
 
 namespace zv::testsource {
+
+struct Transmitter {
+  int frequency = 0;
+  int tolerance = 0;
+  uint32_t bandwidths = 0;  // bit n: bandwidth index n (6, 7, 8 MHz); all bits: any
+  bool analog = false;
+};
 
 struct TestSourceOptions {
   std::string file;  // empty: generated
@@ -36,7 +53,16 @@ struct TestSourceOptions {
   bool exit_at_end = false;
   uint64_t rate = 8000000;  // bits per second, 0 unpaced
   int tune_result = 1;
+  std::vector<Transmitter> transmitters;
+  unsigned delay_ms = 0;
+  uint32_t caps = 0x2 | 0x20;  // tone-burst inputs and positioner
 };
+
+inline constexpr uint32_t kAnyBandwidth = 0xFFFFFFFFu;
+
+// What Zarvelon_Tune reports for a tuning: 1 digital, -1 analog, 0 nothing,
+// from the transmitters; tune_result when there are none.
+int TuneAnswer(const TestSourceOptions& options, int frequency, int bandwidth);
 
 inline constexpr uint32_t kMaxChunk = 1048576;
 

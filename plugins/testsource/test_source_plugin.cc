@@ -3,7 +3,9 @@
 // a file through the helper's packet synchroniser, in chunks of random size,
 // optionally with spoilt sync bytes and an end. Arguments: see
 // test_source_options.h. It pretends there are two eligible devices, records
-// every DiSEqC message it is given, and reports the tune result it is told.
+// every DiSEqC message it is given and every tuning, and answers Zarvelon_Tune
+// from a table of transmitters (or with the result it is told), so the
+// terrestrial and cable scans run against it.
 #include <cstdio>
 #include <mutex>
 #include <string>
@@ -24,12 +26,12 @@ using zv::testsource::TestSourceOptions;
 
 constexpr const char* kCaption = "Zarvelon Test Source";
 constexpr char kUsage[] =
-    "generate|file=PATH packet=188|192|204 chunk=MIN-MAX corrupt=N packets=N seconds=S "
-    "end=wait|exit rate=BITS tune=1|0|-1";
+    "file=P packet=188|192|204 chunk=A-B corrupt=N packets=N seconds=S end=E rate=B tune=R "
+    "transmitter=F,T,B,K delay=MS caps=N";
 static_assert(sizeof(kUsage) <= ZV_PLUGIN_TEXT_SIZE, "the usage text fits the host's buffer");
 constexpr int kEligibleDevices = 2;
 constexpr size_t kDiSEqCKept = 64;
-constexpr uint32_t kCaps = ZV_CAP_TONE_BURST | ZV_CAP_POSITIONER;
+constexpr size_t kTunesKept = 4096;
 
 struct TestSource {
   SourceContext* ctx = nullptr;
@@ -39,6 +41,7 @@ struct TestSource {
   std::mutex lock;  // guards what follows: the stream thread and the host read them
   uint64_t packets_sent = 0;
   std::vector<std::string> diseqc;  // the last kDiSEqCKept messages, oldest first
+  std::vector<std::string> tunes;   // the first kTunesKept tunings
 };
 
 TestSource g_source;
@@ -151,11 +154,23 @@ int Start() {
 int Stop() { return g_source.thread.Stop(); }
 
 int Tune() {
-  int result;
+  int result = 0;
+  unsigned delay = 0;
   {
     std::lock_guard<std::mutex> guard(g_source.lock);
-    result = g_source.options.tune_result;
+    const TestSourceOptions& o = g_source.options;
+    const int frequency = g_source.ctx != nullptr ? g_source.ctx->nFrequency : 0;
+    const int bandwidth = g_source.ctx != nullptr ? g_source.ctx->nBandwidth : -1;
+    result = zv::testsource::TuneAnswer(o, frequency, bandwidth);
+    delay = o.delay_ms;
+    if (g_source.tunes.size() < kTunesKept) {
+      const int quiet = g_source.ctx != nullptr ? g_source.ctx->fQuiet : 0;
+      char line[64];
+      zv::FormatText(line, sizeof line, "%d %d %d %d", frequency, bandwidth, quiet, result);
+      g_source.tunes.push_back(line);
+    }
   }
+  if (delay > 0) zv::plat::Sleep(delay);
   if (result != 1 && g_source.ctx != nullptr && !g_source.ctx->fQuiet) {
     zv::plat::MessageBox(g_source.ctx->hParentWnd,
                          result == -1 ? "Only an analogue signal was found." : "No signal.",
@@ -169,7 +184,10 @@ int GetDescription(char* description, char* usage, int* first, int* second, int*
   if (usage != nullptr) zv::CopyText(usage, ZV_PLUGIN_TEXT_SIZE, kUsage);
   if (first != nullptr) *first = 0;
   if (second != nullptr) *second = 8192;
-  if (third != nullptr) *third = static_cast<int>(kCaps);
+  if (third != nullptr) {
+    std::lock_guard<std::mutex> guard(g_source.lock);
+    *third = static_cast<int>(g_source.options.caps);
+  }
   return 1;
 }
 
@@ -187,6 +205,7 @@ int ParseCommandLine(SourceContext*, char* args, int quiet) {
   }
   std::lock_guard<std::mutex> guard(g_source.lock);
   g_source.options = options;
+  g_source.tunes.clear();
   return 1;
 }
 
@@ -234,6 +253,14 @@ int GetDiSEqCLog(char* out, int size) {
   for (const std::string& m : g_source.diseqc) text += m + "\n";
   if (out != nullptr && size > 0) zv::CopyText(out, static_cast<size_t>(size), text);
   return static_cast<int>(g_source.diseqc.size());
+}
+
+int GetTuneLog(char* out, int size) {
+  std::lock_guard<std::mutex> guard(g_source.lock);
+  std::string text;
+  for (const std::string& t : g_source.tunes) text += t + "\n";
+  if (out != nullptr && size > 0) zv::CopyText(out, static_cast<size_t>(size), text);
+  return static_cast<int>(g_source.tunes.size());
 }
 
 }  // namespace
@@ -303,6 +330,13 @@ ZV_EXPORT_C int Zarvelon_SendDiSEqC(unsigned char* msg, int length) {
 // ("E0 31 6B 00\n"), cut to size. Returns how many are kept.
 ZV_EXPORT_C int TestSource_GetDiSEqCLog(char* out, int size) {
   return Guarded("testsource: TestSource_GetDiSEqCLog", [&] { return GetDiSEqCLog(out, size); });
+}
+
+// For tests: the tunings since the last arguments, one line each, oldest
+// first: "nFrequency nBandwidth fQuiet result\n", cut to size. Returns how
+// many; the first 4096 are kept.
+ZV_EXPORT_C int TestSource_GetTuneLog(char* out, int size) {
+  return Guarded("testsource: TestSource_GetTuneLog", [&] { return GetTuneLog(out, size); });
 }
 
 }  // extern "C"
