@@ -14,9 +14,13 @@ set(ZV_HELPER_EXPORTS
   "7 SourceHelper_myGetOpenFileName zv_ui"
   "8 SourceHelper_CheckContinuity zv_sh_core"
   "9 SourceHelper_ReadLine zv_sh_core"
+  "10 SourceHelper_DVBTTuneDialog zv_sh_terrestrial dvbt"
   "11 SourceHelper_DSSTuneDialog zv_sh_satellite dss"
+  "12 SourceHelper_ATSCTuneDialog zv_sh_terrestrial atsc"
+  "13 SourceHelper_DVBCTuneDialog zv_sh_terrestrial dvbc"
   "14 SourceHelper_GetFrequencyFromATSCChannel zv_sh_terrestrial"
   "15 SourceHelper_ADVTuneDialog zv_sh_satellite adv"
+  "16 SourceHelper_QAMTuneDialog zv_sh_terrestrial qam"
   "17 SourceHelper_GetFrequencyFromQAMChannel zv_sh_terrestrial"
   "18 SourceHelper_InitSerialControl zv_sh_serial"
   "19 SourceHelper_DeInitSerialControl zv_sh_serial"
@@ -45,6 +49,7 @@ set(ZV_HELPER_EXPORTS
   "43 SourceHelper_SerialControlStart zv_sh_serial"
   "44 SourceHelper_SerialControlStop zv_sh_serial"
   "45 SourceHelper_SerialControlGetSignal zv_sh_serial"
-  "46 SourceHelper_TCPTuneDialog zv_sh_network tcp")
+  "46 SourceHelper_TCPTuneDialog zv_sh_network tcp"
+  "47 SourceHelper_ISDBTTuneDialog zv_sh_terrestrial isdbt")
 
 set(ZV_PLUGIN_IMPORTS 3 4 5 27 31 32 33 34 46)

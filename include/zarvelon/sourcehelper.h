@@ -50,9 +50,13 @@ ZV_HELPER_API HostContext* SourceHelper_Init(HostContext* ctx);      /* 6 */
 ZV_HELPER_API int SourceHelper_myGetOpenFileName(ZvOpenFileName* ofn);                 /* 7 */
 ZV_HELPER_API void SourceHelper_CheckContinuity(void);                                 /* 8 */
 ZV_HELPER_API int SourceHelper_ReadLine(HANDLE file, char* line, int size);            /* 9 */
+ZV_HELPER_API int SourceHelper_DVBTTuneDialog(HWND parent);                            /* 10 */
 ZV_HELPER_API int SourceHelper_DSSTuneDialog(HWND parent);                             /* 11 */
+ZV_HELPER_API int SourceHelper_ATSCTuneDialog(HWND parent);                            /* 12 */
+ZV_HELPER_API int SourceHelper_DVBCTuneDialog(HWND parent);                            /* 13 */
 ZV_HELPER_API int SourceHelper_GetFrequencyFromATSCChannel(int channel);               /* 14 */
 ZV_HELPER_API int SourceHelper_ADVTuneDialog(HWND parent);                             /* 15 */
+ZV_HELPER_API int SourceHelper_QAMTuneDialog(HWND parent);                             /* 16 */
 ZV_HELPER_API int SourceHelper_GetFrequencyFromQAMChannel(int channel);                /* 17 */
 /* Serial receiver control (see zarvelon/serial_receiver.h for the modules).
  * Init opens the port the selected module asks for (1; 0 after an error
@@ -96,6 +100,7 @@ ZV_HELPER_API int SourceHelper_SerialControlStart(void);               /* 43 */
 ZV_HELPER_API int SourceHelper_SerialControlStop(void);                /* 44 */
 ZV_HELPER_API int SourceHelper_SerialControlGetSignal(void);           /* 45 */
 ZV_HELPER_API int SourceHelper_TCPTuneDialog(HWND parent);             /* 46 */
+ZV_HELPER_API int SourceHelper_ISDBTTuneDialog(HWND parent);             /* 47 */
 
 #ifdef __cplusplus
 }

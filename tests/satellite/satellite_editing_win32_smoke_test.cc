@@ -70,30 +70,6 @@ ui::DialogTemplate ParentTemplate() {
   return t;
 }
 
-// Whether the control's text, in its own font, fits its width on one line.
-bool FitsOnOneLine(HWND dialog, int id, std::string* why) {
-  HWND control = GetDlgItem(dialog, id);
-  const std::string text = Text(control);
-  HDC dc = GetDC(control);
-  HGDIOBJ old =
-      SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageA(control, WM_GETFONT, 0, 0)));
-  SIZE size{};
-  GetTextExtentPoint32A(dc, text.c_str(), static_cast<int>(text.size()), &size);
-  SelectObject(dc, old);
-  ReleaseDC(control, dc);
-  RECT client{};
-  GetClientRect(control, &client);
-  int room = client.right - client.left;
-  char kind[16] = {};
-  GetClassNameA(control, kind, sizeof kind);
-  if (lstrcmpiA(kind, "Button") == 0) {
-    room -= GetSystemMetrics(SM_CXMENUCHECK) + 4;  // the radio's circle and its gap
-  }
-  *why =
-      "\"" + text + "\" needs " + std::to_string(size.cx) + " pixels, has " + std::to_string(room);
-  return size.cx <= room;
-}
-
 TEST(EditingWin32SmokeTest, DialogsShowTheirWholeLabels) {
   if (!HaveDisplay()) GTEST_SKIP() << "no display";
   plat::TempFolder folder;

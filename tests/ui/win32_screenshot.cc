@@ -462,4 +462,32 @@ std::string SaveScreenshot(HWND window, std::string_view name, Bitmap* taken) {
   return path;
 }
 
+bool FitsOnOneLine(HWND dialog, int id, std::string* why) {
+  HWND control = GetDlgItem(dialog, id);
+  const std::string text = Text(control);
+  HDC dc = GetDC(control);
+  HGDIOBJ old =
+      SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageA(control, WM_GETFONT, 0, 0)));
+  SIZE size{};
+  GetTextExtentPoint32A(dc, text.c_str(), static_cast<int>(text.size()), &size);
+  SelectObject(dc, old);
+  ReleaseDC(control, dc);
+  RECT client{};
+  GetClientRect(control, &client);
+  int room = client.right - client.left;
+  char kind[16] = {};
+  GetClassNameA(control, kind, sizeof kind);
+  if (lstrcmpiA(kind, "Button") == 0) {
+    const LONG type = GetWindowLongA(control, GWL_STYLE) & BS_TYPEMASK;
+    if (type == BS_PUSHBUTTON || type == BS_DEFPUSHBUTTON) {
+      room -= 6;  // the button's frame
+    } else {
+      room -= GetSystemMetrics(SM_CXMENUCHECK) + 4;  // the box or circle and its gap
+    }
+  }
+  *why =
+      "\"" + text + "\" needs " + std::to_string(size.cx) + " pixels, has " + std::to_string(room);
+  return size.cx <= room;
+}
+
 }  // namespace zv::ui::win32test

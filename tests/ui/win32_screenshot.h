@@ -132,6 +132,10 @@ bool Checked(HWND dialog, int id);
 std::string Cell(HWND dialog, int id, int row, int column);
 int RowCount(HWND dialog, int id);
 int SelectedRow(HWND dialog, int id);
+// Whether the control's text, in its own font, fits its width on one line:
+// a label's whole width, a push button's within its frame, a check box's or
+// radio's beside its box. why says what it needs and has.
+bool FitsOnOneLine(HWND dialog, int id, std::string* why);
 
 // ---- Screenshots ------------------------------------------------------------------
 struct Bitmap {

@@ -1,0 +1,192 @@
+#include "sourcehelper/terrestrial/layouts.h"
+
+#include <cstdint>
+#include <utility>
+
+#include "sourcehelper/terrestrial/terrestrial_controls.h"
+#include "ui/template_builder.h"
+
+namespace zv::terr {
+namespace {
+
+using K = ui::ControlKind;
+using ui::TemplateBuilder;
+
+// Labels have no behaviour; they get ids all the same, so a backend and a
+// smoke test can address every control.
+enum LayoutLabel : int {
+  kLabelDvbtFrequency = 4101,
+  kLabelDvbtInversion,
+  kLabelDvbtBandwidth,
+  kLabelDvbtAntenna,
+  kLabelDvbtMuxes,
+  kLabelDvbtBandplan,
+  kLabelAtscLogo = 5101,
+  kLabelAtscChannel,
+  kLabelAtscFrequency,
+  kLabelAtscMuxes,
+  kLabelDvbcFrequency = 6101,
+  kLabelDvbcSymbolRate,
+  kLabelDvbcQamMode,
+  kLabelDvbcInversion,
+  kLabelDvbcBandwidth,
+  kLabelDvbcLogo,
+  kLabelDvbcMuxes,
+  kLabelEditDescription = 7051,
+  kLabelAddWhat = 7151,
+  kLabelAddDescription,
+};
+
+
+ui::DialogTemplate BuildDvbt() {
+  TemplateBuilder b("dvbt", "", 292, 236);
+  b.Add(kLabelDvbtFrequency, K::kLabel, "Frequency MHz", 7, 9, 76, 8);
+  b.Add(kDvbtFrequency, K::kEdit, "", 86, 7, 56, 12, ui::kGroupStart).Limit(127);
+  b.Add(kLabelDvbtInversion, K::kLabel, "Spectrum Inversion", 7, 25, 76, 8);
+  b.Add(kDvbtInversionYes, K::kRadio, "Yes", 86, 24, 32, 10, ui::kGroupStart);
+  b.Add(kDvbtInversionNo, K::kRadio, "No", 120, 24, 32, 10);
+  b.Add(kLabelDvbtBandwidth, K::kLabel, "Signal Bandwidth", 7, 39, 76, 8);
+  b.Add(kDvbtBandwidth6, K::kRadio, "6 MHz", 86, 38, 40, 10, ui::kGroupStart);
+  b.Add(kDvbtBandwidth7, K::kRadio, "7 MHz", 128, 38, 40, 10);
+  b.Add(kDvbtBandwidth8, K::kRadio, "8 MHz", 170, 38, 40, 10);
+  b.Add(kLabelDvbtAntenna, K::kLabel, "Active Antenna Power", 7, 53, 76, 8);
+  b.Add(kDvbtAntennaPower, K::kCheckBox, "Enabled", 86, 52, 56, 10, ui::kGroupStart);
+  b.Add(kDvbtTune, K::kButton, "Tune", 224, 7, 60, 14, ui::kDefaultButton | ui::kGroupStart);
+  b.Add(kDvbtCancel, K::kButton, "Cancel", 224, 24, 60, 14);
+
+  b.Add(kLabelDvbtMuxes, K::kLabel, "Muxes", 7, 70, 60, 8);
+  b.Add(kDvbtMuxList, K::kReportList, "", 7, 80, 256, 100, ui::kGroupStart);
+  b.Add(kDvbtEdit, K::kButton, "...", 266, 80, 18, 12, ui::kGroupStart);
+  b.Add(kDvbtDelete, K::kButton, "delete", 266, 94, 18, 12, ui::kSmallButton);
+
+  b.Add(kLabelDvbtBandplan, K::kLabel, "Bandplan", 7, 189, 40, 8);
+  b.Add(kDvbtBandplan, K::kComboList, "", 48, 187, 150, 140, ui::kGroupStart);
+  b.Add(kDvbtScan, K::kButton, "Scan", 204, 186, 59, 14, ui::kGroupStart);
+  b.Add(kDvbtProgress, K::kProgress, "", 7, 205, 256, 10);
+  b.Add(kDvbtStatus, K::kLabel, "", 7, 220, 256, 8);
+  return b.Take();
+}
+
+ui::DialogTemplate BuildAtsc(AtscLayout layout) {
+  const bool isdbt = layout == AtscLayout::kIsdbt;
+  const char* name = layout == AtscLayout::kAtsc ? "atsc" : layout == AtscLayout::kQam ? "qam" : "isdbt";
+  const char* logo = layout == AtscLayout::kAtsc ? "ATSC" : layout == AtscLayout::kQam ? "QAM Cable" : "ISDB-T";
+  // The ISDB-T layout's controls beyond the frequency field, Tune and Cancel
+  // have no behaviour, so they are shown disabled.
+  const uint32_t inert = isdbt ? static_cast<uint32_t>(ui::kDisabled) : 0u;
+  TemplateBuilder b(name, "", 262, 214);
+  b.Add(kLabelAtscLogo, K::kLabel, logo, 7, 12, 58, 10, ui::kCentered);
+  b.Add(kLabelAtscChannel, K::kLabel, "Channel", 70, 9, 70, 8);
+  b.Add(kAtscChannel, K::kEdit, "", 142, 7, 40, 12, ui::kDigitsOnly | ui::kGroupStart | inert);
+  b.Add(kLabelAtscFrequency, K::kLabel, "or frequency MHz", 70, 25, 70, 8);
+  b.Add(kAtscFrequency, K::kEdit, "", 142, 23, 40, 12, ui::kDigitsOnly | ui::kGroupStart);
+  if (isdbt) {
+    b.Add(kAtscCableMode, K::kCheckBox, "Cable Mode", 70, 39, 70, 10, ui::kGroupStart | inert);
+  }
+  b.Add(kAtscTune, K::kButton, "Tune", 194, 7, 60, 14, ui::kDefaultButton | ui::kGroupStart);
+  b.Add(kAtscCancel, K::kButton, "Cancel", 194, 24, 60, 14);
+
+  b.Add(kLabelAtscMuxes, K::kLabel, "Muxes", 7, 54, 60, 8);
+  b.Add(kAtscMuxList, K::kReportList, "", 7, 64, 226, 100, ui::kGroupStart | inert);
+  b.Add(kAtscEdit, K::kButton, "...", 236, 64, 18, 12, ui::kGroupStart | inert);
+  b.Add(kAtscAdd, K::kButton, "add", 236, 78, 18, 12, ui::kSmallButton | inert);
+  b.Add(kAtscDelete, K::kButton, "delete", 236, 92, 18, 12, ui::kSmallButton | inert);
+
+  b.Add(kAtscScan, K::kButton, "Scan", 7, 170, 59, 14, ui::kGroupStart | inert);
+  if (layout == AtscLayout::kAtsc) {
+    b.Add(kAtscUhfOnly, K::kCheckBox, "UHF Only", 74, 172, 60, 10, ui::kGroupStart);
+  } else if (layout == AtscLayout::kQam) {
+    b.Add(kAtscIrc, K::kRadio, "IRC", 74, 172, 36, 10, ui::kGroupStart);
+    b.Add(kAtscHrc, K::kRadio, "HRC", 112, 172, 36, 10);
+  }
+  b.Add(kAtscProgress, K::kProgress, "", 7, 188, 226, 10, ui::kHidden | inert);
+  b.Add(kAtscStatus, K::kLabel, "", 7, 201, 226, 8, inert);
+  return b.Take();
+}
+
+ui::DialogTemplate BuildDvbc() {
+  TemplateBuilder b("dvbc", "", 274, 216);
+  b.Add(kLabelDvbcFrequency, K::kLabel, "Frequency MHz", 7, 9, 76, 8);
+  b.Add(kDvbcFrequency, K::kEdit, "", 86, 7, 56, 12, ui::kGroupStart).Limit(127);
+  b.Add(kLabelDvbcSymbolRate, K::kLabel, "Symbol Rate", 7, 25, 76, 8);
+  b.Add(kDvbcSymbolRate, K::kEdit, "", 86, 23, 56, 12, ui::kDigitsOnly | ui::kGroupStart);
+  b.Add(kLabelDvbcQamMode, K::kLabel, "QAM Mode", 7, 41, 76, 8);
+  b.Add(kDvbcQamMode, K::kComboList, "", 86, 39, 56, 100, ui::kGroupStart);
+  b.Add(kLabelDvbcInversion, K::kLabel, "Spectrum Inversion", 7, 57, 76, 8);
+  b.Add(kDvbcInversionYes, K::kRadio, "Yes", 86, 56, 32, 10, ui::kGroupStart);
+  b.Add(kDvbcInversionNo, K::kRadio, "No", 120, 56, 32, 10);
+  b.Add(kLabelDvbcBandwidth, K::kLabel, "Signal Bandwidth", 7, 71, 76, 8);
+  b.Add(kDvbcBandwidth6, K::kRadio, "6 MHz", 86, 70, 40, 10, ui::kGroupStart);
+  b.Add(kDvbcBandwidth7, K::kRadio, "7 MHz", 128, 70, 40, 10);
+  b.Add(kDvbcBandwidth8, K::kRadio, "8 MHz", 170, 70, 40, 10);
+  b.Add(kDvbcTune, K::kButton, "Tune", 206, 7, 60, 14, ui::kDefaultButton | ui::kGroupStart);
+  b.Add(kDvbcCancel, K::kButton, "Cancel", 206, 24, 60, 14);
+  b.Add(kLabelDvbcLogo, K::kLabel, "DVB-C", 206, 44, 60, 10, ui::kCentered);
+  b.Add(kDvbcSeparator, K::kSeparator, "", 7, 88, 260, 1);
+  b.Add(kLabelDvbcMuxes, K::kLabel, "Muxes", 7, 96, 60, 8);
+  b.Add(kDvbcMuxList, K::kReportList, "", 7, 106, 260, 102, ui::kGroupStart);
+  return b.Take();
+}
+
+ui::DialogTemplate BuildEditDescription() {
+  TemplateBuilder b("edit_description", "", 236, 62);
+  b.SetCaption("Edit Channel Description");
+  b.Add(kEditWhat, K::kLabel, "Frequency", 7, 9, 50, 8);
+  b.Add(kEditValue, K::kLabel, "", 60, 9, 110, 8);
+  b.Add(kLabelEditDescription, K::kLabel, "Description", 7, 26, 50, 8);
+  b.Add(kEditDescription, K::kEdit, "", 60, 24, 110, 12, ui::kGroupStart).Limit(47);
+  b.Add(kEditOk, K::kButton, "OK", 178, 7, 50, 14, ui::kDefaultButton | ui::kGroupStart);
+  b.Add(kEditCancel, K::kButton, "Cancel", 178, 24, 50, 14);
+  return b.Take();
+}
+
+ui::DialogTemplate BuildAddChannel() {
+  TemplateBuilder b("add_channel", "", 256, 62);
+  b.SetCaption("Add Channel");
+  b.Add(kLabelAddWhat, K::kLabel, "Channel/Freq", 7, 9, 50, 8);
+  b.Add(kAddValue, K::kLabel, "", 60, 9, 130, 8);
+  b.Add(kLabelAddDescription, K::kLabel, "Description", 7, 26, 50, 8);
+  b.Add(kAddDescription, K::kEdit, "", 60, 24, 130, 12, ui::kGroupStart).Limit(63);
+  b.Add(kAddOk, K::kButton, "OK", 198, 7, 50, 14, ui::kDefaultButton | ui::kGroupStart);
+  b.Add(kAddCancel, K::kButton, "Cancel", 198, 24, 50, 14);
+  return b.Take();
+}
+
+}  // namespace
+
+const ui::DialogTemplate& DvbtTemplate() {
+  static const ui::DialogTemplate t = BuildDvbt();
+  return t;
+}
+
+const ui::DialogTemplate& AtscTemplate(AtscLayout layout) {
+  static const ui::DialogTemplate atsc = BuildAtsc(AtscLayout::kAtsc);
+  static const ui::DialogTemplate qam = BuildAtsc(AtscLayout::kQam);
+  static const ui::DialogTemplate isdbt = BuildAtsc(AtscLayout::kIsdbt);
+  switch (layout) {
+    case AtscLayout::kQam:
+      return qam;
+    case AtscLayout::kIsdbt:
+      return isdbt;
+    case AtscLayout::kAtsc:
+      break;
+  }
+  return atsc;
+}
+
+const ui::DialogTemplate& DvbcTemplate() {
+  static const ui::DialogTemplate t = BuildDvbc();
+  return t;
+}
+
+const ui::DialogTemplate& EditDescriptionTemplate() {
+  static const ui::DialogTemplate t = BuildEditDescription();
+  return t;
+}
+
+const ui::DialogTemplate& AddChannelTemplate() {
+  static const ui::DialogTemplate t = BuildAddChannel();
+  return t;
+}
+
+}  // namespace zv::terr
