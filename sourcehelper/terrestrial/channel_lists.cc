@@ -190,7 +190,10 @@ void LoadDVBTMuxes(HostContext& host, std::string_view folder) {
     int frequency = 0;
     if (!ReadDecimalField(fields[0], &frequency)) return true;
     if (frequency < kOldFormLimit) {
-      if (frequency < INT_MIN / 100) return true;  // no frequency in either form
+      // A value that would still read as the older form once converted (zero
+      // and below, or under 100) is no frequency in either form: converting
+      // it would rewrite the file with a new value at every load.
+      if (frequency < kOldFormLimit / 100) return true;
       frequency *= 100;
       converted = true;
     }
@@ -205,13 +208,10 @@ void LoadDVBTMuxes(HostContext& host, std::string_view folder) {
   if (converted) SaveDVBTMuxes(host, folder);
 }
 
-bool SaveDVBTMuxes(HostContext& host, std::string_view folder) {
-  const std::string path = ListPath(folder, kDvbtFileName);
-  const int count = DVBTCount(host);
-  if (!MayWrite(sh::ChannelList::kDvbt, path, count)) return false;
+std::string DVBTListText(const HostContext& host) {
   std::string contents;
   char line[96];
-  for (int k = 0; k < count; ++k) {
+  for (int k = 0; k < DVBTCount(host); ++k) {
     const DVBTMux& mux = host.aDVBTMuxes[k];
     FormatText(line, sizeof line, "%d\t%d\t%d\t", mux.nFrequency, mux.nBandwidth,
                mux.fSpectrumInversion);
@@ -219,7 +219,13 @@ bool SaveDVBTMuxes(HostContext& host, std::string_view folder) {
     contents += Text(mux.szDescription);
     contents += "\r\n";
   }
-  return Write(path, contents);
+  return contents;
+}
+
+bool SaveDVBTMuxes(HostContext& host, std::string_view folder) {
+  const std::string path = ListPath(folder, kDvbtFileName);
+  if (!MayWrite(sh::ChannelList::kDvbt, path, DVBTCount(host))) return false;
+  return Write(path, DVBTListText(host));
 }
 
 void LoadATSCMuxes(HostContext& host, std::string_view folder) {
@@ -235,20 +241,23 @@ void LoadATSCMuxes(HostContext& host, std::string_view folder) {
   SortATSCMuxes(host);
 }
 
-bool SaveATSCMuxes(HostContext& host, std::string_view folder) {
-  const std::string path = AtscListPath(host, folder);
-  const int count = ATSCCount(host);
-  if (!MayWrite(sh::ChannelList::kAtsc, path, count)) return false;
+std::string ATSCListText(const HostContext& host) {
   std::string contents;
   char number[16];
-  for (int k = 0; k < count; ++k) {
+  for (int k = 0; k < ATSCCount(host); ++k) {
     const ATSCMux& mux = host.aATSCMuxes[k];
     FormatText(number, sizeof number, "%d\t", mux.nFrequency);
     contents += number;
     contents += Text(mux.szDescription);
     contents += "\r\n";
   }
-  return Write(path, contents);
+  return contents;
+}
+
+bool SaveATSCMuxes(HostContext& host, std::string_view folder) {
+  const std::string path = AtscListPath(host, folder);
+  if (!MayWrite(sh::ChannelList::kAtsc, path, ATSCCount(host))) return false;
+  return Write(path, ATSCListText(host));
 }
 
 void LoadDVBCMuxes(HostContext& host, std::string_view folder) {

@@ -37,6 +37,10 @@ void LoadATSCMuxes(HostContext& host, std::string_view folder);
 bool SaveATSCMuxes(HostContext& host, std::string_view folder);
 void LoadDVBCMuxes(HostContext& host, std::string_view folder);
 
+// The text a save writes: one CR LF line per entry in list order.
+std::string DVBTListText(const HostContext& host);
+std::string ATSCListText(const HostContext& host);
+
 // Whether the list in memory is the one loaded from its own file.
 bool DVBTListLoaded(std::string_view folder);
 bool ATSCListLoaded(const HostContext& host, std::string_view folder);

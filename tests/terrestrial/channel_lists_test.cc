@@ -76,6 +76,9 @@ TEST_F(DVBTListTest, ShortAndBadLinesLoadSafely) {
   WriteLines("DVBT.lst", {
                              "no frequency\t2\t0\tskipped",
                              "\t2\t0\tskipped too",
+                             "0\t2\t0\tno frequency",
+                             "-5\t2\t0\tnor this",
+                             "99\t2\t0\t9900 kHz would be converted again",
                              "474000",                       // only the frequency
                              "482000\tbad\tbad\t" + long_text,  // numbers that are not
                              "490000\t1",                    // no inversion, no description
