@@ -56,13 +56,14 @@ ui::DialogTemplate BuildDvbt() {
 
   b.Add(kLabelDvbtMuxes, K::kLabel, "Muxes", 7, 70, 60, 8);
   b.Add(kDvbtMuxList, K::kReportList, "", 7, 80, 256, 100, ui::kGroupStart);
-  b.Add(kDvbtEdit, K::kButton, "...", 266, 80, 18, 12, ui::kGroupStart);
-  b.Add(kDvbtDelete, K::kButton, "delete", 266, 94, 18, 12, ui::kSmallButton);
+  b.Add(kDvbtEdit, K::kButton, "...", 266, 80, 18, 12, ui::kGroupStart)
+      .Name("Edit mux description");
+  b.Add(kDvbtDelete, K::kButton, "delete", 266, 94, 18, 12, ui::kSmallButton).Name("Delete mux");
 
   b.Add(kLabelDvbtBandplan, K::kLabel, "Bandplan", 7, 189, 40, 8);
   b.Add(kDvbtBandplan, K::kComboList, "", 48, 187, 150, 140, ui::kGroupStart);
   b.Add(kDvbtScan, K::kButton, "Scan", 204, 186, 59, 14, ui::kGroupStart);
-  b.Add(kDvbtProgress, K::kProgress, "", 7, 205, 256, 10);
+  b.Add(kDvbtProgress, K::kProgress, "", 7, 205, 256, 10).Name("Scan progress");
   b.Add(kDvbtStatus, K::kLabel, "", 7, 220, 256, 8);
   return b.Take();
 }
@@ -88,9 +89,11 @@ ui::DialogTemplate BuildAtsc(AtscLayout layout) {
 
   b.Add(kLabelAtscMuxes, K::kLabel, "Muxes", 7, 54, 60, 8);
   b.Add(kAtscMuxList, K::kReportList, "", 7, 64, 226, 100, ui::kGroupStart | inert);
-  b.Add(kAtscEdit, K::kButton, "...", 236, 64, 18, 12, ui::kGroupStart | inert);
-  b.Add(kAtscAdd, K::kButton, "add", 236, 78, 18, 12, ui::kSmallButton | inert);
-  b.Add(kAtscDelete, K::kButton, "delete", 236, 92, 18, 12, ui::kSmallButton | inert);
+  b.Add(kAtscEdit, K::kButton, "...", 236, 64, 18, 12, ui::kGroupStart | inert)
+      .Name("Edit mux description");
+  b.Add(kAtscAdd, K::kButton, "add", 236, 78, 18, 12, ui::kSmallButton | inert).Name("Add mux");
+  b.Add(kAtscDelete, K::kButton, "delete", 236, 92, 18, 12, ui::kSmallButton | inert)
+      .Name("Delete mux");
 
   b.Add(kAtscScan, K::kButton, "Scan", 7, 170, 59, 14, ui::kGroupStart | inert);
   if (layout == AtscLayout::kAtsc) {
@@ -99,7 +102,8 @@ ui::DialogTemplate BuildAtsc(AtscLayout layout) {
     b.Add(kAtscIrc, K::kRadio, "IRC", 74, 172, 36, 10, ui::kGroupStart);
     b.Add(kAtscHrc, K::kRadio, "HRC", 112, 172, 36, 10);
   }
-  b.Add(kAtscProgress, K::kProgress, "", 7, 188, 226, 10, ui::kHidden | inert);
+  b.Add(kAtscProgress, K::kProgress, "", 7, 188, 226, 10, ui::kHidden | inert)
+      .Name("Scan progress");
   b.Add(kAtscStatus, K::kLabel, "", 7, 201, 226, 8, inert);
   return b.Take();
 }

@@ -7,6 +7,7 @@
 
 #include "sourcehelper/terrestrial/layouts.h"
 #include "tests/terrestrial/terrestrial_smoke.h"
+#include "ui/accessibility.h"
 #include "ui/template_builder.h"
 
 namespace zv::terr {
@@ -17,6 +18,7 @@ TEST(TerrestrialLayoutTest, EveryTemplateIsSound) {
     const ui::DialogTemplate& t = test::SmokeTemplate(c.name);
     EXPECT_EQ(t.name, c.name);
     EXPECT_EQ(ui::TemplateProblems(t), std::vector<std::string>{}) << c.name;
+    EXPECT_EQ(ui::AccessibilityProblems(t), std::vector<std::string>{}) << c.name;
   }
 }
 
