@@ -16,11 +16,10 @@
 
 namespace {
 
-// In the order of zv::dvbfe::kStandards. The helper's terrestrial and cable
-// dialogs are not among its exports yet: until they are, the plug-in tunes
-// from its command line only and says so when a dialog is asked for.
-constexpr zv::dvbsrc::DvbSource::DialogCall kDialogs[5] = {nullptr, nullptr, nullptr, nullptr,
-                                                           nullptr};
+// In the order of zv::dvbfe::kStandards.
+constexpr zv::dvbsrc::DvbSource::DialogCall kDialogs[5] = {
+    &SourceHelper_DVBTTuneDialog, &SourceHelper_DVBCTuneDialog, &SourceHelper_ATSCTuneDialog,
+    &SourceHelper_QAMTuneDialog, &SourceHelper_ISDBTTuneDialog};
 
 zv::dvbsrc::DvbSource g_source(kDialogs);
 std::unique_ptr<zv::dvbfe::FrontendBackend> g_backend;
