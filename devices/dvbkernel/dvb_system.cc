@@ -4,6 +4,8 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <linux/dvb/dmx.h>
+
 #include <cerrno>
 
 namespace zv::dvb {
@@ -37,6 +39,18 @@ class Kernel : public DvbSystem {
 DvbSystem& KernelDvbSystem() {
   static Kernel kernel;
   return kernel;
+}
+
+void CloseTransportTap(DvbSystem& system, int& demux, int& dvr) {
+  if (demux >= 0) {
+    system.Ioctl(demux, DMX_STOP, nullptr);
+    system.Close(demux);
+    demux = -1;
+  }
+  if (dvr >= 0) {
+    system.Close(dvr);
+    dvr = -1;
+  }
 }
 
 }  // namespace zv::dvb

@@ -25,6 +25,10 @@ class DvbSystem {
 // The kernel's own calls.
 DvbSystem& KernelDvbSystem();
 
+// Stops and closes a transport-stream tap (the demux filter and the DVR
+// device) and marks both descriptors closed; either may already be -1.
+void CloseTransportTap(DvbSystem& system, int& demux, int& dvr);
+
 // For the ioctls that take a value.
 inline void* IoctlValue(unsigned long value) {
   return reinterpret_cast<void*>(static_cast<uintptr_t>(value));

@@ -225,17 +225,7 @@ void LinuxFrontend::StopStream() {
   CloseStream();
 }
 
-void LinuxFrontend::CloseStream() {
-  if (demux_ >= 0) {
-    system_->Ioctl(demux_, DMX_STOP, nullptr);
-    system_->Close(demux_);
-    demux_ = -1;
-  }
-  if (dvr_ >= 0) {
-    system_->Close(dvr_);
-    dvr_ = -1;
-  }
-}
+void LinuxFrontend::CloseStream() { zv::dvb::CloseTransportTap(*system_, demux_, dvr_); }
 
 int LinuxFrontend::Read(uint8_t* buffer, int size) {
   int dvr;

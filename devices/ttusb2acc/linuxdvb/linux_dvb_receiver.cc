@@ -166,17 +166,7 @@ void LinuxDvbReceiver::RecordOnOff(bool on) {
   if (r < 0) plat::DebugPrintf("ttusb2acc: DMX_SET_PES_FILTER failed (%d)\n", -r);
 }
 
-void LinuxDvbReceiver::StopRecording() {
-  if (demux_ >= 0) {
-    system_->Ioctl(demux_, DMX_STOP, nullptr);
-    system_->Close(demux_);
-    demux_ = -1;
-  }
-  if (dvr_ >= 0) {
-    system_->Close(dvr_);
-    dvr_ = -1;
-  }
-}
+void LinuxDvbReceiver::StopRecording() { zv::dvb::CloseTransportTap(*system_, demux_, dvr_); }
 
 int LinuxDvbReceiver::Read(uint8_t* buffer, int size) {
   int dvr;
