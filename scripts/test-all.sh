@@ -14,7 +14,7 @@ bash scripts/install-deps.sh || { echo "installing dependencies failed" >&2; exi
 
 targets=("$@")
 [ ${#targets[@]} -eq 0 ] && targets=(linux linux-asan linux-tsan win32 win64 fuzz)
-jobs=$(nproc)
+jobs=${ZV_JOBS:-$(nproc)}  # ZV_JOBS: fewer jobs on a shared machine
 
 # Dialog smoke tests need a display: the Qt ones run offscreen, the Win32
 # ones in Wine on a private Xvfb.
