@@ -8,6 +8,7 @@ One private desktop (Xvfb, D-Bus, AT-SPI) serves every case.
 
 import os
 import re
+import subprocess
 import sys
 import unittest
 import warnings
@@ -24,11 +25,34 @@ import zv_atspi as at  # noqa: E402  (pyatspi connects on import)
 TUNE_TITLE = "Tune Zarvelon Test Source"
 
 
-def registered_dialogs():
-    """The dialog words of the helper's export table: every dialog the
-    host's --dialog opens, those added later included."""
-    text = open(os.path.join(SOURCE, "sourcehelper", "exports.cmake")).read()
-    return [m.group(1) for m in re.finditer(r'"\d+ \w+ \w+ (\w+)"', text)]
+def exported_dialogs():
+    """The dialog words of the helper's export table."""
+    with open(os.path.join(SOURCE, "sourcehelper", "exports.cmake")) as f:
+        text = f.read()
+    return [m.group(1) for m in re.finditer(r'"\d+ \w+ \w+ ([\w-]+)"', text)]
+
+
+def openable_dialogs():
+    """Every dialog the host's --dialog opens, as it lists them to a user
+    who names none of them: the export table's and the import dialogs,
+    those added later included; "tune" is the plug-in's own."""
+    r = subprocess.run([os.path.join(BIN, "zarvelon-host"), "--dialog", "?"],
+                       stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
+    listed = re.search(r"unknown dialog \? \(([^)]*)\)", r.stderr)
+    if listed is None:
+        raise AssertionError(f"the host lists no dialogs: {r.stderr}")
+    return [w for w in listed.group(1).split(", ") if w != "tune"]
+
+
+def frontend_settings(standard, transmitters, signal_wait=20):
+    """Zarvelon_DVBFrontend.ini for its simulated front end: (name, system,
+    kHz, lock ms) per transmitter."""
+    lines = ["[frontend]", "backend=simulated", f"standard={standard}",
+             f"signal_wait={signal_wait}", "lock_wait=300", "[simulated]", "realtime=1"]
+    for name, system, khz, lock_ms in transmitters:
+        lines += [f"[transmitter {name}]", f"system={system}", f"frequency={khz}",
+                  f"lock_time={lock_ms}"]
+    return "\r\n".join(lines) + "\r\n"
 
 
 class DialogCase(unittest.TestCase):
@@ -202,10 +226,170 @@ class NetworkStreamTest(DialogCase):
             self.assertTrue(f.read().startswith(b"127.0.0.2\t5002"))
 
 
+class TerrestrialTest(DialogCase):
+    def frontend(self, standard, transmitters, signal_wait=20):
+        host = at.Host(BIN, "Zarvelon_DVBFrontend")
+        self.addCleanup(host.close)
+        host.write("Zarvelon_DVBFrontend.ini",
+                   frontend_settings(standard, transmitters, signal_wait))
+        # Without arguments the plug-in opens the helper's dialog of its
+        # standard; what it tuned then streams a moment.
+        return host.start("--packets", "100", "-o", "stream.ts")
+
+    def test_dvbt_scan_started_stopped_and_tuned(self):
+        # Every empty channel waits for a signal a while: the scan of the
+        # whole bandplan (48 channels, three offsets each) takes long enough
+        # to be stopped after the two low transmitters.
+        host = self.frontend("dvbt", [("First", "dvbt", 474000, 50),
+                                      ("Second", "dvbt", 490000, 50)], signal_wait=150)
+        dialog = host.dialog("Tune DVB-T/T2, DVB-C, ATSC, QAM and ISDB-T Frontend")
+        self.conforms(dialog)
+        at.choose(at.find(dialog, "combo box", "Bandplan"), "UK UHF")
+        scan = at.find(dialog, "push button", "Scan")
+        at.press(scan)
+        at.wait_for("Scan to read Stop", lambda: scan.name == "Stop")
+        # Edits wait while it runs.
+        self.assertFalse(at.states(at.find(dialog, "push button", "Delete mux"))
+                         .contains(at.pyatspi.STATE_ENABLED))
+        at.wait_for("the second transmitter locked",
+                    lambda: "490.000 - locked" in at.labels(dialog), timeout=30)
+        progress = at.find(dialog, "progress bar", "Scan progress")
+        self.assertGreater(at.value_of(progress), 0)
+        at.screenshot(dialog, os.path.join(SHOTS, "a11y_dvbt_scanning.png"))
+        at.press(scan)
+        at.wait_for("the scan stopped", lambda: scan.name == "Scan")
+        # Stopped long before the bandplan's end (the last channel is 850 MHz).
+        self.assertFalse(any(l.startswith(("8", "7")) for l in at.labels(dialog)),
+                         at.labels(dialog))
+        muxes = at.find(dialog, "tree", "Muxes")
+        at.wait_for("the muxes found", lambda: len(at.table_rows(muxes)) == 2)
+        self.assertEqual([r[:3] for r in at.table_rows(muxes)],
+                         [["474.000", "No", "8 MHz"], ["490.000", "No", "8 MHz"]])
+        self.assertTrue(at.states(at.find(dialog, "push button", "Delete mux"))
+                        .contains(at.pyatspi.STATE_ENABLED))
+        # A row chosen through the interface fills the fields as a click does.
+        at.press(at.find(dialog, "radio button", "6 MHz"))
+        at.select_row(muxes, "490.000")
+        at.wait_for("the mux's frequency",
+                    lambda: at.text_of(at.find(dialog, "text", "Frequency MHz")) == "490.000")
+        at.wait_for("its bandwidth", lambda: at.is_checked(at.find(dialog, "radio button", "8 MHz")))
+        self.conforms(dialog, "dvbt_scanned")
+        at.press(at.find(dialog, "push button", "Tune"))
+        out = host.finish()
+        self.assertEqual(host.proc.returncode, 0, out)
+        self.assertRegex(out, r"tuner: +DVB-T 490.000 MHz 8 MHz")
+        self.assertRegex(out, r'service: +1 "Second"')
+        self.assertEqual(host.read("DVBT.lst"), "474000\t2\t0\t\n490000\t2\t0\t\n")
+
+    def test_atsc_add_channel(self):
+        host = self.frontend("atsc", [("Station", "atsc", 521000, 20)])
+        host.write("ATSC.lst", "539\tKnown\r\n")
+        dialog = host.dialog("Tune DVB-T/T2, DVB-C, ATSC, QAM and ISDB-T Frontend")
+        muxes = at.find(dialog, "tree", "Muxes")
+        at.set_text(at.find(dialog, "text", "Channel"), "22")
+        at.wait_for("channel 22's frequency",
+                    lambda: at.text_of(at.find(dialog, "text", "or frequency MHz")) == "521")
+        at.press(at.find(dialog, "push button", "Add mux"))
+        add = host.dialog("Add Channel")
+        self.conforms(add, "add_channel")
+        self.assertIn("Channel 22 Frequency 521 MHz", at.labels(add))
+        at.set_text(at.find(add, "text", "Description"), "New station")
+        at.press(at.find(add, "push button", "OK"))
+        host.gone(add)
+        at.wait_for("the new row", lambda: ["22", "521", "New station"] in at.table_rows(muxes))
+        at.press(at.find(dialog, "push button", "Tune"))
+        out = host.finish()
+        self.assertEqual(host.proc.returncode, 0, out)
+        self.assertRegex(out, r"tuner: +ATSC 521 MHz")
+        self.assertRegex(out, r'service: +1 "Station"')
+        # Appended after the list read in; the next reading sorts.
+        self.assertEqual(host.read("ATSC.lst"), "539\tKnown\n521\tNew station\n")
+
+class ListSelectionTest(DialogCase):
+    def test_a_row_selected_through_the_interface_fills_the_fields(self):
+        # The lists not driven above: (dialog, title, its list file and
+        # text, the list, the row's first cell, the field and what it reads).
+        # The DVB-S lists and TCP's are chosen in the cases above.
+        cases = [
+            ("atsc", "Tune Zarvelon Test Source", "ATSC.lst", "521\tA\r\n539\tB\r\n", "Muxes",
+             "25", [("text", "or frequency MHz", "539"), ("text", "Channel", "25")]),
+            ("qam", "Tune Zarvelon Test Source", "QAM.lst", "129\tA\r\n561\tB\r\n", "Muxes",
+             "80", [("text", "or frequency MHz", "561")]),
+            ("dvbc", "Tune Zarvelon Test Source", "DigitalTV-c.lst",
+             "A\t0\t0\t0\t346000\t3\t6900000\t0\t2\t\r\n"
+             "B\t0\t0\t0\t354000\t4\t6875000\t0\t2\t\r\n", "Muxes", "354.000",
+             [("text", "Frequency MHz", "354.000"), ("text", "Symbol Rate", "6875")]),
+            ("udp-multicast", "Multicast RTP/UDP Source", "UDPMulticast.lst",
+             "239.1.1.1\t1234\t\tOne\r\n239.1.1.2\t1235\t\tTwo\r\n", "Recently Used",
+             "239.1.1.2", [("text", "UDP Address", "239.1.1.2"), ("text", "Port Number", "1235")]),
+            # A unicast stream is its port alone.
+            ("udp-unicast", "Unicast RTP/UDP Source", "UDPUnicast.lst",
+             "1234\tOne\r\n1236\tThree\r\n", "Recently Used", "1236",
+             [("text", "Port Number", "1236")]),
+        ]
+        for word, title, list_file, list_text, list_name, first_cell, fields in cases:
+            with self.subTest(dialog=word):
+                host = at.Host(BIN)
+                self.addCleanup(host.close)
+                host.write(list_file, list_text)
+                host.start("--dialog", word, "--no-stream", "--", "tune=1")
+                dialog = host.dialog(title)
+                rows = at.find(dialog, "tree", list_name)
+                at.wait_for("the list's rows", lambda: len(at.table_rows(rows)) == 2)
+                row = at.select_row(rows, first_cell)
+                self.assertEqual(at.selected_rows(rows), [row])
+                for field_role, field, want in fields:
+                    at.wait_for(f"{field} to read {want}",
+                                lambda: at.text_of(at.find(dialog, field_role, field)) == want)
+                at.press(at.find(dialog, "push button", "Cancel"))
+                host.gone(dialog)
+
+
+class ImportTest(DialogCase):
+    SCAN_TABLE = ("[CHANNEL]\n\tDELIVERY_SYSTEM = DVBS\n\tFREQUENCY = 12551500\n"
+                  "\tPOLARIZATION = VERTICAL\n\tSYMBOL_RATE = 22000000\n\tINNER_FEC = 5/6\n")
+    XML = ('<?xml version="1.0" encoding="UTF-8"?>\n<satellites>\n'
+           '  <sat name="28.2E Astra 2" position="282">\n'
+           '    <transponder frequency="10773000" symbol_rate="22000000" polarization="0" '
+           'fec_inner="4" system="0" modulation="1"/>\n  </sat>\n</satellites>\n')
+
+    def test_an_import_started_writes_the_satellites_folder(self):
+        # (dialog, title, field, the input beside the host, what it chose,
+        # the satellite file written, a line of it)
+        cases = [("import-scan-tables", "Import scan tables", "Scan Tables Folder",
+                  "tables/Astra-19.2E", self.SCAN_TABLE, "tables", "0192.ini",
+                  "1=12551,V,22000,56,", 3),
+                 ("import-xml", "Import satellites.xml", "XML File", "lists/satellites.xml",
+                  self.XML, "lists/satellites.xml", "0282.ini", "1=10773,H,22000,56,", 2)]
+        for word, title, field, name, text, chosen, written, line, kind in cases:
+            with self.subTest(dialog=word):
+                host = at.Host(BIN)
+                self.addCleanup(host.close)
+                host.write(name, text)
+                host.satellite("0192", "Astra 1", ["10714,H,22000,56,First"])
+                host.start("--dialog", word, "--no-stream", "--", "tune=1")
+                dialog = host.dialog(title)
+                at.set_text(at.find(dialog, "text", field), os.path.join(host.dir, chosen))
+                at.press(at.find(dialog, "push button", "Start"))
+                # Satellites are there already: the import asks first.
+                box = host.dialog("Zarvelon Source Helper")
+                self.assertTrue(any(t.startswith("Warning: This will overwrite all existing data")
+                                    for t in at.labels(box)), at.labels(box))
+                self.conforms(box, "import_overwrite_box")
+                at.press(at.find(box, "push button", "Yes"))
+                host.gone(dialog)
+                out = host.finish()
+                self.assertIn(f"SourceHelper_ImportSatelliteList({kind}) returned 0", out)
+                self.assertEqual(host.proc.returncode, 0, out)
+                self.assertIn(line, host.read(os.path.join("Satellites", written)).splitlines())
+
+
 class ConformanceTest(DialogCase):
-    def test_every_registered_dialog(self):
-        names = registered_dialogs()
-        self.assertIn("dvbs", names)
+    def test_every_dialog_the_user_can_open(self):
+        names = openable_dialogs()
+        # The help lists what the export table registers, and the imports beside it.
+        self.assertEqual([n for n in exported_dialogs() if n not in names], [])
+        self.assertIn("import-scan-tables", names)
         for name in names:
             with self.subTest(dialog=name):
                 host = at.Host(BIN)

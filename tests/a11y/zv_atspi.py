@@ -161,6 +161,16 @@ def select_row(tree, first_cell):
     raise Failure(f"no row '{first_cell}' in '{tree.name}': {rows}")
 
 
+def labels(dialog):
+    """The texts of the dialog's labels (status lines included), in order."""
+    return [c.name for c in controls(dialog) if role(c) == "label"]
+
+
+def value_of(acc):
+    """A progress bar's or a slider's current value."""
+    return acc.queryValue().currentValue
+
+
 def selected_rows(tree):
     return list(tree.queryTable().getSelectedRows())
 
@@ -224,13 +234,13 @@ class Host:
     """zarvelon-host in a folder of its own (the satellites and settings
     beside it are the test's), its dialogs read through AT-SPI."""
 
-    LIBRARIES = ("libZarvelon_SourceHelper.so", "libZarvelon_UiQt.so",
-                 "libZarvelon_TestSource.so")
+    LIBRARIES = ("libZarvelon_SourceHelper.so", "libZarvelon_UiQt.so")
 
-    def __init__(self, bin_dir):
+    def __init__(self, bin_dir, plugin="Zarvelon_TestSource"):
         self.dir = tempfile.mkdtemp(prefix="zv_a11y_host_")
+        self.plugin = plugin
         shutil.copy(os.path.join(bin_dir, "zarvelon-host"), self.dir)
-        for lib in self.LIBRARIES:
+        for lib in self.LIBRARIES + (f"lib{plugin}.so",):
             shutil.copy(os.path.join(bin_dir, lib), self.dir)
         os.mkdir(os.path.join(self.dir, "Satellites"))
         self.proc = None
@@ -242,16 +252,29 @@ class Host:
         with open(os.path.join(self.dir, "Satellites", code + ".ini"), "wb") as out:
             out.write(("\r\n".join(lines) + "\r\n").encode("latin-1"))
 
-    def settings_text(self):
-        path = os.path.join(self.dir, "zarvelon-host.ini")
+    def write(self, name, text):
+        """A file of the test's beside the host (the plug-in's settings, a
+        channel list, an input to import); folders made as needed."""
+        path = os.path.join(self.dir, name)
+        os.makedirs(os.path.dirname(path), exist_ok=True)
+        with open(path, "wb") as out:
+            out.write(text.encode("latin-1"))
+        return path
+
+    def read(self, name):
+        """A file beside the host as text; empty when there is none."""
+        path = os.path.join(self.dir, name)
         if not os.path.exists(path):
             return ""
         with open(path, encoding="latin-1") as f:
             return f.read()
 
+    def settings_text(self):
+        return self.read("zarvelon-host.ini")
+
     def start(self, *args):
         self.proc = subprocess.Popen(
-            [os.path.join(self.dir, "zarvelon-host"), "--plugin", "Zarvelon_TestSource",
+            [os.path.join(self.dir, "zarvelon-host"), "--plugin", self.plugin,
              "--no-status", *args],
             cwd=self.dir, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
             stderr=subprocess.STDOUT, text=True, errors="replace")
@@ -314,8 +337,9 @@ class Host:
         return out
 
     def close(self):
-        if self.proc is not None and self.proc.poll() is None:
-            self.proc.kill()
+        if self.proc is not None:
+            if self.proc.poll() is None:
+                self.proc.kill()
             self.proc.communicate()
         shutil.rmtree(self.dir, ignore_errors=True)
 
