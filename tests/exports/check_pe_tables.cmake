@@ -156,7 +156,7 @@ elseif(MODE STREQUAL "system-only")
   read_imports("" dlls entries)
   # The DLLs a bare Windows has; msvcrt.dll is the system's own C library.
   set(system
-      kernel32.dll user32.dll gdi32.dll advapi32.dll msvcrt.dll ole32.dll oleaut32.dll
+      kernel32.dll user32.dll gdi32.dll advapi32.dll msvcrt.dll ole32.dll oleaut32.dll oleacc.dll
       comctl32.dll comdlg32.dll shell32.dll shlwapi.dll ws2_32.dll iphlpapi.dll uuid.dll
       setupapi.dll winmm.dll version.dll bcrypt.dll ntdll.dll strmiids.dll quartz.dll)
   foreach(extra IN LISTS EXTRA)

@@ -15,6 +15,7 @@
 #include "sourcehelper/import/import_dialogs.h"
 #include "tests/import/import_smoke.h"
 #include "tests/platform/temp_folder.h"
+#include "tests/ui/win32_accessibility.h"
 #include "tests/ui/win32_screenshot.h"
 #include "ui/dialog.h"
 #include "zarvelon/records.h"
@@ -64,6 +65,10 @@ TEST(ImportWin32SmokeTest, DialogsShowTheirWholeTexts) {
         EXPECT_EQ(Text(dialog, id), text);
         std::string why;
         EXPECT_TRUE(FitsOnOneLine(dialog, id, &why)) << why;
+      }
+      // Every control as a screen reader reads it ("..." says what it browses for).
+      for (const std::string& problem : Win32AccessibilityProblems(dialog, ImportTemplate(c.kind))) {
+        ADD_FAILURE() << problem;
       }
       if (!IsWindowVisible(dialog)) ShowWindow(dialog, SW_SHOW);
       SetFieldText(dialog, kImportPath, folder.Folder() + "\\empty");

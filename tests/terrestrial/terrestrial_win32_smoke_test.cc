@@ -16,6 +16,7 @@
 #include "sourcehelper/terrestrial/terrestrial_controls.h"
 #include "tests/terrestrial/dialog_fixture.h"
 #include "tests/terrestrial/terrestrial_smoke.h"
+#include "tests/ui/win32_accessibility.h"
 #include "tests/ui/win32_screenshot.h"
 
 namespace zv::terr::test {
@@ -30,6 +31,10 @@ void CheckAndShoot(HWND dialog, const SmokeCase& c, std::vector<std::string>* sh
     if (!ShowsCaption(control) || Text(dialog, control.id).empty()) continue;
     std::string why;
     EXPECT_TRUE(FitsOnOneLine(dialog, control.id, &why)) << why;
+  }
+  // Every control as a screen reader reads it.
+  for (const std::string& problem : Win32AccessibilityProblems(dialog, SmokeTemplate(c.name))) {
+    ADD_FAILURE() << problem;
   }
   if (!IsWindowVisible(dialog)) ShowWindow(dialog, SW_SHOW);
   PumpUntil([] { return false; }, 300);

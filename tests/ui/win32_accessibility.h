@@ -2,15 +2,17 @@
 // against its template: an icon button's name is its window text and its
 // tooltip; radios and check boxes are of the button styles that make them
 // so; a field is named by the static right before it in tab order (the
-// order of the child windows). Fields whose template gives a name instead,
-// and the name of a captioned button beyond its tooltip, are not checked:
-// Win32 has no text of theirs to carry it.
+// order of the child windows). And each control as a screen reader reads
+// it (AccessibleObjectFromWindow, get_accName, get_accRole): its role, and
+// its name: the template's own (a captioned "..." button, a field with no
+// label), the label's current text, or the caption.
 #ifndef ZARVELON_TESTS_UI_WIN32_ACCESSIBILITY_H_
 #define ZARVELON_TESTS_UI_WIN32_ACCESSIBILITY_H_
 
 #include <windows.h>
 
 #include <commctrl.h>
+#include <oleacc.h>
 
 #include <string>
 #include <vector>
@@ -67,8 +69,76 @@ inline std::string TooltipText(HWND tooltips, HWND dialog, HWND item) {
   return text;
 }
 
+// The role a screen reader must hear for each kind; 0 for labels, icons and
+// separators, which the system describes.
+inline long ExpectedRole(ControlKind kind) {
+  switch (kind) {
+    case ControlKind::kButton:
+      return ROLE_SYSTEM_PUSHBUTTON;
+    case ControlKind::kCheckBox:
+      return ROLE_SYSTEM_CHECKBUTTON;
+    case ControlKind::kRadio:
+      return ROLE_SYSTEM_RADIOBUTTON;
+    case ControlKind::kGroupBox:
+      return ROLE_SYSTEM_GROUPING;
+    case ControlKind::kEdit:
+      return ROLE_SYSTEM_TEXT;
+    case ControlKind::kComboList:
+      return ROLE_SYSTEM_COMBOBOX;
+    case ControlKind::kReportList:
+      return ROLE_SYSTEM_LIST;
+    case ControlKind::kProgress:
+      return ROLE_SYSTEM_PROGRESSBAR;
+    default:
+      return 0;
+  }
+}
+
+struct MsaaReading {
+  bool read = false;  // an object was given
+  std::string name;
+  long role = 0;
+};
+
+inline MsaaReading ReadMsaa(HWND item) {
+  MsaaReading out;
+  IAccessible* acc = nullptr;
+  if (FAILED(AccessibleObjectFromWindow(item, static_cast<DWORD>(OBJID_CLIENT), IID_IAccessible,
+                                        reinterpret_cast<void**>(&acc))) ||
+      acc == nullptr) {
+    return out;
+  }
+  out.read = true;
+  VARIANT self;
+  VariantInit(&self);
+  self.vt = VT_I4;
+  self.lVal = CHILDID_SELF;
+  BSTR name = nullptr;
+  if (acc->get_accName(self, &name) == S_OK && name != nullptr) {
+    char text[512] = "";
+    WideCharToMultiByte(CP_ACP, 0, name, -1, text, sizeof text, nullptr, nullptr);
+    out.name = text;
+  }
+  if (name != nullptr) SysFreeString(name);
+  VARIANT role;
+  VariantInit(&role);
+  if (acc->get_accRole(self, &role) == S_OK && role.vt == VT_I4) out.role = role.lVal;
+  VariantClear(&role);
+  acc->Release();
+  return out;
+}
+
+// The name a screen reader must hear, as the dialog shows it now.
+inline std::string ExpectedMsaaName(HWND dialog, const DialogTemplate& t, const Control& c) {
+  if (!c.name.empty() || !TakesLabelName(c.kind)) return AccessibleNameOf(t, c);
+  const Control* label = LabelOf(t, c);
+  return label == nullptr ? std::string() : ReadableText(WindowText(GetDlgItem(dialog, label->id)));
+}
+
 inline std::vector<std::string> Win32AccessibilityProblems(HWND dialog, const DialogTemplate& t) {
   std::vector<std::string> problems;
+  // The objects cross to the reader through COM.
+  const HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
   HWND tooltips = TooltipsOf(dialog);
   for (const Control& c : t.controls) {
     HWND item = GetDlgItem(dialog, c.id);
@@ -80,6 +150,18 @@ inline std::vector<std::string> Win32AccessibilityProblems(HWND dialog, const Di
     if (item == nullptr) {
       fault("has no window");
       continue;
+    }
+    if (const long role = ExpectedRole(c.kind); role != 0) {
+      const MsaaReading read = ReadMsaa(item);
+      const std::string want = ExpectedMsaaName(dialog, t, c);
+      if (!read.read) {
+        fault("gives screen readers no object");
+      } else {
+        if (read.role != role) fault("has the MSAA role " + std::to_string(read.role));
+        if (read.name != want || want.empty()) {
+          fault("is read as \"" + read.name + "\" (MSAA name), not \"" + want + "\"");
+        }
+      }
     }
     const LONG style = GetWindowLongA(item, GWL_STYLE);
     const LONG type = style & BS_TYPEMASK;
@@ -113,6 +195,7 @@ inline std::vector<std::string> Win32AccessibilityProblems(HWND dialog, const Di
         break;
     }
   }
+  if (SUCCEEDED(com)) CoUninitialize();
   return problems;
 }
 

@@ -13,6 +13,7 @@
 #include "ui/button_glyph.h"
 #include "ui/layout_icon.h"
 #include "ui/message_flags.h"
+#include "ui/win32/win32_accessible.h"
 #include "ui/win32/win32_backend.h"
 #include "ui/win32/win32_glyphs.h"
 #include "ui/win32/win32_template.h"
@@ -189,7 +190,20 @@ void Win32Dialog::Initialize() {
       default:
         break;
     }
+    ServeAccessibility(control, item);
   }
+}
+
+// A name of the template's own, or the label before the field, read as the
+// text it shows now.
+void Win32Dialog::ServeAccessibility(const Control& control, HWND item) {
+  if (AccessibleRoleFor(control.kind) == 0) return;
+  const std::string name = control.name.empty() ? std::string() : AccessibleNameOf(Template(), control);
+  HWND label = nullptr;
+  if (name.empty()) {
+    if (const Control* before = LabelOf(Template(), control)) label = GetDlgItem(hwnd_.load(), before->id);
+  }
+  ServeAccessible(item, control.kind, name, label);
 }
 
 // The dialog owns its tooltip window, which goes with it.

@@ -88,6 +88,7 @@ class Win32Dialog final : public DialogCore {
   int Scaled(int pixels) const;
   // The name of an icon button, or of one whose caption does not say.
   void AddTooltip(HWND item, const std::string& text);
+  void ServeAccessibility(const Control& control, HWND item);
 
   std::atomic<HWND> hwnd_{nullptr};
   bool in_init_ = false;

@@ -1,0 +1,250 @@
+#include "ui/win32/win32_accessible.h"
+
+#include <commctrl.h>
+#include <oleacc.h>
+
+#include <atomic>
+#include <vector>
+
+#include "ui/accessibility.h"
+
+namespace zv::ui::win32 {
+namespace {
+
+constexpr UINT_PTR kSubclassId = 0x5A11;
+
+std::wstring Wide(const std::string& text) {
+  if (text.empty()) return std::wstring();
+  const int n = MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+  if (n <= 0) return std::wstring();
+  std::wstring wide(static_cast<size_t>(n), L'\0');
+  MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), wide.data(), n);
+  return wide;
+}
+
+std::string TextOf(HWND window) {
+  const int length = GetWindowTextLengthA(window);
+  if (length <= 0) return std::string();
+  std::vector<char> text(static_cast<size_t>(length) + 1, '\0');
+  const int got = GetWindowTextA(window, text.data(), length + 1);
+  return std::string(text.data(), static_cast<size_t>(got > 0 ? got : 0));
+}
+
+bool IsSelf(const VARIANT& child) { return child.vt == VT_I4 && child.lVal == CHILDID_SELF; }
+
+struct Served {
+  std::wstring name;  // empty: the label's or the system's
+  long role = 0;
+  HWND label = nullptr;
+};
+
+// The system's object for the control, with our name and role for the
+// control itself; its children (list items) stay the system's.
+class NamedAccessible final : public IAccessible {
+ public:
+  NamedAccessible(IAccessible* standard, const Served& served)
+      : standard_(standard), name_(served.name), role_(served.role), label_(served.label) {
+    standard_->AddRef();
+  }
+
+  // IUnknown
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
+    if (out == nullptr) return E_POINTER;
+    if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_IDispatch) ||
+        IsEqualIID(iid, IID_IAccessible)) {
+      *out = static_cast<IAccessible*>(this);
+      AddRef();
+      return S_OK;
+    }
+    // The window behind the object and the enumeration of its children are
+    // the system's to answer.
+    if (IsEqualIID(iid, IID_IOleWindow) || IsEqualIID(iid, IID_IEnumVARIANT)) {
+      return standard_->QueryInterface(iid, out);
+    }
+    *out = nullptr;
+    return E_NOINTERFACE;
+  }
+  ULONG STDMETHODCALLTYPE AddRef() override { return ++references_; }
+  ULONG STDMETHODCALLTYPE Release() override {
+    const ULONG left = --references_;
+    if (left == 0) delete this;
+    return left;
+  }
+
+  // IDispatch
+  HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT* count) override {
+    return standard_->GetTypeInfoCount(count);
+  }
+  HRESULT STDMETHODCALLTYPE GetTypeInfo(UINT index, LCID locale, ITypeInfo** info) override {
+    return standard_->GetTypeInfo(index, locale, info);
+  }
+  HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID iid, LPOLESTR* names, UINT count, LCID locale,
+                                          DISPID* ids) override {
+    return standard_->GetIDsOfNames(iid, names, count, locale, ids);
+  }
+  HRESULT STDMETHODCALLTYPE Invoke(DISPID id, REFIID iid, LCID locale, WORD flags,
+                                   DISPPARAMS* params, VARIANT* result, EXCEPINFO* exception,
+                                   UINT* bad_argument) override {
+    return standard_->Invoke(id, iid, locale, flags, params, result, exception, bad_argument);
+  }
+
+  // IAccessible: the two answers of ours.
+  HRESULT STDMETHODCALLTYPE get_accName(VARIANT child, BSTR* name) override {
+    if (name == nullptr) return E_POINTER;
+    if (IsSelf(child)) {
+      std::wstring text = name_;
+      if (text.empty() && label_ != nullptr && IsWindow(label_)) {
+        text = Wide(ReadableText(TextOf(label_)));
+      }
+      if (!text.empty()) {
+        *name = SysAllocStringLen(text.data(), static_cast<UINT>(text.size()));
+        return *name != nullptr ? S_OK : E_OUTOFMEMORY;
+      }
+    }
+    return standard_->get_accName(child, name);
+  }
+  HRESULT STDMETHODCALLTYPE get_accRole(VARIANT child, VARIANT* role) override {
+    if (role == nullptr) return E_POINTER;
+    if (IsSelf(child) && role_ != 0) {
+      VariantInit(role);
+      role->vt = VT_I4;
+      role->lVal = role_;
+      return S_OK;
+    }
+    return standard_->get_accRole(child, role);
+  }
+
+  // The rest is the system's.
+  HRESULT STDMETHODCALLTYPE get_accParent(IDispatch** parent) override {
+    return standard_->get_accParent(parent);
+  }
+  HRESULT STDMETHODCALLTYPE get_accChildCount(long* count) override {
+    return standard_->get_accChildCount(count);
+  }
+  HRESULT STDMETHODCALLTYPE get_accChild(VARIANT child, IDispatch** out) override {
+    return standard_->get_accChild(child, out);
+  }
+  HRESULT STDMETHODCALLTYPE get_accValue(VARIANT child, BSTR* value) override {
+    return standard_->get_accValue(child, value);
+  }
+  HRESULT STDMETHODCALLTYPE get_accDescription(VARIANT child, BSTR* text) override {
+    return standard_->get_accDescription(child, text);
+  }
+  HRESULT STDMETHODCALLTYPE get_accState(VARIANT child, VARIANT* state) override {
+    return standard_->get_accState(child, state);
+  }
+  HRESULT STDMETHODCALLTYPE get_accHelp(VARIANT child, BSTR* help) override {
+    return standard_->get_accHelp(child, help);
+  }
+  HRESULT STDMETHODCALLTYPE get_accHelpTopic(BSTR* file, VARIANT child, long* topic) override {
+    return standard_->get_accHelpTopic(file, child, topic);
+  }
+  HRESULT STDMETHODCALLTYPE get_accKeyboardShortcut(VARIANT child, BSTR* keys) override {
+    return standard_->get_accKeyboardShortcut(child, keys);
+  }
+  HRESULT STDMETHODCALLTYPE get_accFocus(VARIANT* focus) override {
+    return standard_->get_accFocus(focus);
+  }
+  HRESULT STDMETHODCALLTYPE get_accSelection(VARIANT* selection) override {
+    return standard_->get_accSelection(selection);
+  }
+  HRESULT STDMETHODCALLTYPE get_accDefaultAction(VARIANT child, BSTR* action) override {
+    return standard_->get_accDefaultAction(child, action);
+  }
+  HRESULT STDMETHODCALLTYPE accSelect(long how, VARIANT child) override {
+    return standard_->accSelect(how, child);
+  }
+  HRESULT STDMETHODCALLTYPE accLocation(long* left, long* top, long* width, long* height,
+                                        VARIANT child) override {
+    return standard_->accLocation(left, top, width, height, child);
+  }
+  HRESULT STDMETHODCALLTYPE accNavigate(long direction, VARIANT start, VARIANT* end) override {
+    return standard_->accNavigate(direction, start, end);
+  }
+  HRESULT STDMETHODCALLTYPE accHitTest(long x, long y, VARIANT* child) override {
+    return standard_->accHitTest(x, y, child);
+  }
+  HRESULT STDMETHODCALLTYPE accDoDefaultAction(VARIANT child) override {
+    return standard_->accDoDefaultAction(child);
+  }
+  HRESULT STDMETHODCALLTYPE put_accName(VARIANT child, BSTR name) override {
+    return standard_->put_accName(child, name);
+  }
+  HRESULT STDMETHODCALLTYPE put_accValue(VARIANT child, BSTR value) override {
+    return standard_->put_accValue(child, value);
+  }
+
+ private:
+  ~NamedAccessible() { standard_->Release(); }
+
+  // Clients may hold the object on other threads (a screen reader's).
+  std::atomic<ULONG> references_{1};
+  IAccessible* standard_;
+  const std::wstring name_;
+  const long role_;
+  const HWND label_;
+};
+
+LRESULT CALLBACK ServeProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam, UINT_PTR,
+                           DWORD_PTR data) {
+  const Served* served = reinterpret_cast<const Served*>(data);
+  switch (message) {
+    case WM_GETOBJECT:
+      // The object id comes in the low 32 bits.
+      if (static_cast<LONG>(static_cast<DWORD>(lparam)) == OBJID_CLIENT) {
+        IAccessible* standard = nullptr;
+        if (SUCCEEDED(CreateStdAccessibleObject(window, OBJID_CLIENT, IID_IAccessible,
+                                                reinterpret_cast<void**>(&standard)))) {
+          auto* named = new NamedAccessible(standard, *served);
+          standard->Release();
+          const LRESULT result = LresultFromObject(IID_IAccessible, wparam, named);
+          named->Release();
+          // A failure (COM not started on this thread) leaves the system's.
+          if (result > 0) return result;
+        }
+      }
+      break;
+    case WM_NCDESTROY:
+      RemoveWindowSubclass(window, &ServeProc, kSubclassId);
+      delete served;
+      break;
+    default:
+      break;
+  }
+  return DefSubclassProc(window, message, wparam, lparam);
+}
+
+}  // namespace
+
+long AccessibleRoleFor(ControlKind kind) {
+  switch (kind) {
+    case ControlKind::kButton:
+      return ROLE_SYSTEM_PUSHBUTTON;
+    case ControlKind::kCheckBox:
+      return ROLE_SYSTEM_CHECKBUTTON;
+    case ControlKind::kRadio:
+      return ROLE_SYSTEM_RADIOBUTTON;
+    case ControlKind::kGroupBox:
+      return ROLE_SYSTEM_GROUPING;
+    case ControlKind::kEdit:
+      return ROLE_SYSTEM_TEXT;
+    case ControlKind::kComboList:
+      return ROLE_SYSTEM_COMBOBOX;
+    case ControlKind::kReportList:
+      return ROLE_SYSTEM_LIST;
+    case ControlKind::kProgress:
+      return ROLE_SYSTEM_PROGRESSBAR;
+    default:
+      return 0;
+  }
+}
+
+void ServeAccessible(HWND control, ControlKind kind, const std::string& name, HWND label) {
+  if (control == nullptr) return;
+  auto* served = new Served{Wide(name), AccessibleRoleFor(kind), label};
+  if (!SetWindowSubclass(control, &ServeProc, kSubclassId, reinterpret_cast<DWORD_PTR>(served))) {
+    delete served;
+  }
+}
+
+}  // namespace zv::ui::win32
