@@ -272,7 +272,8 @@ class TerrestrialTest(DialogCase):
         at.select_row(muxes, "490.000")
         at.wait_for("the mux's frequency",
                     lambda: at.text_of(at.find(dialog, "text", "Frequency MHz")) == "490.000")
-        at.wait_for("its bandwidth", lambda: at.is_checked(at.find(dialog, "radio button", "8 MHz")))
+        at.wait_for("its bandwidth",
+                    lambda: at.is_checked(at.find(dialog, "radio button", "8 MHz")))
         self.conforms(dialog, "dvbt_scanned")
         at.press(at.find(dialog, "push button", "Tune"))
         out = host.finish()

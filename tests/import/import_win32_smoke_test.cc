@@ -67,7 +67,8 @@ TEST(ImportWin32SmokeTest, DialogsShowTheirWholeTexts) {
         EXPECT_TRUE(FitsOnOneLine(dialog, id, &why)) << why;
       }
       // Every control as a screen reader reads it ("..." says what it browses for).
-      for (const std::string& problem : Win32AccessibilityProblems(dialog, ImportTemplate(c.kind))) {
+      const ui::DialogTemplate& t = ImportTemplate(c.kind);
+      for (const std::string& problem : Win32AccessibilityProblems(dialog, t)) {
         ADD_FAILURE() << problem;
       }
       if (!IsWindowVisible(dialog)) ShowWindow(dialog, SW_SHOW);

@@ -198,11 +198,11 @@ void Win32Dialog::Initialize() {
 // text it shows now.
 void Win32Dialog::ServeAccessibility(const Control& control, HWND item) {
   if (AccessibleRoleFor(control.kind) == 0) return;
-  const std::string name = control.name.empty() ? std::string() : AccessibleNameOf(Template(), control);
+  const std::string name =
+      control.name.empty() ? std::string() : AccessibleNameOf(Template(), control);
   HWND label = nullptr;
-  if (name.empty()) {
-    if (const Control* before = LabelOf(Template(), control)) label = GetDlgItem(hwnd_.load(), before->id);
-  }
+  const Control* before = name.empty() ? LabelOf(Template(), control) : nullptr;
+  if (before != nullptr) label = GetDlgItem(hwnd_.load(), before->id);
   ServeAccessible(item, control.kind, name, label);
 }
 
