@@ -258,9 +258,6 @@ class TerrestrialTest(DialogCase):
         at.screenshot(dialog, os.path.join(SHOTS, "a11y_dvbt_scanning.png"))
         at.press(scan)
         at.wait_for("the scan stopped", lambda: scan.name == "Scan")
-        # Stopped long before the bandplan's end (the last channel is 850 MHz).
-        self.assertFalse(any(l.startswith(("8", "7")) for l in at.labels(dialog)),
-                         at.labels(dialog))
         muxes = at.find(dialog, "tree", "Muxes")
         at.wait_for("the muxes found", lambda: len(at.table_rows(muxes)) == 2)
         self.assertEqual([r[:3] for r in at.table_rows(muxes)],
@@ -278,6 +275,11 @@ class TerrestrialTest(DialogCase):
         at.press(at.find(dialog, "push button", "Tune"))
         out = host.finish()
         self.assertEqual(host.proc.returncode, 0, out)
+        # The scan's status lines go to the debug output too: it stopped long
+        # before the bandplan's end at 850 MHz.
+        tried = [float(l.split()[0]) for l in out.splitlines() if re.match(r"\d+\.\d{3}( |$)", l)]
+        self.assertIn(490.0, tried, out)
+        self.assertLess(max(tried), 800.0, out)
         self.assertRegex(out, r"tuner: +DVB-T 490.000 MHz 8 MHz")
         self.assertRegex(out, r'service: +1 "Second"')
         self.assertEqual(host.read("DVBT.lst"), "474000\t2\t0\t\n490000\t2\t0\t\n")
