@@ -103,8 +103,9 @@ struct MsaaReading {
 inline MsaaReading ReadMsaa(HWND item) {
   MsaaReading out;
   IAccessible* acc = nullptr;
-  if (FAILED(AccessibleObjectFromWindow(item, static_cast<DWORD>(OBJID_CLIENT), IID_IAccessible,
-                                        reinterpret_cast<void**>(&acc))) ||
+  // Not IID_IAccessible: mingw-w64's import library gives it as a code thunk.
+  if (FAILED(AccessibleObjectFromWindow(item, static_cast<DWORD>(OBJID_CLIENT),
+                                        __uuidof(IAccessible), reinterpret_cast<void**>(&acc))) ||
       acc == nullptr) {
     return out;
   }

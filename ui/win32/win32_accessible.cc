@@ -13,6 +13,10 @@ namespace {
 
 constexpr UINT_PTR kSubclassId = 0x5A11;
 
+// mingw-w64's oleacc import library gives IID_IAccessible as a code thunk
+// (on 64-bit its bytes are no interface id), so the ids come from the headers.
+const IID& kIidAccessible = __uuidof(IAccessible);
+
 std::wstring Wide(const std::string& text) {
   if (text.empty()) return std::wstring();
   const int n =
@@ -51,15 +55,15 @@ class NamedAccessible final : public IAccessible {
   // IUnknown
   HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
     if (out == nullptr) return E_POINTER;
-    if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_IDispatch) ||
-        IsEqualIID(iid, IID_IAccessible)) {
+    if (IsEqualIID(iid, __uuidof(IUnknown)) || IsEqualIID(iid, __uuidof(IDispatch)) ||
+        IsEqualIID(iid, kIidAccessible)) {
       *out = static_cast<IAccessible*>(this);
       AddRef();
       return S_OK;
     }
     // The window behind the object and the enumeration of its children are
     // the system's to answer.
-    if (IsEqualIID(iid, IID_IOleWindow) || IsEqualIID(iid, IID_IEnumVARIANT)) {
+    if (IsEqualIID(iid, __uuidof(IOleWindow)) || IsEqualIID(iid, __uuidof(IEnumVARIANT))) {
       return standard_->QueryInterface(iid, out);
     }
     *out = nullptr;
@@ -194,11 +198,11 @@ LRESULT CALLBACK ServeProc(HWND window, UINT message, WPARAM wparam, LPARAM lpar
       // The object id comes in the low 32 bits.
       if (static_cast<LONG>(static_cast<DWORD>(lparam)) == OBJID_CLIENT) {
         IAccessible* standard = nullptr;
-        if (SUCCEEDED(CreateStdAccessibleObject(window, OBJID_CLIENT, IID_IAccessible,
+        if (SUCCEEDED(CreateStdAccessibleObject(window, OBJID_CLIENT, kIidAccessible,
                                                 reinterpret_cast<void**>(&standard)))) {
           auto* named = new NamedAccessible(standard, *served);
           standard->Release();
-          const LRESULT result = LresultFromObject(IID_IAccessible, wparam, named);
+          const LRESULT result = LresultFromObject(kIidAccessible, wparam, named);
           named->Release();
           // A failure (COM not started on this thread) leaves the system's.
           if (result > 0) return result;
