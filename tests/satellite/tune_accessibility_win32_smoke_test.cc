@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -45,6 +46,14 @@ TEST_F(TuneWin32AccessibilityTest, EveryControlReadsItsNameAndRole) {
     BoxAnswerer boxes;
     drivers.OnDialog("input_setup", [&](HWND dialog) {
       ExpectReadable(dialog, InputSetupTemplate());
+      // The LO field is named by its label, which follows the LNB type.
+      const std::pair<int, const char*> types[] = {
+          {1, "LNB low freq"}, {2, "LNB H/L freq"}, {0, "LNB freq"}};
+      for (const auto& [type, name] : types) {
+        ChooseEntry(dialog, kSetupLnbType, type);
+        EXPECT_EQ(ReadMsaa(GetDlgItem(dialog, kSetupLofLow)).name, name);
+        ExpectReadable(dialog, InputSetupTemplate());
+      }
       Click(dialog, kSetupCancel);
     });
     drivers.OnDialog("lnb_warning", [&](HWND dialog) {
