@@ -16,6 +16,7 @@
 #include "sourcehelper/satellite/satellite_table.h"
 #include "tests/platform/temp_folder.h"
 #include "tests/satellite/editing_smoke.h"
+#include "tests/ui/win32_accessibility.h"
 #include "tests/ui/win32_screenshot.h"
 #include "ui/dialog.h"
 #include "zarvelon/records.h"
@@ -70,6 +71,13 @@ ui::DialogTemplate ParentTemplate() {
   return t;
 }
 
+const ui::DialogTemplate& TemplateOf(const std::string& name) {
+  if (name == "edit_satellite") return EditSatelliteTemplate();
+  if (name == "add_mux") return AddMuxTemplate();
+  if (name == "edit_mux") return EditMuxTemplate();
+  return AddSatelliteTemplate();
+}
+
 TEST(EditingWin32SmokeTest, DialogsShowTheirWholeLabels) {
   if (!HaveDisplay()) GTEST_SKIP() << "no display";
   plat::TempFolder folder;
@@ -90,6 +98,10 @@ TEST(EditingWin32SmokeTest, DialogsShowTheirWholeLabels) {
         EXPECT_EQ(Text(dialog, id), label);
         std::string why;
         EXPECT_TRUE(FitsOnOneLine(dialog, id, &why)) << why;
+      }
+      // Every control as a screen reader reads it.
+      for (const std::string& problem : Win32AccessibilityProblems(dialog, TemplateOf(c.name))) {
+        ADD_FAILURE() << problem;
       }
       if (!IsWindowVisible(dialog)) ShowWindow(dialog, SW_SHOW);
       PumpUntil([] { return false; }, 300);
