@@ -357,14 +357,17 @@ class ImportTest(DialogCase):
            'fec_inner="4" system="0" modulation="1"/>\n  </sat>\n</satellites>\n')
 
     def test_an_import_started_writes_the_satellites_folder(self):
-        # (dialog, title, field, the input beside the host, what it chose,
-        # the satellite file written, a line of it)
-        cases = [("import-scan-tables", "Import scan tables", "Scan Tables Folder",
-                  "tables/Astra-19.2E", self.SCAN_TABLE, "tables", "0192.ini",
-                  "1=12551,V,22000,56,", 3),
-                 ("import-xml", "Import satellites.xml", "XML File", "lists/satellites.xml",
-                  self.XML, "lists/satellites.xml", "0282.ini", "1=10773,H,22000,56,", 2)]
-        for word, title, field, name, text, chosen, written, line, kind in cases:
+        # (dialog, its title, the input beside the host, the path chosen; the
+        # picker the browse button opens: its title, its field and button;
+        # the export's kind, the satellite file written and a line of it)
+        cases = [("import-scan-tables", "Import scan tables", "tables/Astra-19.2E",
+                  self.SCAN_TABLE, "tables",
+                  ("Select folder containing DVB-S scan files", "Directory:", "Choose"),
+                  3, "0192.ini", "1=12551,V,22000,56,"),
+                 ("import-xml", "Import satellites.xml", "lists/satellites.xml", self.XML,
+                  "lists/satellites.xml", ("Select satellites.xml file", "File name:", "Open"),
+                  2, "0282.ini", "1=10773,H,22000,56,")]
+        for word, title, name, text, chosen, picker, kind, written, line in cases:
             with self.subTest(dialog=word):
                 host = at.Host(BIN)
                 self.addCleanup(host.close)
@@ -372,7 +375,16 @@ class ImportTest(DialogCase):
                 host.satellite("0192", "Astra 1", ["10714,H,22000,56,First"])
                 host.start("--dialog", word, "--no-stream", "--", "tune=1")
                 dialog = host.dialog(title)
-                at.set_text(at.find(dialog, "text", field), os.path.join(host.dir, chosen))
+                path_field = [c for c in at.controls(dialog) if at.role(c) == "text"][0]
+                # Chosen as a user does: the "..." button's picker.
+                at.press(at.find(dialog, "push button", "Browse for " + at.spoken_name(path_field)))
+                picker_title, picker_field, picker_button = picker
+                chooser = host.dialog(picker_title)
+                at.set_text(at.find(chooser, "text", picker_field), os.path.join(host.dir, chosen))
+                at.press(at.find(chooser, "push button", picker_button))
+                host.gone(chooser)
+                at.wait_for("the chosen path in the field",
+                            lambda: at.text_of(path_field) == os.path.join(host.dir, chosen))
                 at.press(at.find(dialog, "push button", "Start"))
                 # Satellites are there already: the import asks first.
                 box = host.dialog("Zarvelon Source Helper")
