@@ -71,7 +71,7 @@ enum class Answer { kOk = 1, kCancel = 2, kYes = 6, kNo = 7 };
 enum class Align { kLeft, kCenter, kRight };
 struct ListColumn {
   std::string title;
-  int width = 0;  // pixels
+  int width = 0;  // pixels of the font the figures assume (ui/list_columns.h)
   Align align = Align::kLeft;
 };
 

@@ -1,6 +1,6 @@
-// The icons of the tune dialog's layouts, named "satellite" and "dss" by an
-// icon control's caption: one drawing on a 32-unit grid that each backend
-// renders with its own painter.
+// The icons of the tune dialogs' layouts, named "satellite", "dss" and
+// "cable" by an icon control's caption: one drawing on a 32-unit grid that
+// each backend renders with its own painter.
 #ifndef ZARVELON_UI_LAYOUT_ICON_H_
 #define ZARVELON_UI_LAYOUT_ICON_H_
 
@@ -8,11 +8,12 @@
 
 namespace zv::ui {
 
-enum class LayoutIcon { kNone, kSatellite, kDss };
+enum class LayoutIcon { kNone, kSatellite, kDss, kCable };
 
 inline LayoutIcon LayoutIconOf(std::string_view name) {
   if (name == "satellite") return LayoutIcon::kSatellite;
   if (name == "dss") return LayoutIcon::kDss;
+  if (name == "cable") return LayoutIcon::kCable;
   return LayoutIcon::kNone;
 }
 
@@ -43,6 +44,19 @@ inline constexpr int kDssDishLeft = 9;
 inline constexpr IconBox kDssLetterStrip{0, 22, 32, 32};
 inline constexpr char kDssLetters[] = "DSS";
 inline constexpr int kDssLetterPixels = 10;
+
+// Cable: a coaxial plug on the end of its cable, seen from the side: the
+// cable coming in from the left, the plug's body and nut as outlines, and
+// the centre pin pointing right.
+inline constexpr IconBox kCableBoxes[] = {
+    {9, 10, 19, 22},  // the body
+    {19, 6, 25, 26},  // the nut
+};
+inline constexpr IconLine kCableLines[] = {
+    {1, 13, 9, 13},    // the cable's two edges
+    {1, 19, 9, 19},
+    {25, 16, 31, 16},  // the pin
+};
 
 }  // namespace zv::ui
 

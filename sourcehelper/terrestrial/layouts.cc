@@ -1,6 +1,7 @@
 #include "sourcehelper/terrestrial/layouts.h"
 
 #include <cstdint>
+#include <initializer_list>
 #include <utility>
 
 #include "sourcehelper/terrestrial/terrestrial_controls.h"
@@ -30,29 +31,71 @@ enum LayoutLabel : int {
   kLabelDvbcQamMode,
   kLabelDvbcInversion,
   kLabelDvbcBandwidth,
-  kLabelDvbcLogo,
   kLabelDvbcMuxes,
   kLabelEditDescription = 7051,
   kLabelAddWhat = 7151,
   kLabelAddDescription,
 };
 
+// One control of a row that several layouts share, placed from the row's top.
+struct RowControl {
+  int id;
+  K kind;
+  const char* caption;
+  int x, dy, width, height;
+  uint32_t flags;
+};
+
+void AddRows(TemplateBuilder& b, int top, std::initializer_list<RowControl> row) {
+  for (const RowControl& c : row) {
+    b.Add(c.id, c.kind, c.caption, c.x, top + c.dy, c.width, c.height, c.flags);
+  }
+}
+
+// The frequency field the DVB layouts start with, its label on the field's
+// text line.
+void AddFrequencyRow(TemplateBuilder& b, int label, int field) {
+  AddRows(b, 7, {{label, K::kLabel, "Frequency MHz", 7, 2, 76, 8, 0},
+                 {field, K::kEdit, "", 86, 0, 56, 12, ui::kGroupStart}});
+  b.Limit(127);
+}
+
+struct InversionAndBandwidth {
+  int inversion_label, inversion_yes, inversion_no;
+  int bandwidth_label, bandwidth6, bandwidth7, bandwidth8;
+};
+
+// "Spectrum Inversion" and "Signal Bandwidth", each a label and its radio
+// group, from top down.
+void AddInversionAndBandwidth(TemplateBuilder& b, int top, const InversionAndBandwidth& ids) {
+  AddRows(b, top,
+          {{ids.inversion_label, K::kLabel, "Spectrum Inversion", 7, 1, 76, 8, 0},
+           {ids.inversion_yes, K::kRadio, "Yes", 86, 0, 32, 10, ui::kGroupStart},
+           {ids.inversion_no, K::kRadio, "No", 120, 0, 32, 10, 0},
+           {ids.bandwidth_label, K::kLabel, "Signal Bandwidth", 7, 15, 76, 8, 0},
+           {ids.bandwidth6, K::kRadio, "6 MHz", 86, 14, 40, 10, ui::kGroupStart},
+           {ids.bandwidth7, K::kRadio, "7 MHz", 128, 14, 40, 10, 0},
+           {ids.bandwidth8, K::kRadio, "8 MHz", 170, 14, 40, 10, 0}});
+}
+
+// The dialog's two buttons, top right.
+void AddCloseButtons(TemplateBuilder& b, int x, int width, int ok, const char* ok_caption,
+                     int cancel) {
+  AddRows(b, 7,
+          {{ok, K::kButton, ok_caption, x, 0, width, 14, ui::kDefaultButton | ui::kGroupStart},
+           {cancel, K::kButton, "Cancel", x, 17, width, 14, 0}});
+}
 
 ui::DialogTemplate BuildDvbt() {
   TemplateBuilder b("dvbt", "", 292, 236);
-  b.Add(kLabelDvbtFrequency, K::kLabel, "Frequency MHz", 7, 9, 76, 8);
-  b.Add(kDvbtFrequency, K::kEdit, "", 86, 7, 56, 12, ui::kGroupStart).Limit(127);
-  b.Add(kLabelDvbtInversion, K::kLabel, "Spectrum Inversion", 7, 25, 76, 8);
-  b.Add(kDvbtInversionYes, K::kRadio, "Yes", 86, 24, 32, 10, ui::kGroupStart);
-  b.Add(kDvbtInversionNo, K::kRadio, "No", 120, 24, 32, 10);
-  b.Add(kLabelDvbtBandwidth, K::kLabel, "Signal Bandwidth", 7, 39, 76, 8);
-  b.Add(kDvbtBandwidth6, K::kRadio, "6 MHz", 86, 38, 40, 10, ui::kGroupStart);
-  b.Add(kDvbtBandwidth7, K::kRadio, "7 MHz", 128, 38, 40, 10);
-  b.Add(kDvbtBandwidth8, K::kRadio, "8 MHz", 170, 38, 40, 10);
+  AddFrequencyRow(b, kLabelDvbtFrequency, kDvbtFrequency);
+  AddInversionAndBandwidth(b, 24,
+                           {kLabelDvbtInversion, kDvbtInversionYes, kDvbtInversionNo,
+                            kLabelDvbtBandwidth, kDvbtBandwidth6, kDvbtBandwidth7,
+                            kDvbtBandwidth8});
   b.Add(kLabelDvbtAntenna, K::kLabel, "Active Antenna Power", 7, 53, 76, 8);
   b.Add(kDvbtAntennaPower, K::kCheckBox, "Enabled", 86, 52, 56, 10, ui::kGroupStart);
-  b.Add(kDvbtTune, K::kButton, "Tune", 224, 7, 60, 14, ui::kDefaultButton | ui::kGroupStart);
-  b.Add(kDvbtCancel, K::kButton, "Cancel", 224, 24, 60, 14);
+  AddCloseButtons(b, 224, 60, kDvbtTune, "Tune", kDvbtCancel);
 
   b.Add(kLabelDvbtMuxes, K::kLabel, "Muxes", 7, 70, 60, 8);
   b.Add(kDvbtMuxList, K::kReportList, "", 7, 80, 256, 100, ui::kGroupStart);
@@ -84,8 +127,7 @@ ui::DialogTemplate BuildAtsc(AtscLayout layout) {
   if (isdbt) {
     b.Add(kAtscCableMode, K::kCheckBox, "Cable Mode", 70, 39, 70, 10, ui::kGroupStart | inert);
   }
-  b.Add(kAtscTune, K::kButton, "Tune", 194, 7, 60, 14, ui::kDefaultButton | ui::kGroupStart);
-  b.Add(kAtscCancel, K::kButton, "Cancel", 194, 24, 60, 14);
+  AddCloseButtons(b, 194, 60, kAtscTune, "Tune", kAtscCancel);
 
   b.Add(kLabelAtscMuxes, K::kLabel, "Muxes", 7, 54, 60, 8);
   b.Add(kAtscMuxList, K::kReportList, "", 7, 64, 226, 100, ui::kGroupStart | inert);
@@ -110,22 +152,19 @@ ui::DialogTemplate BuildAtsc(AtscLayout layout) {
 
 ui::DialogTemplate BuildDvbc() {
   TemplateBuilder b("dvbc", "", 274, 216);
-  b.Add(kLabelDvbcFrequency, K::kLabel, "Frequency MHz", 7, 9, 76, 8);
-  b.Add(kDvbcFrequency, K::kEdit, "", 86, 7, 56, 12, ui::kGroupStart).Limit(127);
-  b.Add(kLabelDvbcSymbolRate, K::kLabel, "Symbol Rate", 7, 25, 76, 8);
-  b.Add(kDvbcSymbolRate, K::kEdit, "", 86, 23, 56, 12, ui::kDigitsOnly | ui::kGroupStart);
-  b.Add(kLabelDvbcQamMode, K::kLabel, "QAM Mode", 7, 41, 76, 8);
-  b.Add(kDvbcQamMode, K::kComboList, "", 86, 39, 56, 100, ui::kGroupStart);
-  b.Add(kLabelDvbcInversion, K::kLabel, "Spectrum Inversion", 7, 57, 76, 8);
-  b.Add(kDvbcInversionYes, K::kRadio, "Yes", 86, 56, 32, 10, ui::kGroupStart);
-  b.Add(kDvbcInversionNo, K::kRadio, "No", 120, 56, 32, 10);
-  b.Add(kLabelDvbcBandwidth, K::kLabel, "Signal Bandwidth", 7, 71, 76, 8);
-  b.Add(kDvbcBandwidth6, K::kRadio, "6 MHz", 86, 70, 40, 10, ui::kGroupStart);
-  b.Add(kDvbcBandwidth7, K::kRadio, "7 MHz", 128, 70, 40, 10);
-  b.Add(kDvbcBandwidth8, K::kRadio, "8 MHz", 170, 70, 40, 10);
-  b.Add(kDvbcTune, K::kButton, "Tune", 206, 7, 60, 14, ui::kDefaultButton | ui::kGroupStart);
-  b.Add(kDvbcCancel, K::kButton, "Cancel", 206, 24, 60, 14);
-  b.Add(kLabelDvbcLogo, K::kLabel, "DVB-C", 206, 44, 60, 10, ui::kCentered);
+  AddFrequencyRow(b, kLabelDvbcFrequency, kDvbcFrequency);
+  AddRows(b, 23,
+          {{kLabelDvbcSymbolRate, K::kLabel, "Symbol Rate", 7, 2, 76, 8, 0},
+           {kDvbcSymbolRate, K::kEdit, "", 86, 0, 56, 12, ui::kDigitsOnly | ui::kGroupStart},
+           {kLabelDvbcQamMode, K::kLabel, "QAM Mode", 7, 18, 76, 8, 0},
+           {kDvbcQamMode, K::kComboList, "", 86, 16, 56, 100, ui::kGroupStart}});
+  AddInversionAndBandwidth(b, 56,
+                           {kLabelDvbcInversion, kDvbcInversionYes, kDvbcInversionNo,
+                            kLabelDvbcBandwidth, kDvbcBandwidth6, kDvbcBandwidth7,
+                            kDvbcBandwidth8});
+  AddCloseButtons(b, 206, 60, kDvbcTune, "Tune", kDvbcCancel);
+  // 32 pixels at 96 DPI, centred under the buttons.
+  b.Add(kDvbcIcon, K::kIcon, "cable", 226, 46, 21, 20);
   b.Add(kDvbcSeparator, K::kSeparator, "", 7, 88, 260, 1);
   b.Add(kLabelDvbcMuxes, K::kLabel, "Muxes", 7, 96, 60, 8);
   b.Add(kDvbcMuxList, K::kReportList, "", 7, 106, 260, 102, ui::kGroupStart);
@@ -139,8 +178,7 @@ ui::DialogTemplate BuildEditDescription() {
   b.Add(kEditValue, K::kLabel, "", 60, 9, 110, 8);
   b.Add(kLabelEditDescription, K::kLabel, "Description", 7, 26, 50, 8);
   b.Add(kEditDescription, K::kEdit, "", 60, 24, 110, 12, ui::kGroupStart).Limit(47);
-  b.Add(kEditOk, K::kButton, "OK", 178, 7, 50, 14, ui::kDefaultButton | ui::kGroupStart);
-  b.Add(kEditCancel, K::kButton, "Cancel", 178, 24, 50, 14);
+  AddCloseButtons(b, 178, 50, kEditOk, "OK", kEditCancel);
   return b.Take();
 }
 
@@ -151,8 +189,7 @@ ui::DialogTemplate BuildAddChannel() {
   b.Add(kAddValue, K::kLabel, "", 60, 9, 130, 8);
   b.Add(kLabelAddDescription, K::kLabel, "Description", 7, 26, 50, 8);
   b.Add(kAddDescription, K::kEdit, "", 60, 24, 130, 12, ui::kGroupStart).Limit(63);
-  b.Add(kAddOk, K::kButton, "OK", 198, 7, 50, 14, ui::kDefaultButton | ui::kGroupStart);
-  b.Add(kAddCancel, K::kButton, "Cancel", 198, 24, 50, 14);
+  AddCloseButtons(b, 198, 50, kAddOk, "OK", kAddCancel);
   return b.Take();
 }
 

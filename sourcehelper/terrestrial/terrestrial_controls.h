@@ -56,6 +56,7 @@ enum DvbcControl : int {
   kDvbcMuxList,
   kDvbcTune,
   kDvbcCancel,
+  kDvbcIcon,  // the cable
 };
 
 // "Edit Channel Description" and "Add Channel".

@@ -72,6 +72,7 @@ void OnOpened(HWND handle, ui::DialogView* view, const char* name, void* user) {
   for (int column = 0; column < model->columnCount(); ++column) {
     EXPECT_EQ(model->data(model->index(0, column)).toString().toStdString(), c.first_row[column]);
   }
+  EXPECT_EQ(ui::qttest::CutColumns(list), std::vector<std::string>{});
   // The columns fit the list, so no column hides behind a scroll bar.
   EXPECT_LE(list->header()->length(), list->viewport()->width());
   view->ListSelect(kStreamList, 0);

@@ -33,11 +33,11 @@ inline const std::vector<StreamCase>& StreamCases() {
        {{kStreamPortLabel, "Port Number"}, {kStreamListLabel, "Recently Used"}},
        {"5004", "Encoder in the studio"},
        "Port"},
-      {kModeTcp, "relay.example\t8000\tTCP relay\r\n",
+      {kModeTcp, "192.168.1.20\t8000\tTCP relay\r\n",
        {{kStreamAddressLabel, "IP Address"},
         {kStreamPortLabel, "Port Number"},
         {kStreamListLabel, "Recently Used"}},
-       {"relay.example", "8000", "TCP relay"},
+       {"192.168.1.20", "8000", "TCP relay"},
        "Address"},
   };
   return cases;

@@ -55,6 +55,7 @@ TEST(StreamWin32SmokeTest, EachLayoutAndItsDescriptionEditor) {
       for (size_t column = 0; column < c.first_row.size(); ++column) {
         EXPECT_EQ(Cell(dialog, kStreamList, 0, static_cast<int>(column)), c.first_row[column]);
       }
+      EXPECT_EQ(CutColumns(dialog, kStreamList), std::vector<std::string>{});
       ClickRow(dialog, kStreamList, 0);
       if (!IsWindowVisible(dialog)) ShowWindow(dialog, SW_SHOW);
       PumpUntil([] { return false; }, 300);

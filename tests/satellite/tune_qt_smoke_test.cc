@@ -125,6 +125,8 @@ TEST_F(TuneQtSmokeTest, EveryLayoutListsChoosesAndTunes) {
       frequency =
           muxes->model()->data(muxes->model()->index(c.mux_rows - 1, 0)).toString().toStdString();
       EXPECT_EQ(view.GetText(kFrequency), frequency);
+      EXPECT_EQ(ui::qttest::CutColumns(sats), std::vector<std::string>{}) << c.name;
+      EXPECT_EQ(ui::qttest::CutColumns(muxes), std::vector<std::string>{}) << c.name;
       saved = Shot(dialog, (std::string("tune_") + c.name).c_str());
       ClickButton(dialog, kTune);
     };

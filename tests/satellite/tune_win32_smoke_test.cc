@@ -189,12 +189,6 @@ TEST_F(TuneWin32SmokeTest, ShortenedDialogWarningAndInputSetup) {
   }
 }
 
-// The width the list's font gives a text, in pixels.
-int StringWidth(HWND list, const std::string& text) {
-  return static_cast<int>(
-      SendMessageA(list, LVM_GETSTRINGWIDTHA, 0, reinterpret_cast<LPARAM>(text.c_str())));
-}
-
 int IconWidth(HICON icon) {
   ICONINFO info{};
   if (icon == nullptr || !GetIconInfo(icon, &info)) return 0;
@@ -220,28 +214,9 @@ TEST_F(TuneWin32SmokeTest, EveryCellFitsItsColumnAndTheIconsGrow) {
       EXPECT_EQ(dpi, std::atoi(wanted));
     }
     ClickRow(dialog, kSatelliteList, 0);
-    // The list's own room around a text: the label's trailing padding.
-    constexpr int kPadding = 12;
     for (int id : {kSatelliteList, kMuxList}) {
-      HWND list = GetDlgItem(dialog, id);
-      HWND header = reinterpret_cast<HWND>(SendMessageA(list, LVM_GETHEADER, 0, 0));
-      const int columns = static_cast<int>(SendMessageA(header, HDM_GETITEMCOUNT, 0, 0));
-      ASSERT_GT(columns, 0);
       ASSERT_GT(RowCount(dialog, id), 0);
-      for (int c = 0; c < columns; ++c) {
-        const int width = static_cast<int>(SendMessageA(list, LVM_GETCOLUMNWIDTH, c, 0));
-        char title[64] = {};
-        HDITEMA item{};
-        item.mask = HDI_TEXT;
-        item.pszText = title;
-        item.cchTextMax = sizeof title;
-        SendMessageA(header, HDM_GETITEMA, c, reinterpret_cast<LPARAM>(&item));
-        EXPECT_LE(StringWidth(list, title) + kPadding, width) << id << " header " << title;
-        for (int row = 0; row < RowCount(dialog, id); ++row) {
-          const std::string text = Cell(dialog, id, row, c);
-          EXPECT_LE(StringWidth(list, text) + kPadding, width) << id << " " << text;
-        }
-      }
+      EXPECT_EQ(CutColumns(dialog, id), std::vector<std::string>{}) << id;
     }
     for (int id : {kSatelliteAdd, kSatelliteDelete, kMoveDish, kMuxAdd, kMuxDelete}) {
       HICON glyph =
@@ -251,8 +226,7 @@ TEST_F(TuneWin32SmokeTest, EveryCellFitsItsColumnAndTheIconsGrow) {
     HICON layout =
         reinterpret_cast<HICON>(SendMessageA(GetDlgItem(dialog, kLayoutIcon), STM_GETICON, 0, 0));
     EXPECT_EQ(IconWidth(layout), MulDiv(32, dpi, 96));
-    Shot(dialog, dpi == 96 ? "tune_dvbs_lists" : "tune_dvbs_lists_dpi" + std::to_string(dpi),
-         nullptr);
+    Shot(dialog, "tune_dvbs_lists", nullptr);
     Click(dialog, kCancel);
   });
   EXPECT_EQ(RunTuneDialog(nullptr, TuneLayout::kDvbs, folder()), 0);

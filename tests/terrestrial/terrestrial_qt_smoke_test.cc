@@ -47,10 +47,16 @@ struct Drivers {
 
 QWidget* Widget(QDialog* dialog, int id) { return ui::qttest::Control<QWidget>(dialog, id); }
 
-// Every caption on one line within its control; then a screenshot.
+// Every caption on one line within its control, every list header and
+// cell within its column; then a screenshot.
 void CheckAndShoot(QDialog* dialog, const std::string& name) {
   SCOPED_TRACE(name);
   for (const ui::Control& c : SmokeTemplate(name).controls) {
+    if (c.kind == ui::ControlKind::kReportList) {
+      auto* list = ui::qttest::Control<QTreeView>(dialog, c.id);
+      ASSERT_NE(list, nullptr);
+      EXPECT_EQ(ui::qttest::CutColumns(list), std::vector<std::string>{});
+    }
     if (!ShowsCaption(c)) continue;
     QWidget* w = Widget(dialog, c.id);
     ASSERT_NE(w, nullptr) << c.caption;

@@ -28,6 +28,9 @@ void CheckAndShoot(HWND dialog, const SmokeCase& c, std::vector<std::string>* sh
   SCOPED_TRACE(c.name);
   EXPECT_EQ(Text(dialog), c.caption);
   for (const ui::Control& control : SmokeTemplate(c.name).controls) {
+    if (control.kind == ui::ControlKind::kReportList) {
+      EXPECT_EQ(CutColumns(dialog, control.id), std::vector<std::string>{});
+    }
     if (!ShowsCaption(control) || Text(dialog, control.id).empty()) continue;
     std::string why;
     EXPECT_TRUE(FitsOnOneLine(dialog, control.id, &why)) << why;

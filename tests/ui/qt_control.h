@@ -7,7 +7,12 @@
 #include <gtest/gtest.h>
 
 #include <QDialog>
+#include <QHeaderView>
 #include <QString>
+#include <QTreeView>
+
+#include <string>
+#include <vector>
 
 #include "ui/qt/qt_entry.h"
 
@@ -19,6 +24,32 @@ W* Control(QDialog* dialog, int id) {
       dialog->findChild<W*>(QString::fromLatin1(kQtControlNamePrefix) + QString::number(id));
   EXPECT_NE(widget, nullptr) << "control " << id;
   return widget;
+}
+
+// Every header and every shown cell of the report list whose text, in the
+// view's own font and style, needs more than its column's width (Qt would
+// cut it with an ellipsis): "header Frequency needs 81, has 75".
+inline std::vector<std::string> CutColumns(QTreeView* list) {
+  std::vector<std::string> cut;
+  QHeaderView* header = list->header();
+  if (header->count() == 0) cut.push_back("no columns");
+  for (int c = 0; c < header->count(); ++c) {
+    const int has = header->sectionSize(c);
+    const std::string title =
+        list->model()->headerData(c, Qt::Horizontal).toString().toStdString();
+    const int header_needs = header->sectionSizeHint(c);
+    if (header_needs > has) {
+      cut.push_back("header " + title + " needs " + std::to_string(header_needs) + ", has " +
+                    std::to_string(has));
+    }
+    // Public on the base class, protected on the tree view.
+    const int cells_need = static_cast<QAbstractItemView*>(list)->sizeHintForColumn(c);
+    if (cells_need > has) {
+      cut.push_back("cells of " + title + " need " + std::to_string(cells_need) + ", have " +
+                    std::to_string(has));
+    }
+  }
+  return cut;
 }
 
 }  // namespace zv::ui::qttest

@@ -7,6 +7,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QFontMetrics>
 #include <QFileDialog>
 #include <QHeaderView>
 #include <QLabel>
@@ -26,6 +27,7 @@
 #include <thread>
 
 #include "ui/button_glyph.h"
+#include "ui/list_columns.h"
 #include "ui/open_file.h"
 #include "ui/qt/qt_entry.h"
 
@@ -262,7 +264,12 @@ TEST_F(QtSmokeTest, EveryControlAnswersItsUserAndReadsBack) {
     QAbstractItemModel* model = list->model();
     EXPECT_EQ(model->data(model->index(3, 1)).toString(), "r3c1");
     EXPECT_EQ(model->headerData(1, Qt::Horizontal).toString(), "Value");
-    EXPECT_EQ(list->header()->sectionSize(0), 120);
+    // Widths given for the reference font follow the dialog's font.
+    const int alphabet = QFontMetrics(dialog->font()).horizontalAdvance(
+        QLatin1String(ui::kColumnFontAlphabet));
+    EXPECT_EQ(list->header()->sectionSize(0),
+              ui::ColumnPixels(120, alphabet, list->logicalDpiX()));
+    EXPECT_GE(list->header()->sectionSize(0), 120);
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
                       list->visualRect(model->index(2, 0)).center());
     EXPECT_EQ(view.ListSelection(kList), 2);

@@ -456,7 +456,14 @@ std::string SaveScreenshot(HWND window, std::string_view name, Bitmap* taken) {
   Bitmap bitmap;
   if (!Capture(window, &bitmap)) return std::string();
   CreateDirectoryA("screenshots", nullptr);
-  std::string path = "screenshots\\" + std::string(name) + ".bmp";
+  std::string path = "screenshots\\" + std::string(name);
+  // A run on a screen of another DPI keeps the 96-DPI shots beside its own.
+  if (HDC dc = GetDC(window)) {
+    const int dpi = GetDeviceCaps(dc, LOGPIXELSX);
+    ReleaseDC(window, dc);
+    if (dpi != 96) path += "_dpi" + std::to_string(dpi);
+  }
+  path += ".bmp";
   if (!SaveBmp(bitmap, path)) return std::string();
   if (taken != nullptr) *taken = std::move(bitmap);
   return path;
@@ -488,6 +495,41 @@ bool FitsOnOneLine(HWND dialog, int id, std::string* why) {
   *why =
       "\"" + text + "\" needs " + std::to_string(size.cx) + " pixels, has " + std::to_string(room);
   return size.cx <= room;
+}
+
+std::vector<std::string> CutColumns(HWND dialog, int id) {
+  HWND list = GetDlgItem(dialog, id);
+  HWND header = reinterpret_cast<HWND>(SendMessageA(list, LVM_GETHEADER, 0, 0));
+  auto width_of = [&](const std::string& text) {
+    return static_cast<int>(
+        SendMessageA(list, LVM_GETSTRINGWIDTHA, 0, reinterpret_cast<LPARAM>(text.c_str())));
+  };
+  // The list's own room around a text: the label's trailing padding.
+  constexpr int kPadding = 12;
+  std::vector<std::string> cut;
+  const int columns = static_cast<int>(SendMessageA(header, HDM_GETITEMCOUNT, 0, 0));
+  if (columns <= 0) cut.push_back("no columns");
+  for (int c = 0; c < columns; ++c) {
+    const int has = static_cast<int>(SendMessageA(list, LVM_GETCOLUMNWIDTH, c, 0));
+    char title[64] = {};
+    HDITEMA item{};
+    item.mask = HDI_TEXT;
+    item.pszText = title;
+    item.cchTextMax = sizeof title;
+    SendMessageA(header, HDM_GETITEMA, c, reinterpret_cast<LPARAM>(&item));
+    if (int needs = width_of(title) + kPadding; needs > has) {
+      cut.push_back(std::string("header ") + title + " needs " + std::to_string(needs) +
+                    ", has " + std::to_string(has));
+    }
+    for (int row = 0; row < RowCount(dialog, id); ++row) {
+      const std::string text = Cell(dialog, id, row, c);
+      if (int needs = width_of(text) + kPadding; needs > has) {
+        cut.push_back("cell " + text + " needs " + std::to_string(needs) + ", has " +
+                      std::to_string(has));
+      }
+    }
+  }
+  return cut;
 }
 
 }  // namespace zv::ui::win32test

@@ -136,6 +136,10 @@ int SelectedRow(HWND dialog, int id);
 // a label's whole width, a push button's within its frame, a check box's or
 // radio's beside its box. why says what it needs and has.
 bool FitsOnOneLine(HWND dialog, int id, std::string* why);
+// Every header and cell of the report list whose text, in the list's font,
+// needs more than its column's width (the list would cut it with an
+// ellipsis): "header Frequency needs 62, has 56".
+std::vector<std::string> CutColumns(HWND dialog, int id);
 
 // ---- Screenshots ------------------------------------------------------------------
 struct Bitmap {
@@ -149,8 +153,8 @@ bool Capture(HWND window, Bitmap* bitmap);
 bool SaveBmp(const Bitmap& bitmap, const std::string& path);
 bool LoadBmp(const std::string& path, Bitmap* bitmap);
 // Captures the window into "screenshots/<name>.bmp" under the working
-// directory (the build tree's bin folder under CTest). Returns the path,
-// or "" on failure.
+// directory (the build tree's bin folder under CTest), "<name>_dpi144.bmp"
+// on a screen of 144 DPI. Returns the path, or "" on failure.
 std::string SaveScreenshot(HWND window, std::string_view name, Bitmap* taken = nullptr);
 
 }  // namespace zv::ui::win32test

@@ -28,6 +28,7 @@
 
 #include "ui/button_glyph.h"
 #include "ui/layout_icon.h"
+#include "ui/list_columns.h"
 #include "ui/qt/qt_backend.h"
 #include "ui/qt/qt_entry.h"
 
@@ -157,13 +158,6 @@ class QtDialog::Frame : public QDialog {
 
 namespace {
 
-// Windows' way of measuring a font's average character width.
-int AverageCharWidth(const QFontMetrics& metrics) {
-  int width = metrics.horizontalAdvance(
-      QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
-  return std::max(1, (width / 26 + 1) / 2);
-}
-
 QRectF ToRectF(const IconBox& b) {
   return QRectF(b.left, b.top, b.right - b.left, b.bottom - b.top);
 }
@@ -219,6 +213,15 @@ QPixmap LayoutPixmap(LayoutIcon which, int size, const QColor& colour) {
   pixmap.fill(Qt::transparent);
   QPainter painter(&pixmap);
   painter.setRenderHint(QPainter::Antialiasing);
+  if (which == LayoutIcon::kCable) {
+    painter.setPen(QPen(colour, 2));
+    for (const IconBox& b : kCableBoxes) painter.drawRect(ToRectF(b));
+    for (const IconLine& l : kCableLines) painter.drawLine(l.x1, l.y1, l.x2, l.y2);
+    painter.end();
+    return size == kLayoutIconSize
+               ? pixmap
+               : pixmap.scaled(size, size, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+  }
   const bool dss = which == LayoutIcon::kDss;
   const double scale = dss ? kDssDishTenths / 10.0 : 1.0;
   if (dss) {
@@ -276,13 +279,21 @@ QtDialog::~QtDialog() {
 
 QDialog* QtDialog::Widget() const { return window_.data(); }
 
-int QtDialog::PixelsX(int units) const { return units * base_x_ / 4; }
+// A quarter of the font's average character, unrounded, as the list
+// columns are measured: Windows rounds the average to whole pixels, which
+// can lose half a pixel a character (7 for Qt's 7.4), so that a list would
+// be narrower than the columns it was laid out for.
+int QtDialog::PixelsX(int units) const {
+  constexpr int kQuarters = kColumnFontAlphabetLetters * 4;
+  return (units * alphabet_width_ + kQuarters / 2) / kQuarters;
+}
+
 int QtDialog::PixelsY(int units) const { return units * base_y_ / 8; }
 
 void QtDialog::Build() {
   QFontMetrics metrics(window_->font());
-  base_x_ = AverageCharWidth(metrics);
   base_y_ = std::max(1, metrics.height());
+  alphabet_width_ = std::max(1, metrics.horizontalAdvance(QLatin1String(kColumnFontAlphabet)));
   window_->setWindowTitle(ToQt(Template().caption));
   window_->setFixedSize(PixelsX(Template().width), PixelsY(Template().height));
 
@@ -623,7 +634,9 @@ void QtDialog::ListSetHeader(const Control& list, const std::vector<ListColumn>&
   item.model->SetColumns(columns);
   auto* view = static_cast<QTreeView*>(item.widget);
   for (size_t i = 0; i < columns.size(); ++i) {
-    view->header()->resizeSection(static_cast<int>(i), columns[i].width);
+    view->header()->resizeSection(static_cast<int>(i),
+                                  ColumnPixels(columns[i].width, alphabet_width_,
+                                               view->logicalDpiX()));
   }
   // The reset model lost the selection: the row stays selected.
   if (row >= 0 && !columns.empty()) {

@@ -140,7 +140,8 @@ class QtDialog final : public DialogCore {
   std::map<int, Item> items_;
   std::map<int, QTimer*> timers_;
   std::vector<std::vector<int>> radio_groups_;  // radio ids, group by group
-  int base_x_ = 6, base_y_ = 13;                // dialog base units in pixels
+  int alphabet_width_ = 312;                     // the font's alphabet (ui/list_columns.h)
+  int base_y_ = 13;                              // vertical dialog base unit in pixels
   bool rows_gone_ = false;  // the behaviour has heard of the destroy: no more row texts
 };
 

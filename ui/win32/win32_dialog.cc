@@ -12,6 +12,7 @@
 #include "ui/accessibility.h"
 #include "ui/button_glyph.h"
 #include "ui/layout_icon.h"
+#include "ui/list_columns.h"
 #include "ui/message_flags.h"
 #include "ui/win32/win32_accessible.h"
 #include "ui/win32/win32_backend.h"
@@ -152,6 +153,18 @@ void Win32Dialog::Initialize() {
   // the dialog units do.
   if (HDC dc = GetDC(hwnd_.load())) {
     dpi_ = std::max(96, GetDeviceCaps(dc, LOGPIXELSX));
+    ReleaseDC(hwnd_.load(), dc);
+  }
+  // What list columns are measured against: the dialog font's alphabet.
+  if (HDC dc = GetDC(hwnd_.load())) {
+    HGDIOBJ old = SelectObject(
+        dc, reinterpret_cast<HGDIOBJ>(SendMessageA(hwnd_.load(), WM_GETFONT, 0, 0)));
+    SIZE size{};
+    if (GetTextExtentPoint32A(dc, kColumnFontAlphabet, kColumnFontAlphabetLetters, &size) &&
+        size.cx > 0) {
+      alphabet_width_ = size.cx;
+    }
+    SelectObject(dc, old);
     ReleaseDC(hwnd_.load(), dc);
   }
   for (const Control& control : Template().controls) {
@@ -468,7 +481,7 @@ void Win32Dialog::ListSetHeader(const Control& control, const std::vector<ListCo
     column.fmt = columns[i].align == Align::kRight    ? LVCFMT_RIGHT
                  : columns[i].align == Align::kCenter ? LVCFMT_CENTER
                                                       : LVCFMT_LEFT;
-    column.cx = Scaled(columns[i].width);
+    column.cx = ColumnPixels(columns[i].width, alphabet_width_, dpi_);
     column.pszText = title.data();
     column.iSubItem = static_cast<int>(i);
     SendMessageA(list, LVM_INSERTCOLUMNA, i, reinterpret_cast<LPARAM>(&column));

@@ -15,6 +15,7 @@
 
 #include "ui/dialog.h"
 #include "ui/dialog_core.h"
+#include "ui/list_columns.h"
 
 namespace zv::ui::win32 {
 
@@ -94,6 +95,7 @@ class Win32Dialog final : public DialogCore {
   bool in_init_ = false;
   bool focus_set_ = false;
   int dpi_ = 96;
+  int alphabet_width_ = kColumnFontAlphabetLetters * kColumnFontCharWidth;
   std::vector<HICON> made_icons_;
   HWND tooltips_ = nullptr;
 };

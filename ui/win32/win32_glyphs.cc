@@ -56,8 +56,23 @@ void Draw(HDC dc, ButtonGlyph glyph, std::string_view caption, COLORREF colour) 
   DeleteObject(pen);
 }
 
+void DrawCable(HDC dc, COLORREF colour) {
+  HPEN pen = CreatePen(PS_SOLID, 2, colour);
+  HGDIOBJ old_pen = SelectObject(dc, pen);
+  HGDIOBJ old_brush = SelectObject(dc, GetStockObject(NULL_BRUSH));
+  for (const IconBox& b : kCableBoxes) Rectangle(dc, b.left, b.top, b.right, b.bottom);
+  Lines(dc, kCableLines, std::size(kCableLines));
+  SelectObject(dc, old_brush);
+  SelectObject(dc, old_pen);
+  DeleteObject(pen);
+}
+
 // Drawn on its grid; the DSS dish shrunk into the upper right.
 void DrawLayout(HDC dc, LayoutIcon which, COLORREF colour) {
+  if (which == LayoutIcon::kCable) {
+    DrawCable(dc, colour);
+    return;
+  }
   const bool dss = which == LayoutIcon::kDss;
   const int tenths = dss ? kDssDishTenths : 10;
   const int left = dss ? kDssDishLeft : 0;
