@@ -1,5 +1,5 @@
-// The icons of the tune dialogs' layouts, named "satellite", "dss" and
-// "cable" by an icon control's caption: one drawing on a 32-unit grid that
+// The icons of the tune dialogs' layouts, named "satellite", "dss", "atsc"
+// and "cable" by an icon control's caption: one drawing on a 32-unit grid that
 // each backend renders with its own painter.
 #ifndef ZARVELON_UI_LAYOUT_ICON_H_
 #define ZARVELON_UI_LAYOUT_ICON_H_
@@ -8,11 +8,12 @@
 
 namespace zv::ui {
 
-enum class LayoutIcon { kNone, kSatellite, kDss, kCable };
+enum class LayoutIcon { kNone, kSatellite, kDss, kAtsc, kCable };
 
 inline LayoutIcon LayoutIconOf(std::string_view name) {
   if (name == "satellite") return LayoutIcon::kSatellite;
   if (name == "dss") return LayoutIcon::kDss;
+  if (name == "atsc") return LayoutIcon::kAtsc;
   if (name == "cable") return LayoutIcon::kCable;
   return LayoutIcon::kNone;
 }
@@ -44,6 +45,25 @@ inline constexpr int kDssDishLeft = 9;
 inline constexpr IconBox kDssLetterStrip{0, 22, 32, 32};
 inline constexpr char kDssLetters[] = "DSS";
 inline constexpr int kDssLetterPixels = 10;
+
+// ATSC: a roof aerial (a boom with its elements, longest at the back, on
+// its mast) above the letters, in the strip DSS has its letters in.
+inline constexpr IconLine kAerialLines[] = {
+    {3, 7, 29, 7},    // the boom
+    {16, 7, 16, 20},  // the mast
+    {4, 1, 4, 13},    // the reflector
+    {9, 2, 9, 12},    // the elements, shorter to the front
+    {21, 3, 21, 11},
+    {26, 4, 26, 10},
+};
+inline constexpr char kAtscLetters[] = "ATSC";
+
+// The letters an icon has in its strip, or null.
+inline const char* LayoutIconLetters(LayoutIcon icon) {
+  if (icon == LayoutIcon::kDss) return kDssLetters;
+  if (icon == LayoutIcon::kAtsc) return kAtscLetters;
+  return nullptr;
+}
 
 // Cable: a coaxial plug on the end of its cable, seen from the side: the
 // cable coming in from the left, the plug's body and nut as outlines, and

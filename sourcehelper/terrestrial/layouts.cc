@@ -114,12 +114,17 @@ ui::DialogTemplate BuildDvbt() {
 ui::DialogTemplate BuildAtsc(AtscLayout layout) {
   const bool isdbt = layout == AtscLayout::kIsdbt;
   const char* name = layout == AtscLayout::kAtsc ? "atsc" : layout == AtscLayout::kQam ? "qam" : "isdbt";
-  const char* logo = layout == AtscLayout::kAtsc ? "ATSC" : layout == AtscLayout::kQam ? "QAM Cable" : "ISDB-T";
+  const char* logo = layout == AtscLayout::kQam ? "QAM Cable" : "ISDB-T";
   // The ISDB-T layout's controls beyond the frequency field, Tune and Cancel
   // have no behaviour, so they are shown disabled.
   const uint32_t inert = isdbt ? static_cast<uint32_t>(ui::kDisabled) : 0u;
   TemplateBuilder b(name, "", 262, 214);
-  b.Add(kLabelAtscLogo, K::kLabel, logo, 7, 12, 58, 10, ui::kCentered);
+  if (layout == AtscLayout::kAtsc) {
+    // The logo: 32 pixels at 96 DPI, where the other layouts have their text.
+    b.Add(kLabelAtscLogo, K::kIcon, "atsc", 26, 8, 21, 20);
+  } else {
+    b.Add(kLabelAtscLogo, K::kLabel, logo, 7, 12, 58, 10, ui::kCentered);
+  }
   b.Add(kLabelAtscChannel, K::kLabel, "Channel", 70, 9, 70, 8);
   b.Add(kAtscChannel, K::kEdit, "", 142, 7, 40, 12, ui::kDigitsOnly | ui::kGroupStart | inert);
   b.Add(kLabelAtscFrequency, K::kLabel, "or frequency MHz", 70, 25, 70, 8);

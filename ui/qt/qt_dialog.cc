@@ -213,41 +213,56 @@ QPixmap LayoutPixmap(LayoutIcon which, int size, const QColor& colour) {
   pixmap.fill(Qt::transparent);
   QPainter painter(&pixmap);
   painter.setRenderHint(QPainter::Antialiasing);
-  if (which == LayoutIcon::kCable) {
-    painter.setPen(QPen(colour, 2));
-    for (const IconBox& b : kCableBoxes) painter.drawRect(ToRectF(b));
-    for (const IconLine& l : kCableLines) painter.drawLine(l.x1, l.y1, l.x2, l.y2);
-    painter.end();
-    return size == kLayoutIconSize
-               ? pixmap
-               : pixmap.scaled(size, size, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-  }
-  const bool dss = which == LayoutIcon::kDss;
-  const double scale = dss ? kDssDishTenths / 10.0 : 1.0;
-  if (dss) {
+  if (const char* letters = LayoutIconLetters(which)) {
     QFont font = painter.font();
     font.setBold(true);
     // The letters' own height, not the font's size, must leave the strip's
-    // top three units clear: the dish's foot reaches into it, and fonts
-    // differ from the Win32 backend's Tahoma.
+    // top three units clear: the drawing's foot reaches into it, and fonts
+    // differ from the Win32 backend's Tahoma. They must fit its width too.
     int pixels = kDssLetterPixels;
     font.setPixelSize(pixels);
     const int room = kDssLetterStrip.bottom - kDssLetterStrip.top - 3;
-    while (pixels > 6 && QFontMetricsF(font).capHeight() > room) font.setPixelSize(--pixels);
+    const int across = kDssLetterStrip.right - kDssLetterStrip.left;
+    while (pixels > 6 && (QFontMetricsF(font).capHeight() > room ||
+                          QFontMetricsF(font).horizontalAdvance(QString::fromLatin1(letters)) >
+                              across)) {
+      font.setPixelSize(--pixels);
+    }
     painter.setFont(font);
     painter.setPen(colour);
     // On the strip's bottom edge as a baseline: the letters have no
-    // descenders, and a line box's bottom would lift them into the dish.
+    // descenders, and a line box's bottom would lift them into the drawing.
     painter.drawText(QPointF(kDssLetterStrip.left, kDssLetterStrip.bottom),
-                     QString::fromLatin1(kDssLetters));
-    painter.translate(kDssDishLeft, 0);
-    painter.scale(scale, scale);
+                     QString::fromLatin1(letters));
   }
-  // The pen keeps its width on the page when the drawing is scaled.
-  painter.setPen(QPen(colour, 2 / scale));
-  painter.drawArc(ToRect(kDishBowl), 135 * 16, 180 * 16);
-  painter.drawEllipse(ToRect(kDishFeed));
-  for (const IconLine& l : kDishLines) painter.drawLine(l.x1, l.y1, l.x2, l.y2);
+  auto lines = [&](const auto& list) {
+    for (const IconLine& l : list) painter.drawLine(l.x1, l.y1, l.x2, l.y2);
+  };
+  switch (which) {
+    case LayoutIcon::kCable:
+      painter.setPen(QPen(colour, 2));
+      for (const IconBox& b : kCableBoxes) painter.drawRect(ToRectF(b));
+      lines(kCableLines);
+      break;
+    case LayoutIcon::kAtsc:
+      painter.setPen(QPen(colour, 2));
+      lines(kAerialLines);
+      break;
+    default: {
+      const bool dss = which == LayoutIcon::kDss;
+      const double scale = dss ? kDssDishTenths / 10.0 : 1.0;
+      if (dss) {
+        painter.translate(kDssDishLeft, 0);
+        painter.scale(scale, scale);
+      }
+      // The pen keeps its width on the page when the drawing is scaled.
+      painter.setPen(QPen(colour, 2 / scale));
+      painter.drawArc(ToRect(kDishBowl), 135 * 16, 180 * 16);
+      painter.drawEllipse(ToRect(kDishFeed));
+      lines(kDishLines);
+      break;
+    }
+  }
   painter.end();
   return size == kLayoutIconSize
              ? pixmap

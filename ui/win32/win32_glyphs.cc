@@ -67,12 +67,14 @@ void DrawCable(HDC dc, COLORREF colour) {
   DeleteObject(pen);
 }
 
-// Drawn on its grid; the DSS dish shrunk into the upper right.
+// Drawn on its grid; the DSS dish shrunk into the upper right, the letters
+// of DSS and ATSC in the strip below.
 void DrawLayout(HDC dc, LayoutIcon which, COLORREF colour) {
   if (which == LayoutIcon::kCable) {
     DrawCable(dc, colour);
     return;
   }
+  const char* letters = LayoutIconLetters(which);
   const bool dss = which == LayoutIcon::kDss;
   const int tenths = dss ? kDssDishTenths : 10;
   const int left = dss ? kDssDishLeft : 0;
@@ -81,17 +83,21 @@ void DrawLayout(HDC dc, LayoutIcon which, COLORREF colour) {
   HPEN pen = CreatePen(PS_SOLID, 2, colour);
   HGDIOBJ old_pen = SelectObject(dc, pen);
   HGDIOBJ old_brush = SelectObject(dc, GetStockObject(NULL_BRUSH));
-  const IconBox& bowl = kDishBowl;
-  // Counter-clockwise from the upper left corner's radial to the lower right's.
-  Arc(dc, x(bowl.left), y(bowl.top), x(bowl.right), y(bowl.bottom), x(bowl.left), y(bowl.top),
-      x(bowl.right), y(bowl.bottom));
-  const IconBox& feed = kDishFeed;
-  Ellipse(dc, x(feed.left), y(feed.top), x(feed.right), y(feed.bottom));
-  for (const IconLine& l : kDishLines) {
-    MoveToEx(dc, x(l.x1), y(l.y1), nullptr);
-    LineTo(dc, x(l.x2), y(l.y2));
+  if (which == LayoutIcon::kAtsc) {
+    Lines(dc, kAerialLines, std::size(kAerialLines));
+  } else {
+    const IconBox& bowl = kDishBowl;
+    // Counter-clockwise from the upper left corner's radial to the lower right's.
+    Arc(dc, x(bowl.left), y(bowl.top), x(bowl.right), y(bowl.bottom), x(bowl.left), y(bowl.top),
+        x(bowl.right), y(bowl.bottom));
+    const IconBox& feed = kDishFeed;
+    Ellipse(dc, x(feed.left), y(feed.top), x(feed.right), y(feed.bottom));
+    for (const IconLine& l : kDishLines) {
+      MoveToEx(dc, x(l.x1), y(l.y1), nullptr);
+      LineTo(dc, x(l.x2), y(l.y2));
+    }
   }
-  if (dss) {
+  if (letters != nullptr) {
     HFONT font = CreateFontA(-kDssLetterPixels, 0, 0, 0, FW_BOLD, FALSE, FALSE, FALSE, ANSI_CHARSET,
                              OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, NONANTIALIASED_QUALITY,
                              DEFAULT_PITCH, "Tahoma");
@@ -100,7 +106,7 @@ void DrawLayout(HDC dc, LayoutIcon which, COLORREF colour) {
     SetTextColor(dc, colour);
     RECT strip{kDssLetterStrip.left, kDssLetterStrip.top, kDssLetterStrip.right,
                kDssLetterStrip.bottom};
-    DrawTextA(dc, kDssLetters, -1, &strip, DT_LEFT | DT_BOTTOM | DT_SINGLELINE);
+    DrawTextA(dc, letters, -1, &strip, DT_LEFT | DT_BOTTOM | DT_SINGLELINE);
     if (font != nullptr) {
       SelectObject(dc, old_font);
       DeleteObject(font);
