@@ -6,6 +6,7 @@
 #include <QAbstractButton>
 #include <QAbstractItemModel>
 #include <QApplication>
+#include <QFont>
 #include <QCheckBox>
 #include <QDialog>
 #include <QDir>
@@ -49,8 +50,8 @@ QWidget* Widget(QDialog* dialog, int id) { return ui::qttest::Control<QWidget>(d
 
 // Every caption on one line within its control, every list header and
 // cell within its column; then a screenshot.
-void CheckAndShoot(QDialog* dialog, const std::string& name) {
-  SCOPED_TRACE(name);
+void CheckAndShoot(QDialog* dialog, const std::string& name, const std::string& shot_suffix = "") {
+  SCOPED_TRACE(name + shot_suffix);
   for (const ui::Control& c : SmokeTemplate(name).controls) {
     if (c.kind == ui::ControlKind::kReportList) {
       auto* list = ui::qttest::Control<QTreeView>(dialog, c.id);
@@ -74,7 +75,7 @@ void CheckAndShoot(QDialog* dialog, const std::string& name) {
   }
   QDir().mkpath(ZV_SCREENSHOT_DIR);
   EXPECT_TRUE(dialog->grab().save(QString::fromLatin1(ZV_SCREENSHOT_DIR "/terrestrial_") +
-                                  QString::fromStdString(name) + ".png"));
+                                  QString::fromStdString(name + shot_suffix) + ".png"));
 }
 
 void OnOpened(HWND handle, ui::DialogView* view, const char* name, void* user) {
@@ -207,6 +208,37 @@ TEST_F(TerrestrialQtSmokeTest, AtscLayoutsAndDvbc) {
   EXPECT_EQ(run_.seen,
             (std::vector<std::string>{"atsc", "add_channel", "qam", "isdbt", "dvbc"}));
   EXPECT_EQ(ReadBytes("ATSC.lst"), "177\tChannel seven\r\n183\t\r\n473\tFourteen\r\n");
+}
+
+// A user's larger desktop font: the dialogs grow with it, and every
+// caption, header and cell still fits.
+TEST_F(TerrestrialQtSmokeTest, EveryDialogFitsInALargerFont) {
+  WriteLines("DVBT.lst", {"474000\t2\t0\tBBC A", "481833\t0\t1\tSecond"});
+  WriteLines("ATSC.lst", {"177\tChannel seven", "473\tFourteen"});
+  WriteLines("DigitalTV-c.lst", {"a\tb\tc\td\t474000\t2\t6900000\t0\t2\t",
+                                 "a\tb\tc\td\t346000\t4\t6875000\t1\t1\t"});
+  const QFont before = QApplication::font();
+  for (int points : {12, 16}) {
+    QFont larger = before;
+    larger.setPointSize(points);
+    QApplication::setFont(larger);
+    const std::string suffix = "_" + std::to_string(points) + "pt";
+    for (const char* name : {"dvbt", "atsc", "qam", "dvbc"}) {
+      run_.drivers[name].push_back([&, name](QDialog* dialog, ui::DialogView& view) {
+        EXPECT_EQ(dialog->font().pointSize(), points);
+        CheckAndShoot(dialog, name, suffix);
+        view.EndDialog(0);
+      });
+    }
+    SourceHelper_ResetFirstTimeFlag();
+    EXPECT_EQ(RunDvbtDialog(nullptr, folder()), 0);
+    EXPECT_EQ(RunAtscDialog(nullptr, AtscLayout::kAtsc, folder()), 0);
+    EXPECT_EQ(RunAtscDialog(nullptr, AtscLayout::kQam, folder()), 0);
+    EXPECT_EQ(RunDvbcDialog(nullptr, folder()), 0);
+  }
+  QApplication::setFont(before);
+  EXPECT_EQ(run_.seen, (std::vector<std::string>{"dvbt", "atsc", "qam", "dvbc", "dvbt", "atsc",
+                                                 "qam", "dvbc"}));
 }
 
 }  // namespace

@@ -421,8 +421,13 @@ void QtDialog::Build() {
       }
       case ControlKind::kIcon: {
         auto* icon = new QLabel(window_);
+        icon->setAlignment(Qt::AlignCenter);
         int size = window_->style()->pixelMetric(QStyle::PM_MessageBoxIconSize);
         if (LayoutIcon which = LayoutIconOf(control.caption); which != LayoutIcon::kNone) {
+          // Like the small buttons' glyphs: 32 pixels for the 13-pixel
+          // line of the Windows dialog font, so it grows with the font as
+          // the dialog does.
+          size = std::max(size, kLayoutIconSize * base_y_ / 13);
           icon->setPixmap(
               LayoutPixmap(which, size, window_->palette().color(QPalette::WindowText)));
         } else {
