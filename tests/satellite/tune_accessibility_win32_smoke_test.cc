@@ -2,6 +2,7 @@
 // accessibility reads them (Windows targets, with a display).
 #include <windows.h>
 
+#include <algorithm>
 #include <string>
 #include <utility>
 #include <vector>
@@ -25,6 +26,7 @@ class TuneWin32AccessibilityTest : public test::HostFolderTest {
  protected:
   TuneWin32AccessibilityTest() : HostFolderTest("zv_tune_a11y_") {
     WriteSatellite("0192.ini", "0192", "Astra 1", {"10744,H,22000,56,First mux"});
+    WriteSatellite("0130.ini", "0130", "Hotbird", {"11034,V,27500,34,Third"});
     CopyText(host().szSourceName, "USB2.0 DVB-S");
     host().dwSourceCaps = ZV_CAP_TONE_BURST | ZV_CAP_POSITIONER | ZV_CAP_SWITCH_INPUTS;
   }
@@ -68,6 +70,29 @@ TEST_F(TuneWin32AccessibilityTest, EveryControlReadsItsNameAndRole) {
                 "Delete mux");
       EXPECT_EQ(TooltipText(TooltipsOf(dialog), dialog, GetDlgItem(dialog, kSatelliteRename)),
                 "Edit satellite name");
+      if (layout == TuneLayout::kDvbs) {
+        // Rows read and chosen through the interface, as a screen reader
+        // does: the choice fills the dialog as a click would.
+        HWND satellites = GetDlgItem(dialog, kSatelliteList);
+        const std::vector<std::string> rows = MsaaRows(satellites);
+        const auto hotbird = std::find_if(rows.begin(), rows.end(), [](const std::string& row) {
+          return row.rfind("13.0 E|" + std::to_string(ROLE_SYSTEM_LISTITEM) + "|", 0) == 0;
+        });
+        if (hotbird == rows.end()) {
+          ADD_FAILURE() << "no row 13.0 E: " << ::testing::PrintToString(rows);
+        } else {
+          EXPECT_NE(hotbird->find("Hotbird"), std::string::npos) << *hotbird;
+          long state = 0;
+          EXPECT_TRUE(
+              MsaaSelectRow(satellites, 1 + static_cast<long>(hotbird - rows.begin()), &state));
+          EXPECT_NE(state & STATE_SYSTEM_SELECTED, 0);
+          EXPECT_TRUE(PumpUntil([&] {
+            return RowCount(dialog, kMuxList) == 1 && Cell(dialog, kMuxList, 0, 0) == "11034";
+          }));
+          EXPECT_TRUE(MsaaSelectRow(GetDlgItem(dialog, kMuxList), 1, &state));
+          EXPECT_TRUE(PumpUntil([&] { return Text(dialog, kFrequency) == "11034"; }));
+        }
+      }
       Click(dialog, kInputSetup);
       Click(dialog, kTune);
     });

@@ -14,6 +14,7 @@
 #include <commctrl.h>
 #include <oleacc.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -94,6 +95,25 @@ inline long ExpectedRole(ControlKind kind) {
   }
 }
 
+// The control's accessible object, or null; the caller releases it.
+inline IAccessible* MsaaObject(HWND item) {
+  IAccessible* acc = nullptr;
+  // Not IID_IAccessible: mingw-w64's import library gives it as a code thunk.
+  if (FAILED(AccessibleObjectFromWindow(item, static_cast<DWORD>(OBJID_CLIENT),
+                                        __uuidof(IAccessible), reinterpret_cast<void**>(&acc)))) {
+    return nullptr;
+  }
+  return acc;
+}
+
+inline VARIANT ChildId(long child) {
+  VARIANT id;
+  VariantInit(&id);
+  id.vt = VT_I4;
+  id.lVal = child;
+  return id;
+}
+
 struct MsaaReading {
   bool read = false;  // an object was given
   std::string name;
@@ -102,13 +122,8 @@ struct MsaaReading {
 
 inline MsaaReading ReadMsaa(HWND item) {
   MsaaReading out;
-  IAccessible* acc = nullptr;
-  // Not IID_IAccessible: mingw-w64's import library gives it as a code thunk.
-  if (FAILED(AccessibleObjectFromWindow(item, static_cast<DWORD>(OBJID_CLIENT),
-                                        __uuidof(IAccessible), reinterpret_cast<void**>(&acc))) ||
-      acc == nullptr) {
-    return out;
-  }
+  IAccessible* acc = MsaaObject(item);
+  if (acc == nullptr) return out;
   out.read = true;
   VARIANT self;
   VariantInit(&self);
@@ -127,6 +142,56 @@ inline MsaaReading ReadMsaa(HWND item) {
   VariantClear(&role);
   acc->Release();
   return out;
+}
+
+// A list's rows as a screen reader reads them: the children's names, roles
+// and descriptions (one "name|role|description" per row).
+inline std::vector<std::string> MsaaRows(HWND list) {
+  std::vector<std::string> rows;
+  IAccessible* acc = MsaaObject(list);
+  if (acc == nullptr) return rows;
+  long count = 0;
+  acc->get_accChildCount(&count);
+  for (long child = 1; child <= count; ++child) {
+    std::string row;
+    BSTR text = nullptr;
+    for (int part = 0; part < 2; ++part) {
+      HRESULT hr = part == 0 ? acc->get_accName(ChildId(child), &text)
+                             : acc->get_accDescription(ChildId(child), &text);
+      char narrow[512] = "";
+      if (hr == S_OK && text != nullptr) {
+        WideCharToMultiByte(CP_ACP, 0, text, -1, narrow, sizeof narrow, nullptr, nullptr);
+      }
+      if (text != nullptr) SysFreeString(text);
+      text = nullptr;
+      row += narrow;
+      if (part == 0) {
+        VARIANT role;
+        VariantInit(&role);
+        acc->get_accRole(ChildId(child), &role);
+        row += "|" + std::to_string(role.vt == VT_I4 ? role.lVal : 0) + "|";
+        VariantClear(&role);
+      }
+    }
+    rows.push_back(row);
+  }
+  acc->Release();
+  return rows;
+}
+
+// Selects a list's row (1-based child) through the interface, as a screen
+// reader's "select" does; the selected child's state after it.
+inline bool MsaaSelectRow(HWND list, long child, long* state) {
+  IAccessible* acc = MsaaObject(list);
+  if (acc == nullptr) return false;
+  const bool done =
+      acc->accSelect(SELFLAG_TAKEFOCUS | SELFLAG_TAKESELECTION, ChildId(child)) == S_OK;
+  VARIANT now;
+  VariantInit(&now);
+  acc->get_accState(ChildId(child), &now);
+  *state = now.vt == VT_I4 ? now.lVal : 0;
+  acc->Release();
+  return done;
 }
 
 // The name a screen reader must hear, as the dialog shows it now.
@@ -161,6 +226,27 @@ inline std::vector<std::string> Win32AccessibilityProblems(HWND dialog, const Di
         if (read.role != role) fault("has the MSAA role " + std::to_string(read.role));
         if (read.name != want || want.empty()) {
           fault("is read as \"" + read.name + "\" (MSAA name), not \"" + want + "\"");
+        }
+      }
+    }
+    if (c.kind == ControlKind::kReportList) {
+      // Every row is a child named by its first cell.
+      const std::vector<std::string> rows = MsaaRows(item);
+      const int count = static_cast<int>(SendMessageA(item, LVM_GETITEMCOUNT, 0, 0));
+      if (static_cast<int>(rows.size()) != count) {
+        fault("shows " + std::to_string(count) + " rows, reads " + std::to_string(rows.size()));
+      }
+      for (int row = 0; row < std::min(count, static_cast<int>(rows.size())); ++row) {
+        char cell[256] = "";
+        LVITEMA at = {};
+        at.pszText = cell;
+        at.cchTextMax = sizeof cell;
+        SendMessageA(item, LVM_GETITEMTEXTA, static_cast<WPARAM>(row),
+                     reinterpret_cast<LPARAM>(&at));
+        const std::string want =
+            std::string(cell) + "|" + std::to_string(ROLE_SYSTEM_LISTITEM) + "|";
+        if (rows[row].compare(0, want.size(), want) != 0) {
+          fault("reads row " + std::to_string(row) + " as \"" + rows[row] + "\"");
         }
       }
     }

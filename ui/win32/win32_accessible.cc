@@ -41,14 +41,69 @@ struct Served {
   std::wstring name;  // empty: the label's or the system's
   long role = 0;
   HWND label = nullptr;
+  bool rows = false;  // a report list: its rows are our children
 };
+
+// ---- The rows of a report list, children 1..n of its object ---------------
+
+int RowCount(HWND list) { return static_cast<int>(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0)); }
+
+// The row of a child id; -1 for the list itself or no such row.
+int RowOf(HWND list, const VARIANT& child) {
+  if (child.vt != VT_I4 || child.lVal < 1 || child.lVal > RowCount(list)) return -1;
+  return child.lVal - 1;
+}
+
+std::wstring CellText(HWND list, int row, int column) {
+  wchar_t text[512] = L"";
+  LVITEMW item{};
+  item.iSubItem = column;
+  item.pszText = text;
+  item.cchTextMax = static_cast<int>(sizeof text / sizeof text[0]);
+  SendMessageW(list, LVM_GETITEMTEXTW, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item));
+  return text;
+}
+
+std::wstring ColumnTitle(HWND list, int column) {
+  wchar_t text[256] = L"";
+  LVCOLUMNW col{};
+  col.mask = LVCF_TEXT;
+  col.pszText = text;
+  col.cchTextMax = static_cast<int>(sizeof text / sizeof text[0]);
+  if (!SendMessageW(list, LVM_GETCOLUMNW, static_cast<WPARAM>(column),
+                    reinterpret_cast<LPARAM>(&col))) {
+    return std::wstring();
+  }
+  return text;
+}
+
+int ColumnCount(HWND list) {
+  HWND header = reinterpret_cast<HWND>(SendMessageW(list, LVM_GETHEADER, 0, 0));
+  return header != nullptr ? static_cast<int>(SendMessageW(header, HDM_GETITEMCOUNT, 0, 0)) : 1;
+}
+
+HRESULT Text(const std::wstring& text, BSTR* out) {
+  *out = SysAllocStringLen(text.data(), static_cast<UINT>(text.size()));
+  return *out != nullptr ? S_OK : E_OUTOFMEMORY;
+}
+
+void SetRowState(HWND list, int row, UINT mask, UINT state) {
+  LVITEMW item{};
+  item.stateMask = mask;
+  item.state = state;
+  SendMessageW(list, LVM_SETITEMSTATE, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item));
+}
 
 // The system's object for the control, with our name and role for the
 // control itself; its children (list items) stay the system's.
 class NamedAccessible final : public IAccessible {
  public:
-  NamedAccessible(IAccessible* standard, const Served& served)
-      : standard_(standard), name_(served.name), role_(served.role), label_(served.label) {
+  NamedAccessible(IAccessible* standard, const Served& served, HWND control)
+      : standard_(standard),
+        name_(served.name),
+        role_(served.role),
+        label_(served.label),
+        list_(served.rows ? control : nullptr) {
     standard_->AddRef();
   }
 
@@ -96,6 +151,7 @@ class NamedAccessible final : public IAccessible {
   // IAccessible: the two answers of ours.
   HRESULT STDMETHODCALLTYPE get_accName(VARIANT child, BSTR* name) override {
     if (name == nullptr) return E_POINTER;
+    if (const int row = Row(child); row >= 0) return Text(CellText(list_, row, 0), name);
     if (IsSelf(child)) {
       std::wstring text = name_;
       if (text.empty() && label_ != nullptr && IsWindow(label_)) {
@@ -110,33 +166,110 @@ class NamedAccessible final : public IAccessible {
   }
   HRESULT STDMETHODCALLTYPE get_accRole(VARIANT child, VARIANT* role) override {
     if (role == nullptr) return E_POINTER;
-    if (IsSelf(child) && role_ != 0) {
+    if ((IsSelf(child) && role_ != 0) || Row(child) >= 0) {
       VariantInit(role);
       role->vt = VT_I4;
-      role->lVal = role_;
+      role->lVal = IsSelf(child) ? role_ : ROLE_SYSTEM_LISTITEM;
       return S_OK;
     }
     return standard_->get_accRole(child, role);
+  }
+
+  // A report list's rows, as the platform's list proxy gives them: the first
+  // column names a row, the others describe it ("Name: Astra 1"); selected
+  // and focused as the list shows; accSelect selects as a click does.
+  HRESULT STDMETHODCALLTYPE get_accChildCount(long* count) override {
+    if (list_ == nullptr) return standard_->get_accChildCount(count);
+    if (count == nullptr) return E_POINTER;
+    *count = RowCount(list_);
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE get_accChild(VARIANT child, IDispatch** out) override {
+    if (list_ == nullptr) return standard_->get_accChild(child, out);
+    if (out == nullptr) return E_POINTER;
+    *out = nullptr;
+    return Row(child) >= 0 ? S_FALSE : E_INVALIDARG;  // rows are simple elements
+  }
+  HRESULT STDMETHODCALLTYPE get_accDescription(VARIANT child, BSTR* text) override {
+    const int row = Row(child);
+    if (row < 0) return standard_->get_accDescription(child, text);
+    if (text == nullptr) return E_POINTER;
+    std::wstring described;
+    for (int column = 1; column < ColumnCount(list_); ++column) {
+      if (!described.empty()) described += L", ";
+      described += ColumnTitle(list_, column) + L": " + CellText(list_, row, column);
+    }
+    return Text(described, text);
+  }
+  HRESULT STDMETHODCALLTYPE get_accState(VARIANT child, VARIANT* state) override {
+    const int row = Row(child);
+    if (row < 0) return standard_->get_accState(child, state);
+    if (state == nullptr) return E_POINTER;
+    const UINT shown = static_cast<UINT>(SendMessageW(
+        list_, LVM_GETITEMSTATE, static_cast<WPARAM>(row), LVIS_SELECTED | LVIS_FOCUSED));
+    long bits = STATE_SYSTEM_SELECTABLE | STATE_SYSTEM_FOCUSABLE;
+    if (shown & LVIS_SELECTED) bits |= STATE_SYSTEM_SELECTED;
+    if ((shown & LVIS_FOCUSED) && GetFocus() == list_) bits |= STATE_SYSTEM_FOCUSED;
+    if (!IsWindowEnabled(list_)) bits |= STATE_SYSTEM_UNAVAILABLE;
+    VariantInit(state);
+    state->vt = VT_I4;
+    state->lVal = bits;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE get_accSelection(VARIANT* selection) override {
+    if (list_ == nullptr) return standard_->get_accSelection(selection);
+    if (selection == nullptr) return E_POINTER;
+    VariantInit(selection);
+    const int row = static_cast<int>(
+        SendMessageW(list_, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED));
+    if (row < 0) return S_FALSE;
+    selection->vt = VT_I4;
+    selection->lVal = row + 1;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE accSelect(long how, VARIANT child) override {
+    const int row = Row(child);
+    if (row < 0) return standard_->accSelect(how, child);
+    if (!IsWindowEnabled(list_)) return E_FAIL;
+    if (how & SELFLAG_TAKEFOCUS) {
+      SetFocus(list_);
+      SetRowState(list_, row, LVIS_FOCUSED, LVIS_FOCUSED);
+    }
+    // One row at a time: taking or adding a selection selects the row.
+    if (how & (SELFLAG_TAKESELECTION | SELFLAG_ADDSELECTION | SELFLAG_EXTENDSELECTION)) {
+      SetRowState(list_, row, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+      SendMessageW(list_, LVM_ENSUREVISIBLE, static_cast<WPARAM>(row), FALSE);
+    } else if (how & SELFLAG_REMOVESELECTION) {
+      SetRowState(list_, row, LVIS_SELECTED, 0);
+    }
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE accLocation(long* left, long* top, long* width, long* height,
+                                        VARIANT child) override {
+    const int row = Row(child);
+    if (row < 0) return standard_->accLocation(left, top, width, height, child);
+    if (left == nullptr || top == nullptr || width == nullptr || height == nullptr)
+      return E_POINTER;
+    RECT rect{};
+    rect.left = LVIR_BOUNDS;
+    if (!SendMessageW(list_, LVM_GETITEMRECT, static_cast<WPARAM>(row),
+                      reinterpret_cast<LPARAM>(&rect))) {
+      return E_FAIL;
+    }
+    MapWindowPoints(list_, nullptr, reinterpret_cast<POINT*>(&rect), 2);
+    *left = rect.left;
+    *top = rect.top;
+    *width = rect.right - rect.left;
+    *height = rect.bottom - rect.top;
+    return S_OK;
   }
 
   // The rest is the system's.
   HRESULT STDMETHODCALLTYPE get_accParent(IDispatch** parent) override {
     return standard_->get_accParent(parent);
   }
-  HRESULT STDMETHODCALLTYPE get_accChildCount(long* count) override {
-    return standard_->get_accChildCount(count);
-  }
-  HRESULT STDMETHODCALLTYPE get_accChild(VARIANT child, IDispatch** out) override {
-    return standard_->get_accChild(child, out);
-  }
   HRESULT STDMETHODCALLTYPE get_accValue(VARIANT child, BSTR* value) override {
     return standard_->get_accValue(child, value);
-  }
-  HRESULT STDMETHODCALLTYPE get_accDescription(VARIANT child, BSTR* text) override {
-    return standard_->get_accDescription(child, text);
-  }
-  HRESULT STDMETHODCALLTYPE get_accState(VARIANT child, VARIANT* state) override {
-    return standard_->get_accState(child, state);
   }
   HRESULT STDMETHODCALLTYPE get_accHelp(VARIANT child, BSTR* help) override {
     return standard_->get_accHelp(child, help);
@@ -150,18 +283,8 @@ class NamedAccessible final : public IAccessible {
   HRESULT STDMETHODCALLTYPE get_accFocus(VARIANT* focus) override {
     return standard_->get_accFocus(focus);
   }
-  HRESULT STDMETHODCALLTYPE get_accSelection(VARIANT* selection) override {
-    return standard_->get_accSelection(selection);
-  }
   HRESULT STDMETHODCALLTYPE get_accDefaultAction(VARIANT child, BSTR* action) override {
     return standard_->get_accDefaultAction(child, action);
-  }
-  HRESULT STDMETHODCALLTYPE accSelect(long how, VARIANT child) override {
-    return standard_->accSelect(how, child);
-  }
-  HRESULT STDMETHODCALLTYPE accLocation(long* left, long* top, long* width, long* height,
-                                        VARIANT child) override {
-    return standard_->accLocation(left, top, width, height, child);
   }
   HRESULT STDMETHODCALLTYPE accNavigate(long direction, VARIANT start, VARIANT* end) override {
     return standard_->accNavigate(direction, start, end);
@@ -182,12 +305,16 @@ class NamedAccessible final : public IAccessible {
  private:
   ~NamedAccessible() { standard_->Release(); }
 
+  // The row a child id names in a report list; -1 otherwise.
+  int Row(const VARIANT& child) const { return list_ != nullptr ? RowOf(list_, child) : -1; }
+
   // Clients may hold the object on other threads (a screen reader's).
   std::atomic<ULONG> references_{1};
   IAccessible* standard_;
   const std::wstring name_;
   const long role_;
   const HWND label_;
+  const HWND list_;  // a report list, whose rows we answer for
 };
 
 LRESULT CALLBACK ServeProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam, UINT_PTR,
@@ -200,7 +327,7 @@ LRESULT CALLBACK ServeProc(HWND window, UINT message, WPARAM wparam, LPARAM lpar
         IAccessible* standard = nullptr;
         if (SUCCEEDED(CreateStdAccessibleObject(window, OBJID_CLIENT, kIidAccessible,
                                                 reinterpret_cast<void**>(&standard)))) {
-          auto* named = new NamedAccessible(standard, *served);
+          auto* named = new NamedAccessible(standard, *served, window);
           standard->Release();
           const LRESULT result = LresultFromObject(kIidAccessible, wparam, named);
           named->Release();
@@ -246,7 +373,8 @@ long AccessibleRoleFor(ControlKind kind) {
 
 void ServeAccessible(HWND control, ControlKind kind, const std::string& name, HWND label) {
   if (control == nullptr) return;
-  auto* served = new Served{Wide(name), AccessibleRoleFor(kind), label};
+  auto* served =
+      new Served{Wide(name), AccessibleRoleFor(kind), label, kind == ControlKind::kReportList};
   if (!SetWindowSubclass(control, &ServeProc, kSubclassId, reinterpret_cast<DWORD_PTR>(served))) {
     delete served;
   }

@@ -8,8 +8,10 @@
 // class the system's object does not know (Wine's reads most buttons and
 // lists as a plain "client") would be read wrongly. Such a control answers
 // WM_GETOBJECT for its client with the system's object wrapped: the name and
-// role are ours, everything else (state, value, children, actions) the
-// system's.
+// role are ours, everything else (state, value, actions) the system's. A
+// report list's rows are its children as the platform's list proxy gives
+// them (Wine's gives none): named by the first column, described by the
+// others, selectable through accSelect as by a click.
 #ifndef ZARVELON_UI_WIN32_WIN32_ACCESSIBLE_H_
 #define ZARVELON_UI_WIN32_WIN32_ACCESSIBLE_H_
 
