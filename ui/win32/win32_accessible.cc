@@ -95,7 +95,7 @@ void SetRowState(HWND list, int row, UINT mask, UINT state) {
 }
 
 // The system's object for the control, with our name and role for the
-// control itself; its children (list items) stay the system's.
+// control itself, and a report list's rows as its children.
 class NamedAccessible final : public IAccessible {
  public:
   NamedAccessible(IAccessible* standard, const Served& served, HWND control)
@@ -116,9 +116,11 @@ class NamedAccessible final : public IAccessible {
       AddRef();
       return S_OK;
     }
-    // The window behind the object and the enumeration of its children are
-    // the system's to answer.
-    if (IsEqualIID(iid, __uuidof(IOleWindow)) || IsEqualIID(iid, __uuidof(IEnumVARIANT))) {
+    // The window behind the object, and the enumeration of children we do
+    // not answer for, are the system's; without one a client counts through
+    // get_accChildCount.
+    if (IsEqualIID(iid, __uuidof(IOleWindow)) ||
+        (list_ == nullptr && IsEqualIID(iid, __uuidof(IEnumVARIANT)))) {
       return standard_->QueryInterface(iid, out);
     }
     *out = nullptr;
