@@ -4,9 +4,9 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
-#include <linux/dvb/dmx.h>
-
+#include <algorithm>
 #include <cerrno>
+#include <cstring>
 
 namespace zv::dvb {
 namespace {
@@ -41,16 +41,22 @@ DvbSystem& KernelDvbSystem() {
   return kernel;
 }
 
-void CloseTransportTap(DvbSystem& system, int& demux, int& dvr) {
-  if (demux >= 0) {
-    system.Ioctl(demux, DMX_STOP, nullptr);
-    system.Close(demux);
-    demux = -1;
-  }
-  if (dvr >= 0) {
-    system.Close(dvr);
-    dvr = -1;
-  }
+dtv_property Property(uint32_t cmd, uint32_t data) {
+  dtv_property p;
+  std::memset(&p, 0, sizeof p);
+  p.cmd = cmd;
+  p.u.data = data;
+  return p;
+}
+
+std::vector<uint32_t> DeliverySystems(DvbSystem& system, int frontend) {
+  dtv_property p = Property(DTV_ENUM_DELSYS);
+  dtv_properties list{1, &p};
+  std::vector<uint32_t> systems;
+  if (system.Ioctl(frontend, FE_GET_PROPERTY, &list) < 0) return systems;
+  uint32_t n = std::min<uint32_t>(p.u.buffer.len, sizeof p.u.buffer.data);
+  systems.assign(p.u.buffer.data, p.u.buffer.data + n);
+  return systems;
 }
 
 }  // namespace zv::dvb

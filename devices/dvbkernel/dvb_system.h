@@ -5,8 +5,11 @@
 #ifndef ZARVELON_DEVICES_DVBKERNEL_DVB_SYSTEM_H_
 #define ZARVELON_DEVICES_DVBKERNEL_DVB_SYSTEM_H_
 
+#include <linux/dvb/frontend.h>
+
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 namespace zv::dvb {
 
@@ -25,9 +28,12 @@ class DvbSystem {
 // The kernel's own calls.
 DvbSystem& KernelDvbSystem();
 
-// Stops and closes a transport-stream tap (the demux filter and the DVR
-// device) and marks both descriptors closed; either may already be -1.
-void CloseTransportTap(DvbSystem& system, int& demux, int& dvr);
+// One property of FE_SET_PROPERTY or FE_GET_PROPERTY, the rest zeroed.
+dtv_property Property(uint32_t cmd, uint32_t data = 0);
+
+// The delivery systems (SYS_*) an open frontend lists; none when the
+// driver cannot say.
+std::vector<uint32_t> DeliverySystems(DvbSystem& system, int frontend);
 
 // For the ioctls that take a value.
 inline void* IoctlValue(unsigned long value) {

@@ -17,7 +17,7 @@
 #include "tests/core/host_record.h"
 #ifndef _WIN32
 #include "devices/dvbfrontend/linuxdvb/linux_frontend.h"
-#include "tests/dvbfrontend/scripted_dvb.h"
+#include "tests/dvbkernel/scripted_dvb.h"
 #endif
 
 namespace zv::dvbsrc {
@@ -390,7 +390,7 @@ class DvbSourceKernelTest : public DvbSourceTest {
       if (line.find(" FE_SET_") != std::string::npos) out.push_back(line.substr(line.find(' ') + 1));
     return out;
   }
-  dvbfe::test::ScriptedDvb dvb_;
+  dvb::test::ScriptedDvb dvb_;
 };
 
 TEST_F(DvbSourceKernelTest, DialogFieldsBecomeEachSystemsProperties) {

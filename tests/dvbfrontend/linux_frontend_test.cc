@@ -16,13 +16,13 @@
 #include <string>
 #include <vector>
 
-#include "tests/dvbfrontend/scripted_dvb.h"
+#include "tests/dvbkernel/scripted_dvb.h"
 
 namespace zv::dvbfe {
 namespace {
 
-using test::Lines;
-using test::ScriptedDvb;
+using dvb::test::Lines;
+using dvb::test::ScriptedDvb;
 
 class LinuxFrontendTest : public ::testing::Test {
  protected:

@@ -10,142 +10,28 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
-#include <cstring>
-#include <deque>
-#include <map>
 #include <string>
 #include <vector>
 
 #include "platform/platform.h"
+#include "tests/dvbkernel/scripted_dvb.h"
 
 namespace zv::ttusb {
 namespace {
 
-using Lines = std::vector<std::string>;
-
-std::string Value(void* arg) { return std::to_string(reinterpret_cast<uintptr_t>(arg)); }
-
-// File descriptors are 10 + the order of opening. The adapters' delivery
-// systems and the answers of the status ioctls are the test's.
-class FakeDvb : public DvbSystem {
- public:
-  std::map<std::string, std::vector<uint32_t>> delsys;  // frontend path -> systems
-  std::map<std::string, int> open_errors;               // path -> errno
-  fe_status_t status = FE_HAS_SIGNAL;
-  int status_error = 0;
-  // DTV_STAT_CNR: scale and value; scale FE_SCALE_NOT_AVAILABLE for none.
-  uint8_t cnr_scale = FE_SCALE_DECIBEL;
-  int64_t cnr_value = 0;
-  int read_snr_error = 0;
-  uint16_t read_snr = 0;
-  std::deque<long> reads;  // results of Read: > 0 bytes, else -errno
-  Lines calls;
-
-  int Open(const char* path, int flags) override {
-    std::string p = path;
-    calls.push_back("open " + p + Flags(flags));
-    if (open_errors.count(p)) return -open_errors[p];
-    bool frontend = p.size() > 9 && p.compare(p.size() - 9, 9, "frontend0") == 0;
-    if (frontend && !delsys.count(p)) return -ENOENT;
-    int fd = next_fd_++;
-    paths_[fd] = p;
-    return fd;
-  }
-  int Close(int fd) override {
-    calls.push_back("close " + std::to_string(fd));
-    return 0;
-  }
-  long Read(int fd, void*, size_t size) override {
-    calls.push_back("read " + std::to_string(fd) + " " + std::to_string(size));
-    if (reads.empty()) return -EAGAIN;
-    long r = reads.front();
-    reads.pop_front();
-    return r;
-  }
-  int Ioctl(int fd, unsigned long request, void* arg) override {
-    std::string f = std::to_string(fd);
-    if (request == FE_SET_VOLTAGE) return Call(f + " FE_SET_VOLTAGE " + Value(arg));
-    if (request == FE_SET_TONE) return Call(f + " FE_SET_TONE " + Value(arg));
-    if (request == FE_DISEQC_SEND_BURST) return Call(f + " FE_DISEQC_SEND_BURST " + Value(arg));
-    if (request == DMX_SET_BUFFER_SIZE) return Call(f + " DMX_SET_BUFFER_SIZE " + Value(arg));
-    if (request == DMX_STOP) return Call(f + " DMX_STOP");
-    if (request == FE_DISEQC_SEND_MASTER_CMD) {
-      auto* cmd = static_cast<dvb_diseqc_master_cmd*>(arg);
-      std::string line = f + " FE_DISEQC_SEND_MASTER_CMD";
-      char hex[8];
-      for (int i = 0; i < cmd->msg_len; ++i) {
-        std::snprintf(hex, sizeof hex, " %02X", cmd->msg[i]);
-        line += hex;
-      }
-      return Call(line);
-    }
-    if (request == DMX_SET_PES_FILTER) {
-      auto* p = static_cast<dmx_pes_filter_params*>(arg);
-      return Call(f + " DMX_SET_PES_FILTER pid=" + std::to_string(p->pid) +
-                  " in=" + std::to_string(p->input) + " out=" + std::to_string(p->output) +
-                  " type=" + std::to_string(p->pes_type) + " flags=" + std::to_string(p->flags));
-    }
-    if (request == FE_READ_STATUS) {
-      calls.push_back(f + " FE_READ_STATUS");
-      if (status_error) return -status_error;
-      *static_cast<fe_status_t*>(arg) = status;
-      return 0;
-    }
-    if (request == FE_READ_SNR) {
-      calls.push_back(f + " FE_READ_SNR");
-      if (read_snr_error) return -read_snr_error;
-      *static_cast<uint16_t*>(arg) = read_snr;
-      return 0;
-    }
-    if (request == FE_SET_PROPERTY || request == FE_GET_PROPERTY) {
-      auto* list = static_cast<dtv_properties*>(arg);
-      std::string line = f + (request == FE_SET_PROPERTY ? " FE_SET_PROPERTY" : " FE_GET_PROPERTY");
-      for (uint32_t i = 0; i < list->num; ++i) {
-        dtv_property& p = list->props[i];
-        line += " " + std::to_string(p.cmd);
-        if (request == FE_SET_PROPERTY) line += "=" + std::to_string(p.u.data);
-        if (request == FE_GET_PROPERTY && p.cmd == DTV_ENUM_DELSYS) {
-          const std::vector<uint32_t>& systems = delsys[paths_[fd]];
-          p.u.buffer.len = static_cast<uint32_t>(systems.size());
-          for (size_t k = 0; k < systems.size(); ++k)
-            p.u.buffer.data[k] = static_cast<uint8_t>(systems[k]);
-        }
-        if (request == FE_GET_PROPERTY && p.cmd == DTV_STAT_CNR) {
-          p.u.st.len = 1;
-          p.u.st.stat[0].scale = cnr_scale;
-          if (cnr_scale == FE_SCALE_DECIBEL)
-            p.u.st.stat[0].svalue = cnr_value;
-          else
-            p.u.st.stat[0].uvalue = static_cast<uint64_t>(cnr_value);
-        }
-      }
-      return Call(line);
-    }
-    return Call(f + " unknown ioctl");
-  }
-
- private:
-  static std::string Flags(int flags) {
-    std::string s = (flags & O_ACCMODE) == O_RDWR ? " rw" : " r";
-    if (flags & O_NONBLOCK) s += " nonblock";
-    return s;
-  }
-  int Call(const std::string& line) {
-    calls.push_back(line);
-    return 0;
-  }
-  int next_fd_ = 10;
-  std::map<int, std::string> paths_;
-};
+using dvb::test::Lines;
+using dvb::test::PropertyName;
+using dvb::test::ScriptedDvb;
 
 const std::string kA1 = "/dev/dvb/adapter1";
 
 class LinuxDvbTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    dvb_.delsys["/dev/dvb/adapter0/frontend0"] = {SYS_DVBT, SYS_DVBT2};
-    dvb_.delsys[kA1 + "/frontend0"] = {SYS_DVBS};
-    dvb_.delsys["/dev/dvb/adapter3/frontend0"] = {SYS_DVBC_ANNEX_A, SYS_DVBS2, SYS_DVBS};
+    dvb_.frontends["/dev/dvb/adapter0/frontend0"] = {"", {SYS_DVBT, SYS_DVBT2}};
+    dvb_.frontends[kA1 + "/frontend0"] = {"", {SYS_DVBS}};
+    dvb_.frontends["/dev/dvb/adapter3/frontend0"] = {"", {SYS_DVBC_ANNEX_A, SYS_DVBS2, SYS_DVBS}};
+    dvb_.record_reads = true;
   }
   std::unique_ptr<Receiver> OpenFirst() {
     LinuxDvbBackend backend(&dvb_);
@@ -155,17 +41,17 @@ class LinuxDvbTest : public ::testing::Test {
     dvb_.calls.clear();
     return r;
   }
-  FakeDvb dvb_;
+  ScriptedDvb dvb_;
 };
 
 std::string P(uint32_t cmd, uint32_t data) {
-  return " " + std::to_string(cmd) + "=" + std::to_string(data);
+  return " " + PropertyName(cmd) + "=" + std::to_string(data);
 }
 
 TEST_F(LinuxDvbTest, ReceiversAreTheAdaptersWhoseFrontendListsDvbS) {
   LinuxDvbBackend backend(&dvb_);
   ASSERT_EQ(backend.Count(), 2);
-  std::string enumerate = " FE_GET_PROPERTY " + std::to_string(DTV_ENUM_DELSYS);
+  std::string enumerate = " FE_GET_PROPERTY DTV_ENUM_DELSYS";
   Lines expected = {"open /dev/dvb/adapter0/frontend0 r nonblock",
                     "10" + enumerate,
                     "close 10",
@@ -212,10 +98,10 @@ TEST_F(LinuxDvbTest, TuneSetsSupplyToneThenTheWholePropertyList) {
     t.tone = c.tone;
     t.voltage = c.voltage;
     r->SetChannel(t);
-    std::string props = "13 FE_SET_PROPERTY " + std::to_string(DTV_CLEAR) + "=0" +
+    std::string props = "13 FE_SET_PROPERTY DTV_CLEAR=0" +
                         P(DTV_DELIVERY_SYSTEM, SYS_DVBS) + P(DTV_FREQUENCY, c.intermediate) +
                         P(DTV_SYMBOL_RATE, 27500000) + P(DTV_INNER_FEC, FEC_AUTO) +
-                        P(DTV_INVERSION, INVERSION_AUTO) + " " + std::to_string(DTV_TUNE) + "=0";
+                        P(DTV_INVERSION, INVERSION_AUTO) + " DTV_TUNE=0";
     EXPECT_EQ(dvb_.calls, (Lines{"13 FE_SET_VOLTAGE " + std::to_string(c.sec_voltage),
                                  "13 FE_SET_TONE " + std::to_string(c.sec_tone), props}));
   }
@@ -278,7 +164,7 @@ TEST_F(LinuxDvbTest, SwitchMessagesAndBursts) {
 TEST_F(LinuxDvbTest, StatusReadsLockAndCarrierToNoise) {
   std::unique_ptr<Receiver> r = OpenFirst();
   const std::string status = "13 FE_READ_STATUS";
-  const std::string cnr = "13 FE_GET_PROPERTY " + std::to_string(DTV_STAT_CNR);
+  const std::string cnr = "13 FE_GET_PROPERTY DTV_STAT_CNR";
   struct Case {
     fe_status_t status;
     uint8_t scale;
@@ -309,10 +195,10 @@ TEST_F(LinuxDvbTest, StatusReadsLockAndCarrierToNoise) {
   for (const Case& c : cases) {
     dvb_.calls.clear();
     dvb_.status = c.status;
-    dvb_.cnr_scale = c.scale;
-    dvb_.cnr_value = c.value;
-    dvb_.read_snr_error = c.snr_error;
-    dvb_.read_snr = c.read_snr;
+    dvb_.stats[DTV_STAT_CNR] = {c.scale, c.value};
+    dvb_.ioctl_errors.erase("FE_READ_SNR");
+    if (c.snr_error) dvb_.ioctl_errors["FE_READ_SNR"] = c.snr_error;
+    dvb_.snr = c.read_snr;
     SignalState s;
     ASSERT_TRUE(r->ReadState(&s));
     EXPECT_EQ(s.locked, c.locked);
@@ -320,7 +206,7 @@ TEST_F(LinuxDvbTest, StatusReadsLockAndCarrierToNoise) {
     EXPECT_EQ(s.snr_relative, c.relative);
     EXPECT_EQ(dvb_.calls, c.calls);
   }
-  dvb_.status_error = EIO;
+  dvb_.ioctl_errors["FE_READ_STATUS"] = EIO;
   SignalState s;
   EXPECT_FALSE(r->ReadState(&s));
 }
@@ -350,13 +236,27 @@ TEST_F(LinuxDvbTest, RecordingFiltersTheWholeMultiplexAndReadsWithoutBlocking) {
   dvb_.calls.clear();
   r->RecordOnOff(false);
   EXPECT_EQ(dvb_.calls, (Lines{"15 DMX_STOP", "close 15", "close 14"}));
+  dvb_.calls.clear();
   EXPECT_EQ(r->Read(buffer.data(), 99828), 0);
+  EXPECT_TRUE(dvb_.calls.empty());
+
+  // A demux that takes no filter leaves nothing open to read.
+  dvb_.ioctl_errors["DMX_SET_PES_FILTER"] = EINVAL;
+  r->RecordOnOff(true);
+  ASSERT_EQ(dvb_.calls.size(), 7u);
+  EXPECT_EQ(Lines(dvb_.calls.begin() + 4, dvb_.calls.end()),
+            (Lines{"17 DMX_STOP", "close 17", "close 16"}));
+  dvb_.calls.clear();
+  EXPECT_EQ(r->Read(buffer.data(), 99828), 0);
+  EXPECT_TRUE(dvb_.calls.empty());
+  dvb_.ioctl_errors.clear();
+
   // Closing while recording stops it, then switches the LNB supply off.
   r->RecordOnOff(true);
   dvb_.calls.clear();
   r.reset();
   EXPECT_EQ(dvb_.calls,
-            (Lines{"17 DMX_STOP", "close 17", "close 16",
+            (Lines{"19 DMX_STOP", "close 19", "close 18",
                    "13 FE_SET_VOLTAGE " + std::to_string(SEC_VOLTAGE_OFF), "close 13"}));
 }
 

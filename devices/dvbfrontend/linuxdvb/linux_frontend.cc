@@ -1,7 +1,6 @@
 #include "devices/dvbfrontend/linuxdvb/linux_frontend.h"
 
 #include <fcntl.h>
-#include <linux/dvb/dmx.h>
 #include <linux/dvb/frontend.h>
 #include <sys/ioctl.h>
 
@@ -17,16 +16,7 @@ namespace zv::dvbfe {
 namespace {
 
 using dvb::IoctlValue;
-
-constexpr uint16_t kWholeMultiplex = 0x2000;
-
-dtv_property Property(uint32_t cmd, uint32_t data = 0) {
-  dtv_property p;
-  std::memset(&p, 0, sizeof p);
-  p.cmd = cmd;
-  p.u.data = data;
-  return p;
-}
+using dvb::Property;
 
 uint32_t KernelSystem(System s) {
   switch (s) {
@@ -95,11 +85,15 @@ bool Counter(const dtv_property& p, uint64_t* value) {
 }  // namespace
 
 LinuxFrontend::LinuxFrontend(dvb::DvbSystem* system, std::string adapter_path, int index, int fd)
-    : system_(system), adapter_path_(std::move(adapter_path)), index_(index), frontend_(fd) {}
+    : system_(system),
+      adapter_path_(std::move(adapter_path)),
+      index_(index),
+      frontend_(fd),
+      tap_(system, "DVBFrontend") {}
 
 LinuxFrontend::~LinuxFrontend() {
   std::lock_guard<std::mutex> guard(lock_);
-  CloseStream();
+  tap_.Close();
   system_->Close(frontend_);
 }
 
@@ -189,70 +183,22 @@ void LinuxFrontend::SetAntennaPower(bool on) {
 
 bool LinuxFrontend::StartStream() {
   std::lock_guard<std::mutex> guard(lock_);
-  CloseStream();
-  std::string index = std::to_string(index_);
-  std::string dvr = adapter_path_ + "/dvr" + index, demux = adapter_path_ + "/demux" + index;
-  dvr_ = system_->Open(dvr.c_str(), O_RDONLY | O_NONBLOCK);
-  if (dvr_ < 0) {
-    plat::DebugPrintf("DVBFrontend: cannot open %s (%d)\n", dvr.c_str(), -dvr_);
-    return false;
-  }
-  system_->Ioctl(dvr_, DMX_SET_BUFFER_SIZE, IoctlValue(kDvrBufferBytes));
-  demux_ = system_->Open(demux.c_str(), O_RDWR);
-  if (demux_ < 0) {
-    plat::DebugPrintf("DVBFrontend: cannot open %s (%d)\n", demux.c_str(), -demux_);
-    CloseStream();
-    return false;
-  }
-  dmx_pes_filter_params filter;
-  std::memset(&filter, 0, sizeof filter);
-  filter.pid = kWholeMultiplex;
-  filter.input = DMX_IN_FRONTEND;
-  filter.output = DMX_OUT_TS_TAP;
-  filter.pes_type = DMX_PES_OTHER;
-  filter.flags = DMX_IMMEDIATE_START;
-  int r = system_->Ioctl(demux_, DMX_SET_PES_FILTER, &filter);
-  if (r < 0) {
-    plat::DebugPrintf("DVBFrontend: DMX_SET_PES_FILTER failed (%d)\n", -r);
-    CloseStream();
-    return false;
-  }
-  return true;
+  return tap_.Open(adapter_path_, index_);
 }
 
 void LinuxFrontend::StopStream() {
   std::lock_guard<std::mutex> guard(lock_);
-  CloseStream();
+  tap_.Close();
 }
-
-void LinuxFrontend::CloseStream() { zv::dvb::CloseTransportTap(*system_, demux_, dvr_); }
 
 int LinuxFrontend::Read(uint8_t* buffer, int size) {
-  int dvr;
-  {
-    std::lock_guard<std::mutex> guard(lock_);
-    dvr = dvr_;
-  }
-  if (dvr < 0) return -1;
-  if (size <= 0) return 0;
-  long n = system_->Read(dvr, buffer, static_cast<size_t>(size));
-  if (n > 0) return static_cast<int>(std::min<long>(n, size));
-  if (n == -EOVERFLOW) {
-    // The kernel's buffer ran over and was flushed: a gap, then reading on.
-    std::lock_guard<std::mutex> guard(lock_);
-    ++overflows_;
-    return 0;
-  }
-  if (n == 0 || n == -EAGAIN || n == -EINTR) return 0;
+  long n = tap_.Read(buffer, size);
+  if (n >= 0) return static_cast<int>(n);
   // ENODEV and the like: the adapter has gone.
-  plat::DebugPrintf("DVBFrontend: reading %s/dvr%d failed (%ld)\n", adapter_path_.c_str(), index_,
-                    -n);
+  if (n != -EBADF)
+    plat::DebugPrintf("DVBFrontend: reading %s/dvr%d failed (%ld)\n", adapter_path_.c_str(),
+                      index_, -n);
   return -1;
-}
-
-uint64_t LinuxFrontend::overflows() {
-  std::lock_guard<std::mutex> guard(lock_);
-  return overflows_;
 }
 
 LinuxFrontendBackend::LinuxFrontendBackend(dvb::DvbSystem* system, std::string root,
@@ -276,14 +222,9 @@ std::vector<FrontendInfo> LinuxFrontendBackend::List() {
         fe.name[sizeof fe.name - 1] = '\0';
         info.name = fe.name;
       }
-      dtv_property p = Property(DTV_ENUM_DELSYS);
-      dtv_properties list{1, &p};
-      if (system_->Ioctl(fd, FE_GET_PROPERTY, &list) >= 0) {
-        uint32_t n = std::min<uint32_t>(p.u.buffer.len, sizeof p.u.buffer.data);
-        for (uint32_t i = 0; i < n; ++i) {
-          System s;
-          if (OurSystem(p.u.buffer.data[i], &s)) info.systems.push_back(s);
-        }
+      for (uint32_t kernel : dvb::DeliverySystems(*system_, fd)) {
+        System s;
+        if (OurSystem(kernel, &s)) info.systems.push_back(s);
       }
       system_->Close(fd);
       found.push_back(std::move(info));

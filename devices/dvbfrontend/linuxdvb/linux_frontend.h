@@ -22,12 +22,13 @@
 
 #include "devices/dvbfrontend/frontend.h"
 #include "devices/dvbkernel/dvb_system.h"
+#include "devices/dvbkernel/transport_tap.h"
 
 namespace zv::dvbfe {
 
 inline constexpr int kMaxAdapters = 16;
 inline constexpr int kMaxFrontends = 4;
-inline constexpr int kDvrBufferBytes = 4 << 20;
+using dvb::kDvrBufferBytes;
 
 class LinuxFrontend : public Frontend {
  public:
@@ -42,19 +43,16 @@ class LinuxFrontend : public Frontend {
   void StopStream() override;
   int Read(uint8_t* buffer, int size) override;
 
-  uint64_t overflows();
+  uint64_t overflows() { return tap_.overflows(); }
 
  private:
-  void CloseStream();  // REQUIRES: lock_ held
 
   dvb::DvbSystem* system_;
   std::string adapter_path_;
   int index_;
   std::mutex lock_;
   int frontend_;
-  int demux_ = -1;
-  int dvr_ = -1;
-  uint64_t overflows_ = 0;
+  dvb::TransportTap tap_;
 };
 
 class LinuxFrontendBackend : public FrontendBackend {

@@ -1,7 +1,6 @@
 #include "devices/ttusb2acc/linuxdvb/linux_dvb_receiver.h"
 
 #include <fcntl.h>
-#include <linux/dvb/dmx.h>
 #include <linux/dvb/frontend.h>
 #include <sys/ioctl.h>
 
@@ -14,19 +13,12 @@
 namespace zv::ttusb {
 namespace {
 
-constexpr uint16_t kWholeMultiplex = 0x2000;
+using dvb::Property;
+
 // A switch powered from the receiver needs a moment after the supply comes
 // on, and the bus a quiet moment around a message.
 constexpr unsigned kSwitchPowerUpMs = 100;
 constexpr unsigned kQuietMs = 15;
-
-dtv_property Property(uint32_t cmd, uint32_t data = 0) {
-  dtv_property p;
-  std::memset(&p, 0, sizeof p);
-  p.cmd = cmd;
-  p.u.data = data;
-  return p;
-}
 
 uint16_t RelativeToTenths(uint64_t relative) {
   return static_cast<uint16_t>(std::min<uint64_t>(relative, 0xFFFF) * kRelativeSnrFullScale /
@@ -36,11 +28,14 @@ uint16_t RelativeToTenths(uint64_t relative) {
 }  // namespace
 
 LinuxDvbReceiver::LinuxDvbReceiver(DvbSystem* system, std::string adapter_path, int frontend)
-    : system_(system), adapter_path_(std::move(adapter_path)), frontend_(frontend) {}
+    : system_(system),
+      adapter_path_(std::move(adapter_path)),
+      frontend_(frontend),
+      tap_(system, "ttusb2acc") {}
 
 LinuxDvbReceiver::~LinuxDvbReceiver() {
   std::lock_guard<std::mutex> guard(lock_);
-  StopRecording();
+  tap_.Close();
   system_->Ioctl(frontend_, FE_SET_VOLTAGE, IoctlValue(SEC_VOLTAGE_OFF));
   system_->Close(frontend_);
 }
@@ -140,54 +135,15 @@ void LinuxDvbReceiver::SendDiSEqC(const uint8_t* bytes, int length, int burst) {
 
 void LinuxDvbReceiver::RecordOnOff(bool on) {
   std::lock_guard<std::mutex> guard(lock_);
-  StopRecording();
-  if (!on) return;
-  std::string dvr = adapter_path_ + "/dvr0", demux = adapter_path_ + "/demux0";
-  dvr_ = system_->Open(dvr.c_str(), O_RDONLY | O_NONBLOCK);
-  if (dvr_ < 0) {
-    plat::DebugPrintf("ttusb2acc: cannot open %s (%d)\n", dvr.c_str(), -dvr_);
-    return;
-  }
-  system_->Ioctl(dvr_, DMX_SET_BUFFER_SIZE, IoctlValue(kDvrBufferBytes));
-  demux_ = system_->Open(demux.c_str(), O_RDWR);
-  if (demux_ < 0) {
-    plat::DebugPrintf("ttusb2acc: cannot open %s (%d)\n", demux.c_str(), -demux_);
-    StopRecording();
-    return;
-  }
-  dmx_pes_filter_params filter;
-  std::memset(&filter, 0, sizeof filter);
-  filter.pid = kWholeMultiplex;
-  filter.input = DMX_IN_FRONTEND;
-  filter.output = DMX_OUT_TS_TAP;
-  filter.pes_type = DMX_PES_OTHER;
-  filter.flags = DMX_IMMEDIATE_START;
-  int r = system_->Ioctl(demux_, DMX_SET_PES_FILTER, &filter);
-  if (r < 0) plat::DebugPrintf("ttusb2acc: DMX_SET_PES_FILTER failed (%d)\n", -r);
+  if (on)
+    tap_.Open(adapter_path_, 0);
+  else
+    tap_.Close();
 }
-
-void LinuxDvbReceiver::StopRecording() { zv::dvb::CloseTransportTap(*system_, demux_, dvr_); }
 
 int LinuxDvbReceiver::Read(uint8_t* buffer, int size) {
-  int dvr;
-  {
-    std::lock_guard<std::mutex> guard(lock_);
-    dvr = dvr_;
-  }
-  if (dvr < 0 || size <= 0) return 0;
-  long n = system_->Read(dvr, buffer, static_cast<size_t>(size));
-  if (n > 0) return static_cast<int>(std::min<long>(n, size));
-  if (n == -EOVERFLOW) {
-    // The kernel's buffer ran over and was flushed: a gap, then reading on.
-    std::lock_guard<std::mutex> guard(lock_);
-    ++overflows_;
-  }
-  return 0;
-}
-
-uint64_t LinuxDvbReceiver::overflows() {
-  std::lock_guard<std::mutex> guard(lock_);
-  return overflows_;
+  // The library's read has no "gone": a failed device reads as no data.
+  return static_cast<int>(std::max<long>(tap_.Read(buffer, size), 0));
 }
 
 LinuxDvbBackend::LinuxDvbBackend(DvbSystem* system, std::string root)
@@ -197,14 +153,9 @@ bool LinuxDvbBackend::ListsDvbS(int adapter) {
   std::string path = root_ + "/adapter" + std::to_string(adapter) + "/frontend0";
   int fd = system_->Open(path.c_str(), O_RDONLY | O_NONBLOCK);
   if (fd < 0) return false;
-  dtv_property p = Property(DTV_ENUM_DELSYS);
-  dtv_properties list{1, &p};
-  bool dvbs = false;
-  if (system_->Ioctl(fd, FE_GET_PROPERTY, &list) >= 0) {
-    uint32_t n = std::min<uint32_t>(p.u.buffer.len, sizeof p.u.buffer.data);
-    for (uint32_t i = 0; i < n; ++i) dvbs = dvbs || p.u.buffer.data[i] == SYS_DVBS;
-  }
+  std::vector<uint32_t> systems = dvb::DeliverySystems(*system_, fd);
   system_->Close(fd);
+  bool dvbs = std::find(systems.begin(), systems.end(), SYS_DVBS) != systems.end();
   return dvbs;
 }
 

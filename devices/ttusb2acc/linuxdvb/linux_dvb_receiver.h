@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "devices/dvbkernel/dvb_system.h"
+#include "devices/dvbkernel/transport_tap.h"
 #include "devices/ttusb2acc/receiver.h"
 
 namespace zv::ttusb {
@@ -31,7 +32,7 @@ using dvb::DvbSystem;
 using dvb::IoctlValue;
 using dvb::KernelDvbSystem;
 
-inline constexpr int kDvrBufferBytes = 4 << 20;
+using dvb::kDvrBufferBytes;
 inline constexpr int kMaxAdapters = 16;
 // Full scale of a relative SNR, in tenths of a dB.
 inline constexpr int kRelativeSnrFullScale = 250;
@@ -51,20 +52,17 @@ class LinuxDvbReceiver : public Receiver {
   void RecordOnOff(bool on) override;
   int Read(uint8_t* buffer, int size) override;
 
-  uint64_t overflows();
+  uint64_t overflows() { return tap_.overflows(); }
 
  private:
-  void StopRecording();  // REQUIRES: lock_ held
 
   DvbSystem* system_;
   std::string adapter_path_;
   std::mutex lock_;
   int frontend_;
-  int demux_ = -1;
-  int dvr_ = -1;
-  uint64_t overflows_ = 0;
   bool supply_set_ = false;  // since opening; guarded by lock_
   bool tone_on_ = false;
+  dvb::TransportTap tap_;
 };
 
 class LinuxDvbBackend : public ReceiverBackend {

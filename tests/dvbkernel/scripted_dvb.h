@@ -1,17 +1,18 @@
-// A scripted kernel for the front ends' DVB backend: every call goes into
+// A scripted kernel for the Linux DVB backends: every call goes into
 // `calls` as one line, properties by name; the front ends, their answers
 // and the failures are the test's. File descriptors are 10 + the order of
 // opening.
-#ifndef ZARVELON_TESTS_DVBFRONTEND_SCRIPTED_DVB_H_
-#define ZARVELON_TESTS_DVBFRONTEND_SCRIPTED_DVB_H_
+#ifndef ZARVELON_TESTS_DVBKERNEL_SCRIPTED_DVB_H_
+#define ZARVELON_TESTS_DVBKERNEL_SCRIPTED_DVB_H_
 
 #include <fcntl.h>
 #include <linux/dvb/dmx.h>
 #include <linux/dvb/frontend.h>
 #include <sys/ioctl.h>
 
-#include <cerrno>
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <deque>
 #include <map>
@@ -21,7 +22,7 @@
 
 #include "devices/dvbkernel/dvb_system.h"
 
-namespace zv::dvbfe::test {
+namespace zv::dvb::test {
 
 using Lines = std::vector<std::string>;
 
@@ -54,7 +55,7 @@ inline std::string PropertyName(uint32_t cmd) {
   return it != kNames.end() ? it->second : "property" + std::to_string(cmd);
 }
 
-class ScriptedDvb : public dvb::DvbSystem {
+class ScriptedDvb : public DvbSystem {
  public:
   struct Device {
     std::string name;
@@ -69,7 +70,9 @@ class ScriptedDvb : public dvb::DvbSystem {
   std::map<std::string, int> ioctl_errors;       // ioctl name -> errno
   fe_status_t status = static_cast<fe_status_t>(0);
   std::map<uint32_t, Stat> stats;                // DTV_STAT_* -> answer
+  uint16_t snr = 0;                              // FE_READ_SNR's answer
   std::deque<long> reads;                        // > 0 bytes, else -errno; empty: EAGAIN
+  bool record_reads = false;                     // "read <fd> <size>" lines too
   Lines calls;
 
   int Open(const char* path, int flags) override {
@@ -89,8 +92,9 @@ class ScriptedDvb : public dvb::DvbSystem {
     calls.push_back("close " + std::to_string(fd));
     return 0;
   }
-  long Read(int, void* buffer, size_t size) override {
+  long Read(int fd, void* buffer, size_t size) override {
     std::lock_guard<std::mutex> guard(lock_);
+    if (record_reads) calls.push_back("read " + std::to_string(fd) + " " + std::to_string(size));
     if (reads.empty()) return -EAGAIN;
     long r = reads.front();
     reads.pop_front();
@@ -106,6 +110,24 @@ class ScriptedDvb : public dvb::DvbSystem {
     auto value = [&] { return std::to_string(reinterpret_cast<uintptr_t>(arg)); };
     switch (request) {
       case FE_SET_VOLTAGE: return Call(f + "FE_SET_VOLTAGE " + value(), "FE_SET_VOLTAGE");
+      case FE_SET_TONE: return Call(f + "FE_SET_TONE " + value(), "FE_SET_TONE");
+      case FE_DISEQC_SEND_BURST:
+        return Call(f + "FE_DISEQC_SEND_BURST " + value(), "FE_DISEQC_SEND_BURST");
+      case FE_DISEQC_SEND_MASTER_CMD: {
+        auto* cmd = static_cast<dvb_diseqc_master_cmd*>(arg);
+        std::string line = f + "FE_DISEQC_SEND_MASTER_CMD";
+        char hex[8];
+        for (int i = 0; i < cmd->msg_len; ++i) {
+          std::snprintf(hex, sizeof hex, " %02X", cmd->msg[i]);
+          line += hex;
+        }
+        return Call(line, "FE_DISEQC_SEND_MASTER_CMD");
+      }
+      case FE_READ_SNR: {
+        int r = Call(f + "FE_READ_SNR", "FE_READ_SNR");
+        if (r == 0) *static_cast<uint16_t*>(arg) = snr;
+        return r;
+      }
       case DMX_SET_BUFFER_SIZE:
         return Call(f + "DMX_SET_BUFFER_SIZE " + value(), "DMX_SET_BUFFER_SIZE");
       case DMX_STOP: return Call(f + "DMX_STOP", "DMX_STOP");
@@ -183,6 +205,6 @@ class ScriptedDvb : public dvb::DvbSystem {
   std::map<int, std::string> paths_;
 };
 
-}  // namespace zv::dvbfe::test
+}  // namespace zv::dvb::test
 
-#endif  // ZARVELON_TESTS_DVBFRONTEND_SCRIPTED_DVB_H_
+#endif  // ZARVELON_TESTS_DVBKERNEL_SCRIPTED_DVB_H_
