@@ -391,7 +391,7 @@ int RunHost(const HostOptions& options) {
     Say("zarvelon-host: settings %s\n", settings_path + ": " + settings_error);
     return kExitUsage;
   }
-  if (had_settings) ApplySettings(settings_text, ctx);
+  if (had_settings) ApplySettingsFile(settings_path, settings_text, ctx, stderr);
   std::string loaded = FormatSettings(*ctx);
 
   std::string error;

@@ -1,10 +1,10 @@
 #include "host/host_settings.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 
-#include "base/settings_reader.h"
 #include "platform/bounded_text.h"
 
 namespace zv::host {
@@ -35,14 +35,31 @@ int* LnbField(LNBInput* input, size_t index) {
 }
 
 bool ParseInt(std::string_view text, int* value) {
-  std::string s(text);
-  if (s.empty()) return false;
-  errno = 0;
-  char* end = nullptr;
-  long v = std::strtol(s.c_str(), &end, 10);
-  if (errno != 0 || *end != '\0' || v < -2147483647L - 1 || v > 2147483647L) return false;
+  long long v = 0;
+  if (!ParseSettingsInteger(text, -2147483647LL - 1, 2147483647LL, &v)) return false;
   *value = static_cast<int>(v);
   return true;
+}
+
+// A whole number too large for a field still reads as one.
+bool Digits(std::string_view text) {
+  if (!text.empty() && (text.front() == '-' || text.front() == '+')) text.remove_prefix(1);
+  return !text.empty() && text.find_first_not_of("0123456789") == std::string_view::npos;
+}
+
+constexpr size_t kLnbKeyCount = sizeof(kLnbKeys) / sizeof(kLnbKeys[0]);
+
+// Which of the host's sections a (lower-cased) name is: 0 for none, -1 for
+// an LNB input out of range, 1..ZV_LNB_INPUTS for [lnbN], 100 for another.
+constexpr int kOtherSection = 100;
+int SectionKind(const std::string& section) {
+  if (section == "site" || section == "stream" || section == "positioner") return kOtherSection;
+  if (section.size() > 3 && section.compare(0, 3, "lnb") == 0) {
+    int n = 0;
+    if (!ParseInt(section.substr(3), &n)) return 0;
+    return n >= 1 && n <= ZV_LNB_INPUTS ? n : -1;
+  }
+  return 0;
 }
 
 int* Field(HostContext* ctx, const std::string& section, const std::string& key) {
@@ -56,10 +73,10 @@ int* Field(HostContext* ctx, const std::string& section, const std::string& key)
     if (key == "delay") return &ctx->nPositionerDelay;
     if (key == "usals") return &ctx->fUSALS;
     if (key == "usals_position") return &ctx->nUSALSOrbitalPosition;
-  } else if (section.size() > 3 && section.compare(0, 3, "lnb") == 0) {
-    int n = 0;
-    if (!ParseInt(section.substr(3), &n) || n < 1 || n > ZV_LNB_INPUTS) return nullptr;
-    for (size_t i = 0; i < sizeof(kLnbKeys) / sizeof(kLnbKeys[0]); ++i) {
+  } else {
+    int n = SectionKind(section);
+    if (n < 1 || n > ZV_LNB_INPUTS) return nullptr;
+    for (size_t i = 0; i < kLnbKeyCount; ++i) {
       if (key == kLnbKeys[i]) return LnbField(&ctx->aLNBInputs[n - 1], i);
     }
   }
@@ -85,16 +102,57 @@ void ApplyDefaultSettings(HostContext* ctx) {
   ctx->nPositionerDelay = 10;
 }
 
-void ApplySettings(std::string_view text, HostContext* ctx) {
+void ApplySettings(std::string_view text, HostContext* ctx,
+                   std::vector<SettingsProblem>* problems) {
+  std::vector<SettingsProblem> found;
   SettingsText parsed = SettingsText::Parse(text);
   for (const SettingsSection& section : parsed.sections()) {
     std::string name = LowerAscii(section.name);
+    // A bad header is already a problem of its own; the keys under it are
+    // not taken for another section's.
+    if (section.line > 0 && section.name.empty()) continue;
+    int kind = SectionKind(name);
+    if (section.line > 0 && kind <= 0) {
+      found.push_back({section.line, kind < 0 ? "no such LNB input [" + section.name +
+                                                    "] (they are [lnb1] to [lnb" +
+                                                    std::to_string(ZV_LNB_INPUTS) + "])"
+                                              : "unknown section [" + section.name + "]"});
+      continue;
+    }
     for (const SettingsKey& key : section.keys) {
+      if (section.line == 0) {
+        found.push_back({key.line, "\"" + key.name + "\" is outside any section"});
+        continue;
+      }
       int* field = Field(ctx, name, key.name);
+      if (field == nullptr) {
+        found.push_back({key.line, "unknown key \"" + key.name + "\" in [" + section.name + "]"});
+        continue;
+      }
+      std::string_view value = StripInlineComment(key.value);
       int v = 0;
-      if (field != nullptr && ParseInt(StripInlineComment(key.value), &v)) *field = v;
+      if (ParseInt(value, &v)) {
+        *field = v;
+      } else {
+        found.push_back({key.line, key.name + ": \"" + std::string(value) + "\" is " +
+                                       (Digits(value) ? "out of range" : "not a whole number")});
+      }
     }
   }
+  if (problems == nullptr) return;
+  found.insert(found.end(), parsed.problems().begin(), parsed.problems().end());
+  std::stable_sort(found.begin(), found.end(),
+                   [](const SettingsProblem& a, const SettingsProblem& b) { return a.line < b.line; });
+  *problems = std::move(found);
+}
+
+void ApplySettingsFile(const std::string& path, std::string_view text, HostContext* ctx,
+                       std::FILE* report) {
+  std::vector<SettingsProblem> problems;
+  ApplySettings(text, ctx, &problems);
+  for (const SettingsProblem& p : problems)
+    std::fprintf(report, "zarvelon-host: settings %s: %s\n", path.c_str(), p.Text().c_str());
+  if (!problems.empty()) std::fflush(report);
 }
 
 std::string FormatSettings(const HostContext& ctx) {
@@ -113,7 +171,7 @@ std::string FormatSettings(const HostContext& ctx) {
     zv::FormatText(header, sizeof header, "[lnb%d]\r\n", n + 1);
     out += header;
     LNBInput input = ctx.aLNBInputs[n];
-    for (size_t i = 0; i < sizeof(kLnbKeys) / sizeof(kLnbKeys[0]); ++i) {
+    for (size_t i = 0; i < kLnbKeyCount; ++i) {
       AppendLine(&out, kLnbKeys[i], *LnbField(&input, i));
     }
   }

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -232,6 +233,22 @@ TEST_F(HostEndToEnd, SettingsThatCannotBeReadWholeStopTheHost) {
 #else
   RemoveDirectoryA(folder.c_str());
 #endif
+}
+
+// A settings file with a mistyped key or section still runs the host; each
+// such line is said on stderr with the file and line number.
+TEST_F(HostEndToEnd, MistypedSettingsAreReportedAndTheHostRunsOn) {
+  const std::string base = "e2e_typo_" + std::to_string(std::random_device{}());
+  ASSERT_TRUE(plat::ReplaceFileAtomically(
+      (base + ".ini").c_str(), "[site]\r\nlatitude=51500\r\nlatitud=1\r\n[postioner]\r\ndelay=3\r\n"));
+  HostRun run = RunHost(base, "--plugin Zarvelon_TestSource --quiet -- packets=500 end=exit rate=0",
+                        false);
+  EXPECT_EQ(run.code, 0) << run.err;
+  const std::string file = "zarvelon-host: settings " + base + ".ini: ";
+  EXPECT_NE(run.err.find(file + "line 3: unknown key \"latitud\" in [site]\n"), std::string::npos)
+      << run.err;
+  EXPECT_NE(run.err.find(file + "line 4: unknown section [postioner]\n"), std::string::npos)
+      << run.err;
 }
 
 #ifndef _WIN32
