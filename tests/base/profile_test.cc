@@ -1,6 +1,7 @@
 #include "base/profile.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -14,25 +15,14 @@
 
 #include "platform/platform.h"
 #include "tests/host/end_to_end.h"
-#include "tests/platform/temp_folder.h"
+#include "tests/base/profile_folder.h"
 
 namespace zv::profile {
 namespace {
 
-class ProfileTest : public ::testing::Test {
+class ProfileTest : public ::testing::Test, public test::ProfileFolder {
  protected:
   void TearDown() override { plat::ClearFaults(); }
-  std::string Put(const std::string& contents, const std::string& name = "t.ini") {
-    std::string path = folder_.Path(name);
-    EXPECT_TRUE(plat::ReplaceFileAtomically(path.c_str(), contents));
-    return path;
-  }
-  std::string Bytes(const std::string& path) {
-    std::string contents;
-    EXPECT_TRUE(plat::ReadWholeFile(path.c_str(), &contents));
-    return contents;
-  }
-  plat::TempFolder folder_;
 };
 
 // Every kind of line a hand-edited or foreign file may hold.
@@ -135,7 +125,7 @@ TEST_F(ProfileTest, ReadStringCutsToBufferSize) {
   EXPECT_EQ(ReadString(path.c_str(), "s", "v", &untouched, 0), 0);
   EXPECT_EQ(untouched, 'X');
   char out[8];
-  EXPECT_EQ(ReadString(folder_.Path("missing.ini").c_str(), "s", "v", out, 8), 0);
+  EXPECT_EQ(ReadString(Path("missing.ini").c_str(), "s", "v", out, 8), 0);
   EXPECT_STREQ(out, "");
 }
 
@@ -172,7 +162,7 @@ TEST_F(ProfileTest, WritesPlaceKeysAndSections) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    std::string path = folder_.Path("w.ini");
+    std::string path = Path("w.ini");
     plat::DeleteFile(path.c_str());
     if (c.before != nullptr) Put(c.before, "w.ini");
     ASSERT_TRUE(WriteString(path.c_str(), c.section, c.key, c.value));
@@ -212,7 +202,7 @@ TEST_F(ProfileTest, RefusesNamesThatCannotBeReadBack) {
 }
 
 TEST_F(ProfileTest, SetGetRemoveInMemoryThenSaveOnce) {
-  std::string path = folder_.Path("m.ini");
+  std::string path = Path("m.ini");
   ProfileFile file = ProfileFile::Load(path);
   EXPECT_FALSE(file.Exists());
   for (int k = 1; k <= 300; ++k) {
@@ -243,7 +233,7 @@ TEST_F(ProfileTest, RemoveTakesEveryDuplicateOfTheFirstSection) {
 }
 
 TEST_F(ProfileTest, LongValuesRoundTrip) {
-  std::string path = folder_.Path("long.ini");
+  std::string path = Path("long.ini");
   std::string value(70000, 'v');
   value[0] = 'a';
   value.back() = 'z';
@@ -264,7 +254,7 @@ TEST_F(ProfileTest, FailedWritesKeepTheOldFile) {
     plat::InjectFault(fault, 1);
     EXPECT_FALSE(WriteString(path.c_str(), "A", "a", "2"));
     EXPECT_EQ(Bytes(path), before);
-    EXPECT_EQ(folder_.Names(), std::vector<std::string>{"t.ini"});
+    EXPECT_EQ(Names(), std::vector<std::string>{"t.ini"});
   }
   // A file that is there but cannot be read is never replaced.
   std::string path = Put(before);
@@ -304,7 +294,7 @@ TEST_F(ProfileTest, EveryValueWrittenReadsBackAsWritten) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.value);
-    std::string path = folder_.Path("q.ini");
+    std::string path = Path("q.ini");
     ASSERT_TRUE(WriteString(path.c_str(), "A", "k", c.value));
     EXPECT_EQ(Bytes(path), std::string("[A]\r\n") + c.line + "\r\n");
     char out[64];
@@ -370,7 +360,7 @@ TEST_F(ProfileTest, AFileLargerThanTheLimitIsRefusedAndKept) {
   std::string at_limit = "[A]\r\nk=1\r\n";
   at_limit += std::string(kMaxProfileFileBytes - at_limit.size(), ';');
   EXPECT_EQ(ProfileFile::Load(Put(at_limit, "limit.ini")).Get("A", "k"), "1");
-  EXPECT_EQ(ProfileFile::Load(folder_.Path("missing.ini")).Error(), "");
+  EXPECT_EQ(ProfileFile::Load(Path("missing.ini")).Error(), "");
 }
 
 unsigned long OwnProcessId() {
@@ -381,14 +371,19 @@ unsigned long OwnProcessId() {
 #endif
 }
 
+// The parent's scratch folder, handed to the child in the environment.
+constexpr char kKilledSaveVariable[] = "ZV_PROFILE_KILLED_SAVE_FOLDER";
+
 std::string KilledSaveFolder() {
-  return (std::filesystem::temp_directory_path() / "zv_profile_killed_save").string();
+  const char* folder = std::getenv(kKilledSaveVariable);
+  return folder != nullptr ? folder : "";
 }
 
 std::string KilledSaveTarget() { return KilledSaveFolder() + plat::kPathSeparator + "0192.ini"; }
 
 // Run by the test below in a child process, which dies inside the save.
 TEST(ProfileChild, DISABLED_SaveKilledBeforeItsRename) {
+  ASSERT_FALSE(KilledSaveFolder().empty()) << "run by the test below only";
   ProfileFile file = ProfileFile::Load(KilledSaveTarget());
   ASSERT_TRUE(file.Exists());
   file.Set("SATTYPE", "2", "Killed");
@@ -398,9 +393,13 @@ TEST(ProfileChild, DISABLED_SaveKilledBeforeItsRename) {
 }
 
 TEST_F(ProfileTest, ASaveKilledBeforeItsRenameLeavesATemporaryFileTheNextSaveRemoves) {
-  const std::string folder = KilledSaveFolder();
-  std::filesystem::remove_all(folder);
+  const std::string folder = Path("killed");
   std::filesystem::create_directories(folder);
+#ifdef _WIN32
+  ASSERT_EQ(_putenv_s(kKilledSaveVariable, folder.c_str()), 0);
+#else
+  ASSERT_EQ(setenv(kKilledSaveVariable, folder.c_str(), 1), 0);
+#endif
   const std::string target = KilledSaveTarget();
   ASSERT_TRUE(plat::ReplaceFileAtomically(target.c_str(), "[SATTYPE]\r\n1=0192\r\n2=Before\r\n"));
 
@@ -410,8 +409,8 @@ TEST_F(ProfileTest, ASaveKilledBeforeItsRenameLeavesATemporaryFileTheNextSaveRem
   std::string command = "\"" + std::string(self, static_cast<size_t>(n)) +
                         "\" --gtest_filter=ProfileChild.DISABLED_SaveKilledBeforeItsRename"
                         " --gtest_also_run_disabled_tests";
-  int code = e2e::RunCommand(command, folder_.Path("child.out"), folder_.Path("child.err"));
-  ASSERT_EQ(code, plat::kDiedBeforeRenameExitCode) << e2e::Slurp(folder_.Path("child.out"));
+  int code = e2e::RunCommand(command, Path("child.out"), Path("child.err"));
+  ASSERT_EQ(code, plat::kDiedBeforeRenameExitCode) << e2e::Slurp(Path("child.out"));
 
   auto names = [&folder] {
     std::vector<std::string> all;
@@ -442,7 +441,6 @@ TEST_F(ProfileTest, ASaveKilledBeforeItsRenameLeavesATemporaryFileTheNextSaveRem
   std::vector<std::string> want = {"0192.ini", live, "0192.ini.tmpx", "1192.ini.tmp1-0"};
   std::sort(want.begin(), want.end());
   EXPECT_EQ(names(), want);
-  std::filesystem::remove_all(folder);
 }
 
 }  // namespace

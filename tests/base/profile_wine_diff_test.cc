@@ -12,7 +12,7 @@
 
 #include "base/profile.h"
 #include "platform/platform.h"
-#include "tests/platform/temp_folder.h"
+#include "tests/base/profile_folder.h"
 
 namespace zv::profile {
 namespace {
@@ -155,11 +155,7 @@ std::vector<Sequence> Sequences() {
   };
 }
 
-std::string Bytes(const std::string& path) {
-  std::string contents;
-  plat::ReadWholeFile(path.c_str(), &contents);
-  return contents;
-}
+using test::ProfileFolder;
 
 std::string_view Trimmed(std::string_view text) {
   size_t begin = text.find_first_not_of(" \t\r");
@@ -196,17 +192,19 @@ std::string AsWineRewritesIt(const std::string& bytes) {
 }
 
 TEST(ProfileWineDiffTest, EngineMatchesTheSystem) {
-  plat::TempFolder folder;
+  ProfileFolder folder;
   std::vector<Sequence> sequences = Sequences();
   for (size_t i = 0; i < sequences.size(); ++i) {
     const Sequence& s = sequences[i];
     SCOPED_TRACE(s.name);
     // Each sequence on fresh names: the system caches what it parsed.
-    const std::string ours = folder.Path("ours" + std::to_string(i) + ".ini");
-    const std::string theirs = folder.Path("theirs" + std::to_string(i) + ".ini");
+    const std::string ours_name = "ours" + std::to_string(i) + ".ini";
+    const std::string theirs_name = "theirs" + std::to_string(i) + ".ini";
+    const std::string ours = folder.Path(ours_name), theirs = folder.Path(theirs_name);
     if (s.before != nullptr) {
-      ASSERT_TRUE(plat::ReplaceFileAtomically(ours.c_str(), s.before));
-      ASSERT_TRUE(plat::ReplaceFileAtomically(theirs.c_str(), s.before));
+      folder.Put(s.before, ours_name);
+      folder.Put(s.before, theirs_name);
+      ASSERT_FALSE(::testing::Test::HasFailure()) << "the files are not there to compare";
     }
     for (const Op& op : s.ops) {
       SCOPED_TRACE(std::string(op.section) + "/" + op.key);
@@ -228,15 +226,15 @@ TEST(ProfileWineDiffTest, EngineMatchesTheSystem) {
         bool wa = WriteString(ours.c_str(), op.section, op.key, op.value);
         bool wb = ::WritePrivateProfileStringA(op.section, op.key, op.value, theirs.c_str()) != 0;
         EXPECT_EQ(wa, wb);
-        std::string mine = Bytes(ours);
+        std::string mine = folder.Bytes(ours);
         if (op.ours != nullptr) {
           EXPECT_EQ(mine, op.ours);
-          EXPECT_NE(Bytes(theirs), op.ours) << "the system now agrees: drop the difference";
+          EXPECT_NE(folder.Bytes(theirs), op.ours) << "the system now agrees: drop the difference";
         } else if (s.wine_rewrites_lines) {
-          EXPECT_EQ(AsWineRewritesIt(mine), Bytes(theirs));
-          EXPECT_EQ(AsWineRewritesIt(Bytes(theirs)), Bytes(theirs));
+          EXPECT_EQ(AsWineRewritesIt(mine), folder.Bytes(theirs));
+          EXPECT_EQ(AsWineRewritesIt(folder.Bytes(theirs)), folder.Bytes(theirs));
         } else {
-          EXPECT_EQ(mine, Bytes(theirs));
+          EXPECT_EQ(mine, folder.Bytes(theirs));
         }
       }
     }

@@ -7,7 +7,6 @@
 #include <filesystem>
 #include <fstream>
 #include <mutex>
-#include <random>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,6 +15,7 @@
 
 #include "sourcehelper/import/import_session.h"
 #include "base/profile.h"
+#include "tests/platform/temp_folder.h"
 
 namespace zv::imp::test {
 
@@ -106,25 +106,13 @@ inline std::string SdxLine(const SdxFields& f) {
       .str();
 }
 
-class TempFolder {
+// The test's scratch folder with a Satellites folder in it.
+class TempFolder : public plat::TempFolder {
  public:
-  TempFolder() {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    // Unique per run: builds of several trees may run their tests at once.
-    std::string name = std::string("zv_import_") + info->test_suite_name() + "_" + info->name() +
-                       "_" + std::to_string(std::random_device{}());
-    for (char& c : name) {
-      if (c == '/') c = '_';
-    }
-    root_ = std::filesystem::temp_directory_path() / name;
-    std::filesystem::remove_all(root_);
+  TempFolder() : plat::TempFolder("zv_import_"), root_(root()) {
     std::filesystem::create_directories(root_ / "Satellites");
   }
-  ~TempFolder() {
-    std::error_code ignored;
-    std::filesystem::remove_all(root_, ignored);
-  }
-  std::string Path(const std::string& name = "") const { return (root_ / name).string(); }
+  std::string Path(const std::string& name = "") const { return plat::TempFolder::Path(name); }
   // The Satellites folder with its trailing separator, as the writer takes it.
   std::string Satellites() const { return (root_ / "Satellites" / "").string(); }
   std::string SatellitePath(const std::string& name) const {
@@ -144,18 +132,10 @@ class TempFolder {
   }
   // A satellite file's lines without their CR LF; empty when it is absent.
   std::vector<std::string> SatelliteLines(const std::string& name) const {
-    std::ifstream in(root_ / "Satellites" / name, std::ios::binary);
-    std::vector<std::string> lines;
-    std::string line;
-    while (std::getline(in, line)) {
-      if (!line.empty() && line.back() == '\r') line.pop_back();
-      lines.push_back(line);
-    }
-    return lines;
+    return FileLines((std::filesystem::path("Satellites") / name).string());
   }
   std::string SatelliteBytes(const std::string& name) const {
-    std::ifstream in(root_ / "Satellites" / name, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
+    return ReadBytes((std::filesystem::path("Satellites") / name).string());
   }
   std::string Key(const std::string& name, const char* section, const char* key) const {
     return profile::ProfileFile::Load(SatellitePath(name)).Get(section, key, 255);
@@ -170,7 +150,7 @@ class TempFolder {
   }
 
  private:
-  std::filesystem::path root_;
+  const std::filesystem::path& root_;
 };
 
 }  // namespace zv::imp::test

@@ -13,11 +13,11 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
-#include <random>
 #include <string>
 
 #include "sourcehelper/import/import_dialogs.h"
 #include "tests/import/import_smoke.h"
+#include "tests/platform/temp_folder.h"
 #include "ui/qt/qt_entry.h"
 #include "zarvelon/sourcehelper.h"
 
@@ -78,8 +78,8 @@ TEST(ImportQtSmokeTest, DialogsShowTheirWholeTexts) {
   auto host = std::make_unique<HostContext>();
   std::memset(host.get(), 0, sizeof(HostContext));
   SourceHelper_Init(host.get());
-  const std::filesystem::path root = std::filesystem::temp_directory_path() /
-                                     ("zv_import_qt_" + std::to_string(std::random_device{}()));
+  plat::TempFolder scratch("zv_import_qt_");
+  const std::filesystem::path& root = scratch.root();
   std::filesystem::create_directories(root / "empty");
   std::filesystem::create_directories(root / "Satellites");
   SmokeRun run;
@@ -100,8 +100,6 @@ TEST(ImportQtSmokeTest, DialogsShowTheirWholeTexts) {
 
   EXPECT_STREQ(host->szSDXFolder, run.empty_folder.c_str());  // "Start" stored it
   EXPECT_TRUE(std::filesystem::is_empty(root / "Satellites"));
-  std::error_code ignored;
-  std::filesystem::remove_all(root, ignored);
   SourceHelper_Init(nullptr);
 }
 

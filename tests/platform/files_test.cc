@@ -1,5 +1,7 @@
 #include <algorithm>
+#include <filesystem>
 #include <string>
+#include <vector>
 
 #ifdef _WIN32
 #include <windows.h>
@@ -34,6 +36,23 @@ class FilesTest : public ::testing::Test {
   }
   TempFolder folder_;
 };
+
+// Scratch folders of one test, as of two runs of it side by side, are
+// different folders, each gone with its owner.
+TEST(TempFolderTest, EachIsANewFolderRemovedWithItsOwner) {
+  std::filesystem::path gone;
+  {
+    TempFolder a, b;
+    EXPECT_NE(a.root(), b.root());
+    a.WriteLines("x.ini", {"[A]", "k=1"});
+    EXPECT_EQ(a.ReadBytes("x.ini"), "[A]\r\nk=1\r\n");
+    EXPECT_EQ(a.FileLines("x.ini"), (std::vector<std::string>{"[A]", "k=1"}));
+    EXPECT_FALSE(b.Exists("x.ini"));
+    EXPECT_EQ(b.ReadBytes("x.ini"), "");
+    gone = a.root();
+  }
+  EXPECT_FALSE(std::filesystem::exists(gone));
+}
 
 TEST_F(FilesTest, WriteThenReadBackByteForByte) {
   std::string bytes;

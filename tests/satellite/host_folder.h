@@ -1,21 +1,20 @@
 // What the helper's tests set up again and again: a zeroed HostContext
 // attached to the helper with every satellite slot free (AttachedHost), and
-// a folder of its own per test for the satellite files (ScratchFolder);
+// a folder of its own per test, unique per run, for the satellite files
+// (ScratchFolder);
 // HostFolderTest is a test fixture holding both.
 #ifndef ZARVELON_TESTS_SATELLITE_HOST_FOLDER_H_
 #define ZARVELON_TESTS_SATELLITE_HOST_FOLDER_H_
 
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <memory>
-#include <random>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "base/profile.h"
+#include "tests/platform/temp_folder.h"
 #include "zarvelon/records.h"
 #include "zarvelon/sourcehelper.h"
 
@@ -43,38 +42,15 @@ class AttachedHost {
   std::unique_ptr<HostContext> host_;
 };
 
-// A new, empty folder under the system's temporary one, named after the
-// running test, removed with everything in it at the end.
-class ScratchFolder {
+// The per-test scratch folder with the satellite files' helpers.
+class ScratchFolder : public plat::TempFolder {
  public:
-  explicit ScratchFolder(const std::string& prefix) {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    std::string name = prefix + info->test_suite_name() + "_" + info->name() + "_" +
-                       std::to_string(std::random_device{}());
-    for (char& c : name) {
-      if (c == '/') c = '_';  // parameterised tests
-    }
-    root_ = std::filesystem::temp_directory_path() / name;
-    std::filesystem::remove_all(root_);
-    std::filesystem::create_directories(root_);
-    folder_ = (root_ / "").string();
-  }
-  ~ScratchFolder() {
-    std::error_code ignored;
-    std::filesystem::remove_all(root_, ignored);
-  }
-  ScratchFolder(const ScratchFolder&) = delete;
-  ScratchFolder& operator=(const ScratchFolder&) = delete;
+  explicit ScratchFolder(const std::string& prefix)
+      : TempFolder(prefix), folder_((root() / "").string()) {}
 
-  const std::filesystem::path& root() const { return root_; }
   // With the trailing separator, as the helper takes a folder.
   const std::string& folder() const { return folder_; }
 
-  // A file of the lines given, CR LF line ends.
-  void WriteFile(const std::string& name, const std::vector<std::string>& lines) const {
-    std::ofstream out(root_ / name, std::ios::binary);
-    for (const std::string& line : lines) out << line << "\r\n";
-  }
   // A satellite file with DVB mux lines only (no [DVB] section without them).
   void WriteSatellite(const std::string& name, const std::string& code, const std::string& title,
                       const std::vector<std::string>& dvb = {}) const {
@@ -86,20 +62,8 @@ class ScratchFolder {
         lines.push_back(std::to_string(k + 1) + "=" + dvb[k]);
       }
     }
-    WriteFile(name, lines);
+    WriteLines(name, lines);
   }
-  // The file's lines, without their CR LF.
-  std::vector<std::string> FileLines(const std::string& name) const {
-    std::ifstream in(root_ / name, std::ios::binary);
-    std::vector<std::string> lines;
-    std::string line;
-    while (std::getline(in, line)) {
-      if (!line.empty() && line.back() == '\r') line.pop_back();
-      lines.push_back(line);
-    }
-    return lines;
-  }
-  bool FileExists(const std::string& name) const { return std::filesystem::exists(root_ / name); }
   std::string ReadKey(const std::string& name, const char* section, const char* key) const {
     return profile::ProfileFile::Load(folder_ + name).Get(section, key, 255);
   }
@@ -108,7 +72,6 @@ class ScratchFolder {
   }
 
  private:
-  std::filesystem::path root_;
   std::string folder_;
 };
 

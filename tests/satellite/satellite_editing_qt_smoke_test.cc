@@ -13,7 +13,6 @@
 #include <filesystem>
 #include <map>
 #include <memory>
-#include <random>
 #include <string>
 #include <utility>
 #include <vector>
@@ -21,6 +20,7 @@
 #include "platform/bounded_text.h"
 #include "sourcehelper/satellite/satellite_editing.h"
 #include "sourcehelper/satellite/satellite_table.h"
+#include "tests/platform/temp_folder.h"
 #include "tests/satellite/editing_smoke.h"
 #include "ui/qt/qt_entry.h"
 #include "zarvelon/sourcehelper.h"
@@ -93,9 +93,8 @@ TEST(EditingQtSmokeTest, DialogsShowTheirWholeLabels) {
   std::unique_ptr<HostContext> host = test::HostWithOneSatellite();
   ASSERT_NE(host, nullptr);
 
-  const std::filesystem::path root = std::filesystem::temp_directory_path() /
-                                     ("zv_editing_qt_" + std::to_string(std::random_device{}()));
-  std::filesystem::create_directories(root);
+  plat::TempFolder scratch("zv_editing_qt_");
+  const std::filesystem::path& root = scratch.root();
   Opened run;
   run.host = host.get();
   run.folder = (root / "").string();
@@ -116,8 +115,6 @@ TEST(EditingQtSmokeTest, DialogsShowTheirWholeLabels) {
   EXPECT_STREQ(host->aSatellites[0].szName, "Astra 1KR");
   EXPECT_EQ(host->aSatellites[0].nMuxes, 1);
   EXPECT_TRUE(std::filesystem::is_empty(root));
-  std::error_code ignored;
-  std::filesystem::remove_all(root, ignored);
   SourceHelper_ResetFirstTimeFlag();
   SourceHelper_Init(nullptr);
 }

@@ -122,7 +122,7 @@ TEST_F(Editing, AddSatelliteWhenTheTableIsFull) {
   ExpectMessage(backend().Messages()[0],
                 "Out of room for satellites - please tell support@zarvelon.dev you saw this",
                 Icon::kError);
-  EXPECT_FALSE(FileExists("3000.ini"));
+  EXPECT_FALSE(Exists("3000.ini"));
   EXPECT_TRUE(ListLog().empty());
 }
 
@@ -210,11 +210,11 @@ TEST_F(Editing, DeleteSatellite) {
   EXPECT_EQ(question.default_button, 1);
   EXPECT_EQ(question.answer, Answer::kNo);
   EXPECT_EQ(host().nSatellites, 3);
-  EXPECT_TRUE(FileExists("0192.ini"));
+  EXPECT_TRUE(Exists("0192.ini"));
 
   backend().QueueAnswer(Answer::kYes);
   RunStandIn([](ScriptedDialog& d, StandIn&) { d.Click(kSatelliteDelete); });
-  EXPECT_FALSE(FileExists("0192.ini"));
+  EXPECT_FALSE(Exists("0192.ini"));
   ASSERT_EQ(host().nSatellites, 2);
   EXPECT_STREQ(host().aSatellites[0].szName, "Astra 2");
   EXPECT_STREQ(host().aSatellites[1].szName, "Hot Bird");

@@ -28,7 +28,7 @@ TEST_F(Files, PositionCodesAndSkippedFiles) {
   WriteSatellite("beyond.ini", "3601", "Beyond the circle");
   WriteSatellite("negative.ini", "-5", "Negative");
   WriteSatellite("nul.ini", "0130", std::string("\0hidden", 7));  // empty as read
-  WriteFile("notes.txt", {"[SATTYPE]", "1=0100", "2=Not an ini"});
+  WriteLines("notes.txt", {"[SATTYPE]", "1=0100", "2=Not an ini"});
   Load();
 
   ASSERT_EQ(host().nSatellites, 4);
@@ -90,7 +90,7 @@ TEST_F(Files, EastToWestOrder) {
 }
 
 TEST_F(Files, MuxesOfTheLoadingDialog) {
-  WriteFile("0192.ini",
+  WriteLines("0192.ini",
             {"[SATTYPE]", "1=0192", "2=Astra", "[DVB]", "0=3", "1=12515000,h,22000000,56,Kilo",
              "2=10744,V,22000,34", "3=11778,r,27500,89", "[ADV]", "0=2", "1=11000,H,27500,-1,8,S2",
              "2=10700,V,30000,2,2,8psk", "[DSS]", "0=1", "1=12224,L,20000,00,Dss"});
@@ -134,10 +134,10 @@ TEST_F(Files, MuxesOfTheLoadingDialog) {
 }
 
 TEST_F(Files, BadCountsAndMissingLines) {
-  WriteFile("0192.ini", {"[SATTYPE]", "1=0192", "2=Counts", "[DVB]", "0=4", "1=11000,H,27500,34",
+  WriteLines("0192.ini", {"[SATTYPE]", "1=0192", "2=Counts", "[DVB]", "0=4", "1=11000,H,27500,34",
                          "3=12000,V,27500,12", "[ADV]", "0=many"});
   // A count far beyond its lines is not believed: no huge allocation.
-  WriteFile("0130.ini",
+  WriteLines("0130.ini",
             {"[SATTYPE]", "1=0130", "2=Huge", "[DVB]", "0=2000000000", "1=11000,H,27500,34"});
   Load("DVB", true);
   const SatelliteEntry& counts = host().aSatellites[FindByName("Counts")];
@@ -260,7 +260,7 @@ TEST_F(Files, CountersPerSection) {
 }
 
 TEST_F(Files, RoundTripKeepsWhatWasLoaded) {
-  WriteFile("0192.ini", {"[SATTYPE]", "1=0192", "2=Astra", "[ZARVELON]", "LOF=10600", "DISEQC=3",
+  WriteLines("0192.ini", {"[SATTYPE]", "1=0192", "2=Astra", "[ZARVELON]", "LOF=10600", "DISEQC=3",
                          "[DVB]", "0=3", "1=12515,H,22000,56,Kilo", "2=10744,V,22000,34,A,B",
                          "3=11778000,r,27500000,12", "[ADV]", "0=1", "1=11000,H,27500,-1,8,S2"});
   Load("DVB", true);
@@ -285,7 +285,7 @@ TEST_F(Files, RoundTripKeepsWhatWasLoaded) {
 }
 
 TEST_F(Files, ZeroLofIsNotWrittenBack) {
-  WriteFile("0192.ini", {"[SATTYPE]", "1=0192", "2=Astra", "[ZARVELON]", "LOF=zero", "DISEQC=4"});
+  WriteLines("0192.ini", {"[SATTYPE]", "1=0192", "2=Astra", "[ZARVELON]", "LOF=zero", "DISEQC=4"});
   Load();
   SatelliteEntry& e = host().aSatellites[0];
   EXPECT_EQ(e.nLOF, 0);
@@ -336,7 +336,7 @@ TEST_F(Files, StaleKeysAboveTheNewCountAreRemoved) {
 // A section the table never read is left as it is, and a mux added to it
 // goes after the file's own lines instead of over them.
 TEST_F(Files, SectionsNotLoadedKeepTheirLines) {
-  WriteFile("0192.ini", {"[SATTYPE]", "1=0192", "2=Astra", "[DVB]", "0=1", "1=10700,H,22000,12,d",
+  WriteLines("0192.ini", {"[SATTYPE]", "1=0192", "2=Astra", "[DVB]", "0=1", "1=10700,H,22000,12,d",
                          "[ADV]", "0=2", "1=11000,H,27500,-1,8,S2", "2=11100,V,27500,2,2,P8"});
   Load("DVB", false);
   SatelliteEntry& e = host().aSatellites[0];
@@ -363,7 +363,7 @@ TEST_F(Files, SectionsNotLoadedKeepTheirLines) {
 }
 
 TEST_F(Files, DssSaveUsesItsOwnFormat) {
-  WriteFile("1010.ini",
+  WriteLines("1010.ini",
             {"[SATTYPE]", "1=1010", "2=DirecTV", "[DSS]", "0=1", "1=12224,L,20000,34,One"});
   Load("DSS");
   SatelliteEntry& e = host().aSatellites[0];
@@ -415,8 +415,8 @@ TEST_F(Files, RemoveSatelliteDeletesItsFileAndCloses) {
   WriteSatellite("0130.ini", "0130", "C");
   Load();
   RemoveSatellite(host(), folder(), 1);
-  EXPECT_FALSE(FileExists("0192.ini"));
-  EXPECT_TRUE(FileExists("0282.ini"));
+  EXPECT_FALSE(Exists("0192.ini"));
+  EXPECT_TRUE(Exists("0282.ini"));
   ASSERT_EQ(host().nSatellites, 2);
   EXPECT_STREQ(host().aSatellites[0].szName, "A");
   EXPECT_STREQ(host().aSatellites[1].szName, "C");

@@ -38,7 +38,7 @@ TEST_F(TuneTest, ButtonsThatNeedASelection) {
 }
 
 TEST_F(TuneTest, RowsKeepTheirOwnMuxesWhenHiddenMuxesSitBetween) {
-  WriteFile("0192.ini", {"[SATTYPE]", "1=0192", "2=Astra 1", "[DVB]", "1=10714,H,22000,34,A",
+  WriteLines("0192.ini", {"[SATTYPE]", "1=0192", "2=Astra 1", "[DVB]", "1=10714,H,22000,34,A",
                          "2=12000,V,27500,34,C", "3=12600,V,27500,34,E", "0=3", "[ADV]",
                          "1=11000,V,27500,2,8,B", "2=12500,H,30000,0,2,D", "0=2"});
   Run(TuneLayout::kAdvanced, [&](ScriptedDialog& d) { d.Close(); });

@@ -84,7 +84,7 @@ class TuneQtSmokeTest : public test::HostFolderTest {
   }
 
   void WriteAstra() {
-    WriteFile("0192.ini",
+    WriteLines("0192.ini",
               {"[SATTYPE]", "1=0192", "2=Astra 1", "[DVB]", "1=10744,H,22000,56,First mux",
                "2=11778,V,27500,00,Second", "3=12603,L,22000,56,Third", "0=3", "[DSS]",
                "1=12224,R,20000,00,D1", "2=12253,L,20000,00,D2", "0=2", "[ADV]",

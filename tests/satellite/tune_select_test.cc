@@ -85,7 +85,7 @@ TEST_F(TuneTest, MuxRecomputesTheLnbValuesOfTheSelectedInput) {
 }
 
 TEST_F(TuneTest, AdvancedMuxSetsModulationAndCodeRate) {
-  WriteFile("0192.ini",
+  WriteLines("0192.ini",
             {"[SATTYPE]", "1=0192", "2=Astra 1", "[DVB]", "1=10714,H,22000,34,Plain", "0=1",
              "[ADV]", "1=11000,V,27500,-1,8,S2 auto", "2=11500,V,27500,1,2,Psk", "0=2"});
   Run(TuneLayout::kAdvanced, [&](ScriptedDialog& d) {
@@ -107,7 +107,7 @@ TEST_F(TuneTest, AdvancedMuxSetsModulationAndCodeRate) {
 }
 
 TEST_F(TuneTest, DvbsDialogHidesAdvancedMuxesOfATableTheAdvancedDialogLoaded) {
-  WriteFile("0192.ini", {"[SATTYPE]", "1=0192", "2=Astra 1", "[DVB]", "1=10714,H,22000,34,A",
+  WriteLines("0192.ini", {"[SATTYPE]", "1=0192", "2=Astra 1", "[DVB]", "1=10714,H,22000,34,A",
                          "2=12000,V,27500,34,C", "0=2", "[ADV]", "1=11000,V,27500,2,8,B",
                          "2=12500,H,30000,0,2,D", "0=2"});
   Run(TuneLayout::kAdvanced, [&](ScriptedDialog& d) {
@@ -160,7 +160,7 @@ TEST_F(TuneTest, NoneMakesTheLnbFieldEditableWithAZeroReadyToBeTypedOver) {
 
 TEST_F(TuneTest, SatelliteRemembersItsLnbFrequencyAndInput) {
   WriteSatellite("0192.ini", "0192", "Astra 1", {"11778,V,27500,00,"});
-  WriteFile("0130.ini", {"[SATTYPE]", "1=0130", "2=Hotbird", "[ZARVELON]", "LOF=zero", "DISEQC=9",
+  WriteLines("0130.ini", {"[SATTYPE]", "1=0130", "2=Hotbird", "[ZARVELON]", "LOF=zero", "DISEQC=9",
                          "[DVB]", "1=11034,V,27500,34,", "0=1"});
   UniversalLnb(1);
   Run(TuneLayout::kDvbs, [&](ScriptedDialog& d) {
@@ -186,7 +186,7 @@ TEST_F(TuneTest, SatelliteRemembersItsLnbFrequencyAndInput) {
 }
 
 TEST_F(TuneTest, RestoringNoneMakesTheManualControlsEditable) {
-  WriteFile("0192.ini", {"[SATTYPE]", "1=0192", "2=Astra 1", "[ZARVELON]", "LOF=9750", "DISEQC=0"});
+  WriteLines("0192.ini", {"[SATTYPE]", "1=0192", "2=Astra 1", "[ZARVELON]", "LOF=9750", "DISEQC=0"});
   src().nDiSEqCInput = 1;
   Run(TuneLayout::kDvbs, [&](ScriptedDialog& d) {
     EXPECT_FALSE(d.Enabled(kLnbFrequency));
@@ -336,7 +336,7 @@ TEST_F(TuneTest, InputSetupResultRecomputesWithAutomaticChoice) {
 }
 
 TEST_F(TuneTest, EachLayoutLoadsTheMuxesOfItsOwnSection) {
-  WriteFile("0192.ini",
+  WriteLines("0192.ini",
             {"[SATTYPE]", "1=0192", "2=Astra 1", "[DVB]", "1=10714,H,22000,34,Dvb", "0=1", "[DSS]",
              "1=12224,R,20000,00,Dss", "0=1", "[ADV]", "1=11000,V,27500,2,8,Adv", "0=1"});
   struct Case {

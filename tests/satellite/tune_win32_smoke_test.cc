@@ -35,7 +35,7 @@ using namespace zv::ui::win32test;
 class TuneWin32SmokeTest : public test::HostFolderTest {
  protected:
   TuneWin32SmokeTest() : HostFolderTest("zv_tune_w32_") {
-    WriteFile("0192.ini",
+    WriteLines("0192.ini",
               {"[SATTYPE]", "1=0192", "2=Astra 1", "[DVB]", "1=10744,H,22000,56,First mux",
                "2=11778,V,27500,00,Second", "3=12603,L,22000,56,Third", "0=3", "[ADV]",
                "1=11000,V,27500,2,8,S2 mux", "0=1"});

@@ -144,7 +144,7 @@ TEST_F(DVBTListTest, FailedSaveLeavesTheOldFile) {
     EXPECT_FALSE(SaveDVBTMuxes(host(), folder()));
     EXPECT_EQ(ReadBytes("DVBT.lst"), bytes);
   }
-  EXPECT_TRUE(Logged("SourceHelper: cannot write " + PathOf("DVBT.lst").string() + "\n"));
+  EXPECT_TRUE(Logged("SourceHelper: cannot write " + Path("DVBT.lst") + "\n"));
   EXPECT_TRUE(SaveDVBTMuxes(host(), folder()));
   EXPECT_EQ(ReadBytes("DVBT.lst"), "474000\t2\t0\tA\r\n482000\t2\t0\tB\r\n");
 }

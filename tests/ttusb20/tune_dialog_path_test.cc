@@ -20,6 +20,7 @@
 #include "sourcehelper/positioner/positioner_dialog.h"
 #include "sourcehelper/satellite/tune_controls.h"
 #include "tests/core/host_record.h"
+#include "tests/platform/temp_folder.h"
 #include "tests/ttusb20/recording_receiver.h"
 #include "ui/scripted/scripted_backend.h"
 #include "zarvelon/plugin.h"
@@ -56,9 +57,7 @@ std::string BesideExecutable(const char* name) { return plat::ModuleFolder(nullp
 class TuneDialogPathTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    root_ = fs::temp_directory_path() / (std::string("zv_usb_tune_") + info->name());
-    fs::remove_all(root_);
+    root_ = scratch_.root();
     fs::create_directories(root_ / "Satellites");
     fs::copy_file(BesideExecutable(ZV_HOST_STAND_IN), root_ / ZV_HOST_STAND_IN);
     exe_ = plat::LoadModule((root_ / ZV_HOST_STAND_IN).string().c_str());
@@ -106,9 +105,7 @@ class TuneDialogPathTest : public ::testing::Test {
     plat::SetSleepHook(nullptr, nullptr);
     plat::SetMessageBoxHook(nullptr, nullptr);
     SourceHelper_ResetFirstTimeFlag();  // releases the mux arrays
-    if (exe_ != nullptr) plat::FreeModule(exe_);
-    std::error_code ignored;
-    fs::remove_all(root_, ignored);
+    if (exe_ != nullptr) plat::FreeModule(exe_);  // before the folder goes
   }
 
   SourceContext& ctx() { return record_.source(); }
@@ -183,6 +180,7 @@ class TuneDialogPathTest : public ::testing::Test {
   zv::test::HostRecord record_;
   ui::ScriptedBackend backend_;
   std::shared_ptr<Script> script_ = std::make_shared<Script>();
+  plat::TempFolder scratch_{"zv_usb_tune_"};
   fs::path root_;
   HMODULE exe_ = nullptr;
   Lines debug_;

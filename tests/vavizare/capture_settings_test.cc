@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <string>
 
+#include "tests/platform/temp_folder.h"
+
 namespace zv::avc {
 namespace {
 
@@ -30,16 +32,12 @@ TEST(CaptureSettingsTest, ASettingsFileThatIsNoRegularFileIsAnError) {
 #ifdef _WIN32
   const std::string path = "NUL";
 #else
-  const std::string path =
-      (std::filesystem::temp_directory_path() / "zv_capture_settings_zero.ini").string();
-  std::filesystem::remove(path);
+  plat::TempFolder folder("zv_capture_");
+  const std::string path = folder.Path("zero.ini");
   std::filesystem::create_symlink("/dev/zero", path);
 #endif
   SettingsResult r = LoadCaptureSettings(path);
   EXPECT_EQ(r.error, "not a regular file");
-#ifndef _WIN32
-  std::filesystem::remove(path);
-#endif
 }
 
 TEST(CaptureSettingsTest, ReadsTheCaptureSection) {
