@@ -4,7 +4,6 @@
 #include <fcntl.h>
 #include <ifaddrs.h>
 #include <net/if.h>
-#include <netdb.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
@@ -14,53 +13,23 @@
 #include <cstring>
 
 #include "platform/platform.h"
+#include "platform/socket_common.h"
 
 namespace zv::plat {
+namespace net {
+
+bool SocketsReady() { return true; }
+std::string SystemErrorText(int code) { return std::strerror(code); }
+
+}  // namespace net
+
 namespace {
 
-std::string ErrorText(int code) {
-  switch (code) {
-    case EADDRINUSE:
-      return "the port is in use";
-    case ECONNREFUSED:
-      return "the connection was refused";
-    case ETIMEDOUT:
-      return "the connection timed out";
-    case ENETUNREACH:
-    case EHOSTUNREACH:
-      return "the host cannot be reached";
-    case EADDRNOTAVAIL:
-      return "the address is not one of this computer's";
-    case EACCES:
-      return "permission denied";
-    default:
-      return std::strerror(code);
-  }
-}
+using net::Fail;
+using net::IPv4Endpoint;
+using net::SetOption;
 
-void Fail(std::string* error, const std::string& what, int code) {
-  if (error != nullptr) *error = what + ": " + ErrorText(code);
-}
-
-sockaddr_in IPv4Endpoint(uint32_t address, int port) {
-  sockaddr_in endpoint{};
-  endpoint.sin_family = AF_INET;
-  endpoint.sin_addr.s_addr = htonl(address);
-  endpoint.sin_port = htons(static_cast<uint16_t>(port));
-  return endpoint;
-}
-
-int NewSocket(int type) {
-  int fd = ::socket(AF_INET, type | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-  return fd;
-}
-
-ip_mreq Membership(const UdpReceiveOptions& options) {
-  ip_mreq request{};
-  request.imr_multiaddr.s_addr = htonl(options.group);
-  request.imr_interface.s_addr = htonl(options.interface_address);
-  return request;
-}
+int NewSocket(int type) { return ::socket(AF_INET, type | SOCK_NONBLOCK | SOCK_CLOEXEC, 0); }
 
 }  // namespace
 
@@ -78,47 +47,6 @@ std::vector<std::string> LocalIPv4Addresses() {
   return addresses;
 }
 
-bool OwnHostNameIPv4(std::vector<std::string>* addresses) {
-  addresses->clear();
-  char name[256] = {};
-  if (gethostname(name, sizeof name - 1) != 0 || name[0] == '\0') return false;
-  addrinfo hints{};
-  hints.ai_family = AF_INET;
-  hints.ai_socktype = SOCK_DGRAM;  // one entry per address, not one per socket type
-  addrinfo* list = nullptr;
-  if (getaddrinfo(name, nullptr, &hints, &list) != 0) return false;
-  for (addrinfo* entry = list; entry != nullptr; entry = entry->ai_next) {
-    if (entry->ai_family != AF_INET) continue;
-    const auto* address = reinterpret_cast<const sockaddr_in*>(entry->ai_addr);
-    addresses->push_back(FormatIPv4(ntohl(address->sin_addr.s_addr)));
-  }
-  freeaddrinfo(list);
-  return true;
-}
-
-bool ResolveIPv4(const char* name, uint32_t* address, std::string* error) {
-  if (name == nullptr || *name == '\0') {
-    if (error != nullptr) *error = "no address given";
-    return false;
-  }
-  if (ParseIPv4(name, address)) return true;
-  if (!PlausibleHostName(name)) {
-    if (error != nullptr) *error = std::string("\"") + name + "\" does not resolve";
-    return false;
-  }
-  addrinfo hints{};
-  hints.ai_family = AF_INET;
-  addrinfo* list = nullptr;
-  int rc = getaddrinfo(name, nullptr, &hints, &list);
-  if (rc != 0 || list == nullptr) {
-    if (error != nullptr) *error = std::string("\"") + name + "\" does not resolve";
-    return false;
-  }
-  *address = ntohl(reinterpret_cast<const sockaddr_in*>(list->ai_addr)->sin_addr.s_addr);
-  freeaddrinfo(list);
-  return true;
-}
-
 SocketHandle OpenUdpReceiver(const UdpReceiveOptions& options, std::string* error) {
   int fd = NewSocket(SOCK_DGRAM);
   if (fd < 0) {
@@ -126,12 +54,8 @@ SocketHandle OpenUdpReceiver(const UdpReceiveOptions& options, std::string* erro
     return kNoSocket;
   }
   const bool multicast = options.group != 0;
-  int on = 1;
-  if (multicast) setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
-  if (options.receive_buffer > 0) {
-    int size = options.receive_buffer;
-    setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &size, sizeof size);
-  }
+  if (multicast) SetOption(fd, SOL_SOCKET, SO_REUSEADDR, 1);
+  net::SetReceiveBuffer(fd, options);
   // A multicast receiver binds the group, so it gets that group's datagrams
   // only and not those of others sharing the port.
   uint32_t bind_address = multicast ? options.group : options.interface_address;
@@ -141,31 +65,11 @@ SocketHandle OpenUdpReceiver(const UdpReceiveOptions& options, std::string* erro
     ::close(fd);
     return kNoSocket;
   }
-  if (multicast) {
-    ip_mreq request = Membership(options);
-    if (setsockopt(fd, IPPROTO_IP, IP_ADD_MEMBERSHIP, &request, sizeof request) != 0) {
-      Fail(error, "cannot join group " + FormatIPv4(options.group), errno);
-      ::close(fd);
-      return kNoSocket;
-    }
+  if (!net::JoinGroup(fd, options, error)) {
+    ::close(fd);
+    return kNoSocket;
   }
   return fd;
-}
-
-void CloseUdpReceiver(SocketHandle socket, const UdpReceiveOptions& options) {
-  if (socket == kNoSocket) return;
-  if (options.group != 0) {
-    ip_mreq request = Membership(options);
-    setsockopt(static_cast<int>(socket), IPPROTO_IP, IP_DROP_MEMBERSHIP, &request, sizeof request);
-  }
-  CloseSocket(socket);
-}
-
-int ReceiveBufferSize(SocketHandle socket) {
-  int size = 0;
-  socklen_t length = sizeof size;
-  if (getsockopt(static_cast<int>(socket), SOL_SOCKET, SO_RCVBUF, &size, &length) != 0) return 0;
-  return size;
 }
 
 SocketHandle ConnectTcp(const char* host, int port, unsigned timeout_ms, const volatile int* stop,
@@ -207,16 +111,14 @@ SocketHandle ConnectTcp(const char* host, int port, unsigned timeout_ms, const v
       }
     }
     int code = 0;
-    socklen_t length = sizeof code;
-    getsockopt(fd, SOL_SOCKET, SO_ERROR, &code, &length);
+    net::GetOption(fd, SOL_SOCKET, SO_ERROR, &code);
     if (code != 0) {
       Fail(error, "cannot connect to " + peer, code);
       ::close(fd);
       return kNoSocket;
     }
   }
-  int on = 1;
-  setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+  SetOption(fd, IPPROTO_TCP, TCP_NODELAY, 1);
   return fd;
 }
 
@@ -226,8 +128,7 @@ SocketHandle ListenTcp(uint32_t address, int port, std::string* error) {
     Fail(error, "cannot create a socket", errno);
     return kNoSocket;
   }
-  int on = 1;
-  setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+  SetOption(fd, SOL_SOCKET, SO_REUSEADDR, 1);
   sockaddr_in endpoint = IPv4Endpoint(address, port);
   if (::bind(fd, reinterpret_cast<sockaddr*>(&endpoint), sizeof endpoint) != 0 ||
       ::listen(fd, 4) != 0) {
@@ -250,22 +151,8 @@ SocketHandle OpenUdpSender(uint32_t multicast_interface, std::string* error) {
     Fail(error, "cannot create a socket", errno);
     return kNoSocket;
   }
-  in_addr out{};
-  out.s_addr = htonl(multicast_interface);
-  setsockopt(fd, IPPROTO_IP, IP_MULTICAST_IF, &out, sizeof out);
-  unsigned char ttl = 1, loop = 1;
-  setsockopt(fd, IPPROTO_IP, IP_MULTICAST_TTL, &ttl, sizeof ttl);
-  setsockopt(fd, IPPROTO_IP, IP_MULTICAST_LOOP, &loop, sizeof loop);
+  net::SetMulticastSending(fd, multicast_interface);
   return fd;
-}
-
-int BoundPort(SocketHandle socket) {
-  sockaddr_in endpoint{};
-  socklen_t length = sizeof endpoint;
-  if (getsockname(static_cast<int>(socket), reinterpret_cast<sockaddr*>(&endpoint), &length) != 0) {
-    return 0;
-  }
-  return ntohs(endpoint.sin_port);
 }
 
 int WaitReadable(SocketHandle socket, unsigned timeout_ms) {

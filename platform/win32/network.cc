@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "platform/socket_common.h"
 
 #ifndef SIO_UDP_CONNRESET
 #define SIO_UDP_CONNRESET _WSAIOW(IOC_VENDOR, 12)
@@ -18,6 +19,11 @@
 
 namespace zv::plat {
 namespace {
+
+using net::Fail;
+using net::IPv4Endpoint;
+using net::Native;
+using net::SetOption;
 
 bool StartWinsock() {
   static std::once_flag once;
@@ -27,40 +33,6 @@ bool StartWinsock() {
     started = ::WSAStartup(MAKEWORD(2, 2), &data) == 0;
   });
   return started;
-}
-
-std::string ErrorText(int code) {
-  switch (code) {
-    case WSAEADDRINUSE:
-      return "the port is in use";
-    case WSAECONNREFUSED:
-      return "the connection was refused";
-    case WSAETIMEDOUT:
-      return "the connection timed out";
-    case WSAENETUNREACH:
-    case WSAEHOSTUNREACH:
-      return "the host cannot be reached";
-    case WSAEADDRNOTAVAIL:
-      return "the address is not one of this computer's";
-    case WSAEACCES:
-      return "permission denied";
-    default:
-      return "Winsock error " + std::to_string(code);
-  }
-}
-
-void Fail(std::string* error, const std::string& what, int code) {
-  if (error != nullptr) *error = what + ": " + ErrorText(code);
-}
-
-SOCKET AsSocket(SocketHandle socket) { return static_cast<SOCKET>(socket); }
-
-sockaddr_in IPv4Endpoint(uint32_t address, int port) {
-  sockaddr_in endpoint{};
-  endpoint.sin_family = AF_INET;
-  endpoint.sin_addr.s_addr = htonl(address);
-  endpoint.sin_port = htons(static_cast<u_short>(port));
-  return endpoint;
 }
 
 SOCKET NewSocket(int type, std::string* error) {
@@ -79,14 +51,14 @@ SOCKET NewSocket(int type, std::string* error) {
   return s;
 }
 
-ip_mreq Membership(const UdpReceiveOptions& options) {
-  ip_mreq request{};
-  request.imr_multiaddr.s_addr = htonl(options.group);
-  request.imr_interface.s_addr = htonl(options.interface_address);
-  return request;
-}
-
 }  // namespace
+
+namespace net {
+
+bool SocketsReady() { return StartWinsock(); }
+std::string SystemErrorText(int code) { return "Winsock error " + std::to_string(code); }
+
+}  // namespace net
 
 // From the adapter list (no name lookup, so no DNS wait and no stale
 // hosts-file entry).
@@ -119,67 +91,19 @@ std::vector<std::string> LocalIPv4Addresses() {
   return addresses;
 }
 
-bool OwnHostNameIPv4(std::vector<std::string>* addresses) {
-  addresses->clear();
-  if (!StartWinsock()) return false;
-  char name[256] = {};
-  if (::gethostname(name, sizeof name - 1) != 0 || name[0] == '\0') return false;
-  addrinfo hints{};
-  hints.ai_family = AF_INET;
-  hints.ai_socktype = SOCK_DGRAM;  // one entry per address, not one per socket type
-  addrinfo* list = nullptr;
-  if (::getaddrinfo(name, nullptr, &hints, &list) != 0) return false;
-  for (addrinfo* entry = list; entry != nullptr; entry = entry->ai_next) {
-    if (entry->ai_family != AF_INET) continue;
-    const auto* address = reinterpret_cast<const sockaddr_in*>(entry->ai_addr);
-    addresses->push_back(FormatIPv4(ntohl(address->sin_addr.s_addr)));
-  }
-  ::freeaddrinfo(list);
-  return true;
-}
-
-bool ResolveIPv4(const char* name, uint32_t* address, std::string* error) {
-  if (name == nullptr || *name == '\0') {
-    if (error != nullptr) *error = "no address given";
-    return false;
-  }
-  if (ParseIPv4(name, address)) return true;
-  if (!PlausibleHostName(name)) {
-    if (error != nullptr) *error = std::string("\"") + name + "\" does not resolve";
-    return false;
-  }
-  addrinfo hints{};
-  hints.ai_family = AF_INET;
-  addrinfo* list = nullptr;
-  if (!StartWinsock() || ::getaddrinfo(name, nullptr, &hints, &list) != 0 || list == nullptr) {
-    if (error != nullptr) *error = std::string("\"") + name + "\" does not resolve";
-    return false;
-  }
-  *address = ntohl(reinterpret_cast<const sockaddr_in*>(list->ai_addr)->sin_addr.s_addr);
-  ::freeaddrinfo(list);
-  return true;
-}
-
 SocketHandle OpenUdpReceiver(const UdpReceiveOptions& options, std::string* error) {
   SOCKET s = NewSocket(SOCK_DGRAM, error);
   if (s == INVALID_SOCKET) return kNoSocket;
   const bool multicast = options.group != 0;
-  BOOL on = TRUE;
-  if (multicast) {
-    ::setsockopt(s, SOL_SOCKET, SO_REUSEADDR, reinterpret_cast<const char*>(&on), sizeof on);
-  } else {
-    // A unicast port is ours alone: without this another program's
-    // SO_REUSEADDR could take it over.
-    ::setsockopt(s, SOL_SOCKET, SO_EXCLUSIVEADDRUSE, reinterpret_cast<const char*>(&on), sizeof on);
-  }
+  const BOOL on = TRUE;
+  // A unicast port is ours alone: without SO_EXCLUSIVEADDRUSE another
+  // program's SO_REUSEADDR could take it over.
+  SetOption(s, SOL_SOCKET, multicast ? SO_REUSEADDR : SO_EXCLUSIVEADDRUSE, on);
   // A datagram's ICMP "port unreachable" must not end the receive loop.
   BOOL off = FALSE;
   DWORD returned = 0;
   ::WSAIoctl(s, SIO_UDP_CONNRESET, &off, sizeof off, nullptr, 0, &returned, nullptr, nullptr);
-  if (options.receive_buffer > 0) {
-    int size = options.receive_buffer;
-    ::setsockopt(s, SOL_SOCKET, SO_RCVBUF, reinterpret_cast<const char*>(&size), sizeof size);
-  }
+  net::SetReceiveBuffer(s, options);
   // Windows cannot bind a multicast address: the receiver binds any address.
   sockaddr_in endpoint = IPv4Endpoint(multicast ? 0 : options.interface_address, options.port);
   if (::bind(s, reinterpret_cast<sockaddr*>(&endpoint), sizeof endpoint) != 0) {
@@ -187,36 +111,11 @@ SocketHandle OpenUdpReceiver(const UdpReceiveOptions& options, std::string* erro
     ::closesocket(s);
     return kNoSocket;
   }
-  if (multicast) {
-    ip_mreq request = Membership(options);
-    if (::setsockopt(s, IPPROTO_IP, IP_ADD_MEMBERSHIP, reinterpret_cast<const char*>(&request),
-                     sizeof request) != 0) {
-      Fail(error, "cannot join group " + FormatIPv4(options.group), ::WSAGetLastError());
-      ::closesocket(s);
-      return kNoSocket;
-    }
+  if (!net::JoinGroup(s, options, error)) {
+    ::closesocket(s);
+    return kNoSocket;
   }
   return static_cast<SocketHandle>(s);
-}
-
-void CloseUdpReceiver(SocketHandle socket, const UdpReceiveOptions& options) {
-  if (socket == kNoSocket) return;
-  if (options.group != 0) {
-    ip_mreq request = Membership(options);
-    ::setsockopt(AsSocket(socket), IPPROTO_IP, IP_DROP_MEMBERSHIP,
-                 reinterpret_cast<const char*>(&request), sizeof request);
-  }
-  CloseSocket(socket);
-}
-
-int ReceiveBufferSize(SocketHandle socket) {
-  int size = 0;
-  int length = sizeof size;
-  if (::getsockopt(AsSocket(socket), SOL_SOCKET, SO_RCVBUF, reinterpret_cast<char*>(&size),
-                   &length) != 0) {
-    return 0;
-  }
-  return size;
 }
 
 SocketHandle ConnectTcp(const char* host, int port, unsigned timeout_ms, const volatile int* stop,
@@ -254,8 +153,7 @@ SocketHandle ConnectTcp(const char* host, int port, unsigned timeout_ms, const v
       int rc = ::select(0, nullptr, &writable, &failed, &wait);
       if (rc > 0) {
         int so_error = 0;
-        int length = sizeof so_error;
-        ::getsockopt(s, SOL_SOCKET, SO_ERROR, reinterpret_cast<char*>(&so_error), &length);
+        net::GetOption(s, SOL_SOCKET, SO_ERROR, &so_error);
         if (FD_ISSET(s, &failed) || so_error != 0) {
           Fail(error, "cannot connect to " + peer, so_error != 0 ? so_error : WSAECONNREFUSED);
           ::closesocket(s);
@@ -275,8 +173,7 @@ SocketHandle ConnectTcp(const char* host, int port, unsigned timeout_ms, const v
       }
     }
   }
-  BOOL on = TRUE;
-  ::setsockopt(s, IPPROTO_TCP, TCP_NODELAY, reinterpret_cast<const char*>(&on), sizeof on);
+  SetOption(s, IPPROTO_TCP, TCP_NODELAY, TRUE);
   return static_cast<SocketHandle>(s);
 }
 
@@ -295,7 +192,7 @@ SocketHandle ListenTcp(uint32_t address, int port, std::string* error) {
 
 SocketHandle AcceptTcp(SocketHandle listener, unsigned timeout_ms) {
   if (WaitReadable(listener, timeout_ms) != 1) return kNoSocket;
-  SOCKET s = ::accept(AsSocket(listener), nullptr, nullptr);
+  SOCKET s = ::accept(Native(listener), nullptr, nullptr);
   if (s == INVALID_SOCKET) return kNoSocket;
   u_long non_blocking = 1;
   ::ioctlsocket(s, FIONBIO, &non_blocking);
@@ -305,28 +202,14 @@ SocketHandle AcceptTcp(SocketHandle listener, unsigned timeout_ms) {
 SocketHandle OpenUdpSender(uint32_t multicast_interface, std::string* error) {
   SOCKET s = NewSocket(SOCK_DGRAM, error);
   if (s == INVALID_SOCKET) return kNoSocket;
-  in_addr out{};
-  out.s_addr = htonl(multicast_interface);
-  ::setsockopt(s, IPPROTO_IP, IP_MULTICAST_IF, reinterpret_cast<const char*>(&out), sizeof out);
-  DWORD ttl = 1, loop = 1;
-  ::setsockopt(s, IPPROTO_IP, IP_MULTICAST_TTL, reinterpret_cast<const char*>(&ttl), sizeof ttl);
-  ::setsockopt(s, IPPROTO_IP, IP_MULTICAST_LOOP, reinterpret_cast<const char*>(&loop), sizeof loop);
+  net::SetMulticastSending(s, multicast_interface);
   return static_cast<SocketHandle>(s);
-}
-
-int BoundPort(SocketHandle socket) {
-  sockaddr_in endpoint{};
-  int length = sizeof endpoint;
-  if (::getsockname(AsSocket(socket), reinterpret_cast<sockaddr*>(&endpoint), &length) != 0) {
-    return 0;
-  }
-  return ntohs(endpoint.sin_port);
 }
 
 int WaitReadable(SocketHandle socket, unsigned timeout_ms) {
   fd_set readable;
   FD_ZERO(&readable);
-  FD_SET(AsSocket(socket), &readable);
+  FD_SET(Native(socket), &readable);
   timeval wait{static_cast<long>(timeout_ms / 1000), static_cast<long>(timeout_ms % 1000) * 1000};
   int rc = ::select(0, &readable, nullptr, nullptr, &wait);
   if (rc > 0) return 1;
@@ -336,7 +219,7 @@ int WaitReadable(SocketHandle socket, unsigned timeout_ms) {
 int SocketReceive(SocketHandle socket, void* buffer, int size, uint32_t* from) {
   sockaddr_in sender{};
   int length = sizeof sender;
-  int n = ::recvfrom(AsSocket(socket), static_cast<char*>(buffer), size, 0,
+  int n = ::recvfrom(Native(socket), static_cast<char*>(buffer), size, 0,
                      from != nullptr ? reinterpret_cast<sockaddr*>(&sender) : nullptr,
                      from != nullptr ? &length : nullptr);
   if (n >= 0) {
@@ -348,8 +231,7 @@ int SocketReceive(SocketHandle socket, void* buffer, int size, uint32_t* from) {
     // A stream's reset is a failure; a datagram socket's is an ICMP echo of
     // an earlier send and carries nothing.
     int type = 0;
-    int length = sizeof type;
-    ::getsockopt(AsSocket(socket), SOL_SOCKET, SO_TYPE, reinterpret_cast<char*>(&type), &length);
+    net::GetOption(Native(socket), SOL_SOCKET, SO_TYPE, &type);
     if (code == WSAECONNRESET && type == SOCK_STREAM) return kReceiveFailed;
     return kReceiveNothing;
   }
@@ -359,7 +241,7 @@ int SocketReceive(SocketHandle socket, void* buffer, int size, uint32_t* from) {
 bool SendDatagram(SocketHandle socket, uint32_t address, int port, const void* data, int size) {
   sockaddr_in endpoint = IPv4Endpoint(address, port);
   for (;;) {
-    int n = ::sendto(AsSocket(socket), static_cast<const char*>(data), size, 0,
+    int n = ::sendto(Native(socket), static_cast<const char*>(data), size, 0,
                      reinterpret_cast<sockaddr*>(&endpoint), sizeof endpoint);
     if (n == size) return true;
     int code = ::WSAGetLastError();
@@ -374,7 +256,7 @@ bool SendDatagram(SocketHandle socket, uint32_t address, int port, const void* d
 bool SendAll(SocketHandle socket, const void* data, int size) {
   const char* p = static_cast<const char*>(data);
   while (size > 0) {
-    int n = ::send(AsSocket(socket), p, size, 0);
+    int n = ::send(Native(socket), p, size, 0);
     if (n > 0) {
       p += n;
       size -= n;
@@ -383,7 +265,7 @@ bool SendAll(SocketHandle socket, const void* data, int size) {
     if (n < 0 && ::WSAGetLastError() == WSAEWOULDBLOCK) {
       fd_set writable;
       FD_ZERO(&writable);
-      FD_SET(AsSocket(socket), &writable);
+      FD_SET(Native(socket), &writable);
       timeval wait{0, 50000};
       ::select(0, nullptr, &writable, nullptr, &wait);
       continue;
@@ -394,7 +276,7 @@ bool SendAll(SocketHandle socket, const void* data, int size) {
 }
 
 void CloseSocket(SocketHandle socket) {
-  if (socket != kNoSocket) ::closesocket(AsSocket(socket));
+  if (socket != kNoSocket) ::closesocket(Native(socket));
 }
 
 }  // namespace zv::plat

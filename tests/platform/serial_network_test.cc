@@ -263,5 +263,24 @@ TEST(NetworkTest, LoopbackDatagramsAndAStreamBothWays) {
   EXPECT_NE(error.find("refused"), std::string::npos) << error;
 }
 
+// The buffer asked for is the one the system is asked for: a large one ends
+// larger than a small one (the system rounds and caps both).
+TEST(NetworkTest, AReceiverGetsTheBufferItAsksFor) {
+  int sizes[2] = {};
+  const int asked[2] = {4096, 1 << 20};
+  for (int i = 0; i < 2; ++i) {
+    UdpReceiveOptions options;
+    options.interface_address = 0x7F000001;
+    options.receive_buffer = asked[i];
+    std::string error;
+    SocketHandle receiver = OpenUdpReceiver(options, &error);
+    ASSERT_NE(receiver, kNoSocket) << error;
+    sizes[i] = ReceiveBufferSize(receiver);
+    CloseUdpReceiver(receiver, options);
+  }
+  EXPECT_GE(sizes[0], 4096);
+  EXPECT_GT(sizes[1], sizes[0]);
+}
+
 }  // namespace
 }  // namespace zv::plat

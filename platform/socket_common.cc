@@ -1,0 +1,158 @@
+// The socket code that is the same on every platform; see socket_common.h.
+#include "platform/socket_common.h"
+
+#ifdef _WIN32
+#include <winsock2.h>
+#include <ws2tcpip.h>
+#else
+#include <arpa/inet.h>
+#include <errno.h>
+#include <netdb.h>
+#include <unistd.h>
+#endif
+
+#include <vector>
+
+namespace zv::plat {
+namespace net {
+namespace {
+
+#ifdef _WIN32
+constexpr int kAddressInUse = WSAEADDRINUSE, kRefused = WSAECONNREFUSED,
+              kTimedOut = WSAETIMEDOUT, kNetworkUnreachable = WSAENETUNREACH,
+              kHostUnreachable = WSAEHOSTUNREACH, kAddressNotAvailable = WSAEADDRNOTAVAIL,
+              kAccess = WSAEACCES;
+#else
+constexpr int kAddressInUse = EADDRINUSE, kRefused = ECONNREFUSED, kTimedOut = ETIMEDOUT,
+              kNetworkUnreachable = ENETUNREACH, kHostUnreachable = EHOSTUNREACH,
+              kAddressNotAvailable = EADDRNOTAVAIL, kAccess = EACCES;
+#endif
+
+std::string ErrorText(int code) {
+  if (code == kAddressInUse) return "the port is in use";
+  if (code == kRefused) return "the connection was refused";
+  if (code == kTimedOut) return "the connection timed out";
+  if (code == kNetworkUnreachable || code == kHostUnreachable) return "the host cannot be reached";
+  if (code == kAddressNotAvailable) return "the address is not one of this computer's";
+  if (code == kAccess) return "permission denied";
+  return SystemErrorText(code);
+}
+
+ip_mreq Membership(const UdpReceiveOptions& options) {
+  ip_mreq request{};
+  request.imr_multiaddr.s_addr = htonl(options.group);
+  request.imr_interface.s_addr = htonl(options.interface_address);
+  return request;
+}
+
+std::string DoesNotResolve(const char* name) {
+  return std::string("\"") + name + "\" does not resolve";
+}
+
+}  // namespace
+
+void Fail(std::string* error, const std::string& what, int code) {
+  if (error != nullptr) *error = what + ": " + ErrorText(code);
+}
+
+sockaddr_in IPv4Endpoint(uint32_t address, int port) {
+  sockaddr_in endpoint{};
+  endpoint.sin_family = AF_INET;
+  endpoint.sin_addr.s_addr = htonl(address);
+  endpoint.sin_port = htons(static_cast<uint16_t>(port));
+  return endpoint;
+}
+
+void SetReceiveBuffer(NativeSocket socket, const UdpReceiveOptions& options) {
+  if (options.receive_buffer > 0) SetOption(socket, SOL_SOCKET, SO_RCVBUF, options.receive_buffer);
+}
+
+bool JoinGroup(NativeSocket socket, const UdpReceiveOptions& options, std::string* error) {
+  if (options.group == 0) return true;
+  if (SetOption(socket, IPPROTO_IP, IP_ADD_MEMBERSHIP, Membership(options))) return true;
+#ifdef _WIN32
+  Fail(error, "cannot join group " + FormatIPv4(options.group), ::WSAGetLastError());
+#else
+  Fail(error, "cannot join group " + FormatIPv4(options.group), errno);
+#endif
+  return false;
+}
+
+void SetMulticastSending(NativeSocket socket, uint32_t multicast_interface) {
+  in_addr out{};
+  out.s_addr = htonl(multicast_interface);
+  SetOption(socket, IPPROTO_IP, IP_MULTICAST_IF, out);
+  // An int is what Winsock takes, and Linux takes it as well as a byte.
+  const int ttl = 1, loop = 1;
+  SetOption(socket, IPPROTO_IP, IP_MULTICAST_TTL, ttl);
+  SetOption(socket, IPPROTO_IP, IP_MULTICAST_LOOP, loop);
+}
+
+}  // namespace net
+
+bool OwnHostNameIPv4(std::vector<std::string>* addresses) {
+  addresses->clear();
+  if (!net::SocketsReady()) return false;
+  char name[256] = {};
+  if (::gethostname(name, sizeof name - 1) != 0 || name[0] == '\0') return false;
+  addrinfo hints{};
+  hints.ai_family = AF_INET;
+  hints.ai_socktype = SOCK_DGRAM;  // one entry per address, not one per socket type
+  addrinfo* list = nullptr;
+  if (::getaddrinfo(name, nullptr, &hints, &list) != 0) return false;
+  for (addrinfo* entry = list; entry != nullptr; entry = entry->ai_next) {
+    if (entry->ai_family != AF_INET) continue;
+    const auto* address = reinterpret_cast<const sockaddr_in*>(entry->ai_addr);
+    addresses->push_back(FormatIPv4(ntohl(address->sin_addr.s_addr)));
+  }
+  ::freeaddrinfo(list);
+  return true;
+}
+
+bool ResolveIPv4(const char* name, uint32_t* address, std::string* error) {
+  if (name == nullptr || *name == '\0') {
+    if (error != nullptr) *error = "no address given";
+    return false;
+  }
+  if (ParseIPv4(name, address)) return true;
+  // Only a name that could be one is looked up: what a user typed never
+  // reaches the resolver as anything else.
+  if (!PlausibleHostName(name)) {
+    if (error != nullptr) *error = net::DoesNotResolve(name);
+    return false;
+  }
+  addrinfo hints{};
+  hints.ai_family = AF_INET;
+  addrinfo* list = nullptr;
+  if (!net::SocketsReady() || ::getaddrinfo(name, nullptr, &hints, &list) != 0 || list == nullptr) {
+    if (error != nullptr) *error = net::DoesNotResolve(name);
+    return false;
+  }
+  *address = ntohl(reinterpret_cast<const sockaddr_in*>(list->ai_addr)->sin_addr.s_addr);
+  ::freeaddrinfo(list);
+  return true;
+}
+
+void CloseUdpReceiver(SocketHandle socket, const UdpReceiveOptions& options) {
+  if (socket == kNoSocket) return;
+  if (options.group != 0) {
+    net::SetOption(net::Native(socket), IPPROTO_IP, IP_DROP_MEMBERSHIP, net::Membership(options));
+  }
+  CloseSocket(socket);
+}
+
+int ReceiveBufferSize(SocketHandle socket) {
+  int size = 0;
+  return net::GetOption(net::Native(socket), SOL_SOCKET, SO_RCVBUF, &size) ? size : 0;
+}
+
+int BoundPort(SocketHandle socket) {
+  sockaddr_in endpoint{};
+  net::OptionLength length = sizeof endpoint;
+  if (::getsockname(net::Native(socket), reinterpret_cast<sockaddr*>(&endpoint), &length) != 0) {
+    return 0;
+  }
+  return ntohs(endpoint.sin_port);
+}
+
+}  // namespace zv::plat
