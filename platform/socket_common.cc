@@ -8,6 +8,7 @@
 #include <arpa/inet.h>
 #include <errno.h>
 #include <netdb.h>
+#include <netinet/tcp.h>
 #include <unistd.h>
 #endif
 
@@ -63,36 +64,11 @@ sockaddr_in IPv4Endpoint(uint32_t address, int port) {
   return endpoint;
 }
 
-void SetReceiveBuffer(NativeSocket socket, const UdpReceiveOptions& options) {
-  if (options.receive_buffer > 0) SetOption(socket, SOL_SOCKET, SO_RCVBUF, options.receive_buffer);
-}
-
-bool JoinGroup(NativeSocket socket, const UdpReceiveOptions& options, std::string* error) {
-  if (options.group == 0) return true;
-  if (SetOption(socket, IPPROTO_IP, IP_ADD_MEMBERSHIP, Membership(options))) return true;
-#ifdef _WIN32
-  Fail(error, "cannot join group " + FormatIPv4(options.group), ::WSAGetLastError());
-#else
-  Fail(error, "cannot join group " + FormatIPv4(options.group), errno);
-#endif
-  return false;
-}
-
-void SetMulticastSending(NativeSocket socket, uint32_t multicast_interface) {
-  in_addr out{};
-  out.s_addr = htonl(multicast_interface);
-  SetOption(socket, IPPROTO_IP, IP_MULTICAST_IF, out);
-  // An int is what Winsock takes, and Linux takes it as well as a byte.
-  const int ttl = 1, loop = 1;
-  SetOption(socket, IPPROTO_IP, IP_MULTICAST_TTL, ttl);
-  SetOption(socket, IPPROTO_IP, IP_MULTICAST_LOOP, loop);
-}
-
 }  // namespace net
 
 bool OwnHostNameIPv4(std::vector<std::string>* addresses) {
   addresses->clear();
-  if (!net::SocketsReady()) return false;
+  if (!net::SocketsReady(nullptr)) return false;
   char name[256] = {};
   if (::gethostname(name, sizeof name - 1) != 0 || name[0] == '\0') return false;
   addrinfo hints{};
@@ -124,7 +100,7 @@ bool ResolveIPv4(const char* name, uint32_t* address, std::string* error) {
   addrinfo hints{};
   hints.ai_family = AF_INET;
   addrinfo* list = nullptr;
-  if (!net::SocketsReady() || ::getaddrinfo(name, nullptr, &hints, &list) != 0 || list == nullptr) {
+  if (!net::SocketsReady(nullptr) || ::getaddrinfo(name, nullptr, &hints, &list) != 0 || list == nullptr) {
     if (error != nullptr) *error = net::DoesNotResolve(name);
     return false;
   }
@@ -144,6 +120,89 @@ void CloseUdpReceiver(SocketHandle socket, const UdpReceiveOptions& options) {
 int ReceiveBufferSize(SocketHandle socket) {
   int size = 0;
   return net::GetOption(net::Native(socket), SOL_SOCKET, SO_RCVBUF, &size) ? size : 0;
+}
+
+SocketHandle OpenUdpReceiver(const UdpReceiveOptions& options, std::string* error) {
+  net::NativeSocket s = net::NewSocket(SOCK_DGRAM, error);
+  if (s == net::kInvalidSocket) return kNoSocket;
+  const bool multicast = options.group != 0;
+  net::PrepareUdpReceiver(s, multicast);
+  if (options.receive_buffer > 0) net::SetOption(s, SOL_SOCKET, SO_RCVBUF, options.receive_buffer);
+  sockaddr_in endpoint = net::IPv4Endpoint(net::UdpReceiverBindAddress(options), options.port);
+  if (::bind(s, reinterpret_cast<sockaddr*>(&endpoint), sizeof endpoint) != 0) {
+    net::Fail(error, "cannot bind port " + std::to_string(options.port), net::LastError());
+    net::CloseNative(s);
+    return kNoSocket;
+  }
+  if (multicast &&
+      !net::SetOption(s, IPPROTO_IP, IP_ADD_MEMBERSHIP, net::Membership(options))) {
+    net::Fail(error, "cannot join group " + FormatIPv4(options.group), net::LastError());
+    net::CloseNative(s);
+    return kNoSocket;
+  }
+  return static_cast<SocketHandle>(s);
+}
+
+SocketHandle OpenUdpSender(uint32_t multicast_interface, std::string* error) {
+  net::NativeSocket s = net::NewSocket(SOCK_DGRAM, error);
+  if (s == net::kInvalidSocket) return kNoSocket;
+  in_addr out{};
+  out.s_addr = htonl(multicast_interface);
+  net::SetOption(s, IPPROTO_IP, IP_MULTICAST_IF, out);
+  // An int is what Winsock takes, and Linux takes it as well as a byte.
+  const int ttl = 1, loop = 1;
+  net::SetOption(s, IPPROTO_IP, IP_MULTICAST_TTL, ttl);
+  net::SetOption(s, IPPROTO_IP, IP_MULTICAST_LOOP, loop);
+  return static_cast<SocketHandle>(s);
+}
+
+SocketHandle ListenTcp(uint32_t address, int port, std::string* error) {
+  net::NativeSocket s = net::NewSocket(SOCK_STREAM, error);
+  if (s == net::kInvalidSocket) return kNoSocket;
+  net::PrepareListener(s);
+  sockaddr_in endpoint = net::IPv4Endpoint(address, port);
+  if (::bind(s, reinterpret_cast<sockaddr*>(&endpoint), sizeof endpoint) != 0 ||
+      ::listen(s, 4) != 0) {
+    net::Fail(error, "cannot listen on port " + std::to_string(port), net::LastError());
+    net::CloseNative(s);
+    return kNoSocket;
+  }
+  return static_cast<SocketHandle>(s);
+}
+
+SocketHandle ConnectTcp(const char* host, int port, unsigned timeout_ms, const volatile int* stop,
+                        std::string* error) {
+  if (!net::SocketsReady(error)) return kNoSocket;
+  uint32_t address = 0;
+  if (!ResolveIPv4(host, &address, error)) return kNoSocket;
+  net::NativeSocket s = net::NewSocket(SOCK_STREAM, error);
+  if (s == net::kInvalidSocket) return kNoSocket;
+  sockaddr_in endpoint = net::IPv4Endpoint(address, port);
+  const std::string peer = FormatIPv4(address) + ":" + std::to_string(port);
+  auto fail = [&](int code) {
+    net::Fail(error, "cannot connect to " + peer, code);
+    net::CloseNative(s);
+    return kNoSocket;
+  };
+  if (::connect(s, reinterpret_cast<sockaddr*>(&endpoint), sizeof endpoint) != 0) {
+    int code = net::LastError();
+    if (!net::ConnectUnderWay(code)) return fail(code);
+    const uint64_t deadline = MonotonicMs() + timeout_ms;
+    for (;;) {
+      // Checked every 50 ms, so a stop never waits for the time-out.
+      if (stop != nullptr && *stop != 0) {
+        if (error != nullptr) *error = "stopped while connecting to " + peer;
+        net::CloseNative(s);
+        return kNoSocket;
+      }
+      int rc = net::WaitConnected(s, 50, &code);
+      if (rc > 0 && code == 0) break;
+      if (rc != 0) return fail(code);
+      if (MonotonicMs() >= deadline) return fail(net::kTimedOut);
+    }
+  }
+  net::SetOption(s, IPPROTO_TCP, TCP_NODELAY, 1);
+  return static_cast<SocketHandle>(s);
 }
 
 int BoundPort(SocketHandle socket) {

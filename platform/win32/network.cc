@@ -20,11 +20,6 @@
 namespace zv::plat {
 namespace {
 
-using net::Fail;
-using net::IPv4Endpoint;
-using net::Native;
-using net::SetOption;
-
 bool StartWinsock() {
   static std::once_flag once;
   static bool started = false;
@@ -35,11 +30,23 @@ bool StartWinsock() {
   return started;
 }
 
-SOCKET NewSocket(int type, std::string* error) {
-  if (!StartWinsock()) {
-    if (error != nullptr) *error = "Winsock cannot be started";
-    return INVALID_SOCKET;
-  }
+using net::Native;
+
+}  // namespace
+
+namespace net {
+
+bool SocketsReady(std::string* error) {
+  if (StartWinsock()) return true;
+  if (error != nullptr) *error = "Winsock cannot be started";
+  return false;
+}
+
+std::string SystemErrorText(int code) { return "Winsock error " + std::to_string(code); }
+int LastError() { return ::WSAGetLastError(); }
+
+NativeSocket NewSocket(int type, std::string* error) {
+  if (!SocketsReady(error)) return INVALID_SOCKET;
   SOCKET s = ::socket(AF_INET, type, type == SOCK_STREAM ? IPPROTO_TCP : IPPROTO_UDP);
   if (s == INVALID_SOCKET) {
     Fail(error, "cannot create a socket", ::WSAGetLastError());
@@ -51,12 +58,49 @@ SOCKET NewSocket(int type, std::string* error) {
   return s;
 }
 
-}  // namespace
+void CloseNative(NativeSocket socket) { ::closesocket(socket); }
 
-namespace net {
+bool ConnectUnderWay(int code) { return code == WSAEWOULDBLOCK || code == WSAEINPROGRESS; }
 
-bool SocketsReady() { return StartWinsock(); }
-std::string SystemErrorText(int code) { return "Winsock error " + std::to_string(code); }
+int WaitConnected(NativeSocket socket, unsigned wait_ms, int* code) {
+  fd_set writable, failed;
+  FD_ZERO(&writable);
+  FD_ZERO(&failed);
+  FD_SET(socket, &writable);
+  FD_SET(socket, &failed);
+  timeval wait{static_cast<long>(wait_ms / 1000), static_cast<long>(wait_ms % 1000) * 1000};
+  int rc = ::select(0, nullptr, &writable, &failed, &wait);
+  if (rc > 0) {
+    int so_error = 0;
+    GetOption(socket, SOL_SOCKET, SO_ERROR, &so_error);
+    // A failed connect may leave no error behind: it was refused.
+    *code = so_error != 0 ? so_error : FD_ISSET(socket, &failed) ? WSAECONNREFUSED : 0;
+    return 1;
+  }
+  if (rc == 0) return 0;
+  *code = ::WSAGetLastError();
+  return -1;
+}
+
+void PrepareUdpReceiver(NativeSocket socket, bool multicast) {
+  const BOOL on = TRUE;
+  // A unicast port is ours alone: without SO_EXCLUSIVEADDRUSE another
+  // program's SO_REUSEADDR could take it over.
+  SetOption(socket, SOL_SOCKET, multicast ? SO_REUSEADDR : SO_EXCLUSIVEADDRUSE, on);
+  // A datagram's ICMP "port unreachable" must not end the receive loop.
+  BOOL off = FALSE;
+  DWORD returned = 0;
+  ::WSAIoctl(socket, SIO_UDP_CONNRESET, &off, sizeof off, nullptr, 0, &returned, nullptr,
+             nullptr);
+}
+
+// Windows cannot bind a multicast address: the receiver binds any address.
+uint32_t UdpReceiverBindAddress(const UdpReceiveOptions& options) {
+  return options.group != 0 ? 0 : options.interface_address;
+}
+
+// No SO_REUSEADDR: on Windows it would let another socket take the port.
+void PrepareListener(NativeSocket) {}
 
 }  // namespace net
 
@@ -91,118 +135,12 @@ std::vector<std::string> LocalIPv4Addresses() {
   return addresses;
 }
 
-SocketHandle OpenUdpReceiver(const UdpReceiveOptions& options, std::string* error) {
-  SOCKET s = NewSocket(SOCK_DGRAM, error);
-  if (s == INVALID_SOCKET) return kNoSocket;
-  const bool multicast = options.group != 0;
-  const BOOL on = TRUE;
-  // A unicast port is ours alone: without SO_EXCLUSIVEADDRUSE another
-  // program's SO_REUSEADDR could take it over.
-  SetOption(s, SOL_SOCKET, multicast ? SO_REUSEADDR : SO_EXCLUSIVEADDRUSE, on);
-  // A datagram's ICMP "port unreachable" must not end the receive loop.
-  BOOL off = FALSE;
-  DWORD returned = 0;
-  ::WSAIoctl(s, SIO_UDP_CONNRESET, &off, sizeof off, nullptr, 0, &returned, nullptr, nullptr);
-  net::SetReceiveBuffer(s, options);
-  // Windows cannot bind a multicast address: the receiver binds any address.
-  sockaddr_in endpoint = IPv4Endpoint(multicast ? 0 : options.interface_address, options.port);
-  if (::bind(s, reinterpret_cast<sockaddr*>(&endpoint), sizeof endpoint) != 0) {
-    Fail(error, "cannot bind port " + std::to_string(options.port), ::WSAGetLastError());
-    ::closesocket(s);
-    return kNoSocket;
-  }
-  if (!net::JoinGroup(s, options, error)) {
-    ::closesocket(s);
-    return kNoSocket;
-  }
-  return static_cast<SocketHandle>(s);
-}
-
-SocketHandle ConnectTcp(const char* host, int port, unsigned timeout_ms, const volatile int* stop,
-                        std::string* error) {
-  uint32_t address = 0;
-  if (!StartWinsock()) {
-    if (error != nullptr) *error = "Winsock cannot be started";
-    return kNoSocket;
-  }
-  if (!ResolveIPv4(host, &address, error)) return kNoSocket;
-  SOCKET s = NewSocket(SOCK_STREAM, error);
-  if (s == INVALID_SOCKET) return kNoSocket;
-  sockaddr_in endpoint = IPv4Endpoint(address, port);
-  const std::string peer = FormatIPv4(address) + ":" + std::to_string(port);
-  if (::connect(s, reinterpret_cast<sockaddr*>(&endpoint), sizeof endpoint) != 0) {
-    int code = ::WSAGetLastError();
-    if (code != WSAEWOULDBLOCK && code != WSAEINPROGRESS) {
-      Fail(error, "cannot connect to " + peer, code);
-      ::closesocket(s);
-      return kNoSocket;
-    }
-    uint64_t deadline = MonotonicMs() + timeout_ms;
-    for (;;) {
-      if (stop != nullptr && *stop != 0) {
-        if (error != nullptr) *error = "stopped while connecting to " + peer;
-        ::closesocket(s);
-        return kNoSocket;
-      }
-      fd_set writable, failed;
-      FD_ZERO(&writable);
-      FD_ZERO(&failed);
-      FD_SET(s, &writable);
-      FD_SET(s, &failed);
-      timeval wait{0, 50000};
-      int rc = ::select(0, nullptr, &writable, &failed, &wait);
-      if (rc > 0) {
-        int so_error = 0;
-        net::GetOption(s, SOL_SOCKET, SO_ERROR, &so_error);
-        if (FD_ISSET(s, &failed) || so_error != 0) {
-          Fail(error, "cannot connect to " + peer, so_error != 0 ? so_error : WSAECONNREFUSED);
-          ::closesocket(s);
-          return kNoSocket;
-        }
-        break;
-      }
-      if (rc < 0) {
-        Fail(error, "cannot connect to " + peer, ::WSAGetLastError());
-        ::closesocket(s);
-        return kNoSocket;
-      }
-      if (MonotonicMs() >= deadline) {
-        Fail(error, "cannot connect to " + peer, WSAETIMEDOUT);
-        ::closesocket(s);
-        return kNoSocket;
-      }
-    }
-  }
-  SetOption(s, IPPROTO_TCP, TCP_NODELAY, TRUE);
-  return static_cast<SocketHandle>(s);
-}
-
-SocketHandle ListenTcp(uint32_t address, int port, std::string* error) {
-  SOCKET s = NewSocket(SOCK_STREAM, error);
-  if (s == INVALID_SOCKET) return kNoSocket;
-  sockaddr_in endpoint = IPv4Endpoint(address, port);
-  if (::bind(s, reinterpret_cast<sockaddr*>(&endpoint), sizeof endpoint) != 0 ||
-      ::listen(s, 4) != 0) {
-    Fail(error, "cannot listen on port " + std::to_string(port), ::WSAGetLastError());
-    ::closesocket(s);
-    return kNoSocket;
-  }
-  return static_cast<SocketHandle>(s);
-}
-
 SocketHandle AcceptTcp(SocketHandle listener, unsigned timeout_ms) {
   if (WaitReadable(listener, timeout_ms) != 1) return kNoSocket;
   SOCKET s = ::accept(Native(listener), nullptr, nullptr);
   if (s == INVALID_SOCKET) return kNoSocket;
   u_long non_blocking = 1;
   ::ioctlsocket(s, FIONBIO, &non_blocking);
-  return static_cast<SocketHandle>(s);
-}
-
-SocketHandle OpenUdpSender(uint32_t multicast_interface, std::string* error) {
-  SOCKET s = NewSocket(SOCK_DGRAM, error);
-  if (s == INVALID_SOCKET) return kNoSocket;
-  net::SetMulticastSending(s, multicast_interface);
   return static_cast<SocketHandle>(s);
 }
 
@@ -239,7 +177,7 @@ int SocketReceive(SocketHandle socket, void* buffer, int size, uint32_t* from) {
 }
 
 bool SendDatagram(SocketHandle socket, uint32_t address, int port, const void* data, int size) {
-  sockaddr_in endpoint = IPv4Endpoint(address, port);
+  sockaddr_in endpoint = net::IPv4Endpoint(address, port);
   for (;;) {
     int n = ::sendto(Native(socket), static_cast<const char*>(data), size, 0,
                      reinterpret_cast<sockaddr*>(&endpoint), sizeof endpoint);

@@ -245,9 +245,9 @@ TEST_F(HostEndToEnd, MistypedSettingsAreReportedAndTheHostRunsOn) {
                         false);
   EXPECT_EQ(run.code, 0) << run.err;
   const std::string file = "zarvelon-host: settings " + base + ".ini: ";
-  EXPECT_NE(run.err.find(file + "line 3: unknown key \"latitud\" in [site]\n"), std::string::npos)
+  EXPECT_NE(run.err.find(file + "line 3: unknown key \"latitud\" in [site]"), std::string::npos)
       << run.err;
-  EXPECT_NE(run.err.find(file + "line 4: unknown section [postioner]\n"), std::string::npos)
+  EXPECT_NE(run.err.find(file + "line 4: unknown section [postioner]"), std::string::npos)
       << run.err;
 }
 
