@@ -74,7 +74,8 @@ LoadFailure LoadHelper(const std::string& path, HelperLibrary* helper, std::stri
   return LoadFailure::kExport;
 }
 
-LoadFailure LoadPlugin(const std::string& path, SourcePlugin* plugin, std::string* error) {
+LoadFailure LoadPlugin(const std::string& path, SourcePlugin* plugin, std::string* error,
+                       bool tune_optional) {
   *plugin = SourcePlugin();
   plugin->module = Open(path, error);
   if (plugin->module == nullptr) return LoadFailure::kLibrary;
@@ -84,7 +85,7 @@ LoadFailure LoadPlugin(const std::string& path, SourcePlugin* plugin, std::strin
   Bind(m, "Zarvelon_DeInit", &plugin->DeInit, &missing);
   Bind(m, "Zarvelon_Start", &plugin->Start, &missing);
   Bind(m, "Zarvelon_Stop", &plugin->Stop, &missing);
-  Bind(m, "Zarvelon_Tune", &plugin->Tune, &missing);
+  if (!Bind(m, "Zarvelon_Tune", &plugin->Tune, &missing) && tune_optional) missing.pop_back();
   Bind(m, "Zarvelon_GetDescription", &plugin->GetDescription, &missing);
   Bind(m, "Zarvelon_ParseCommandLine", &plugin->ParseCommandLine, &missing);
   Bind(m, "Zarvelon_TuneDialog", &plugin->TuneDialog, &missing);

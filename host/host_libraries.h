@@ -42,7 +42,10 @@ std::string ResolveLibrary(const std::string& name_or_path);
 std::string DefaultHelperPath();
 
 LoadFailure LoadHelper(const std::string& path, HelperLibrary* helper, std::string* error);
-LoadFailure LoadPlugin(const std::string& path, SourcePlugin* plugin, std::string* error);
+// tune_optional: a scan looks Zarvelon_Tune up itself and says so when it
+// is missing, so it may be left out (plugin->Tune is then null).
+LoadFailure LoadPlugin(const std::string& path, SourcePlugin* plugin, std::string* error,
+                       bool tune_optional = false);
 void Unload(HMODULE module);
 
 // A helper dialog export (int (HWND)), or null when the helper lacks it.

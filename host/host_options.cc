@@ -7,6 +7,8 @@
 
 #include "host/helper_export_table.h"
 #include "host/host_import.h"
+#include "host/host_scan.h"
+#include "sourcehelper/terrestrial/channel_plans.h"
 
 namespace zv::host {
 namespace {
@@ -81,6 +83,11 @@ bool CheckSerialOptions(const HostOptions& options, std::string* error) {
   return true;
 }
 
+bool CheckScan(const HostOptions& options, std::string* error) {
+  *error = CheckScanOptions(options);
+  return error->empty();
+}
+
 }  // namespace
 
 const char* HostUsage() {
@@ -102,6 +109,12 @@ const char* HostUsage() {
         "  --import KIND PATH   fill the satellite database beside the host, then exit:\n"
         "                       sdx FOLDER, csv FILE [--dcii FILE], xml FILE,\n"
         "                       scan-tables FOLDER (--yes: overwrite without asking)\n"
+        "  --scan dvbt PLAN | --scan atsc | --scan qam\n"
+        "                       scan with --plugin's Zarvelon_Tune, print each lock and\n"
+        "                       add what locks to DVBT.lst, ATSC.lst or QAM.lst beside\n"
+        "                       the host, then exit; PLAN is a DVB-T bandplan (\"UK UHF\")\n"
+        "  --uhf-only           the ATSC scan starts at channel 14\n"
+        "  --hrc                the QAM scan takes the HRC cable plan (default IRC)\n"
         "  --no-stream          tune only, do not stream\n"
         "  --skip N             pass over N eligible devices (nDeviceSkip)\n"
         "  --quiet              no message boxes from the plug-in\n"
@@ -145,7 +158,7 @@ bool ParseHostOptions(int argc, const char* const* argv, HostOptions* options, s
         if (j > i + 1) options->args += ' ';
         options->args += argv[j];
       }
-      return CheckSerialOptions(*options, error);
+      return CheckSerialOptions(*options, error) && CheckScan(*options, error);
     }
     auto value = [&](const char** out) {
       if (i + 1 >= argc) {
@@ -163,7 +176,10 @@ bool ParseHostOptions(int argc, const char* const* argv, HostOptions* options, s
         *error = arg + " needs a value";
         return false;
       }
-      if (arg == "--plugin") options->plugin = v;
+      if (arg == "--plugin") {
+        options->plugin = v;
+        options->plugin_given = true;
+      }
       if (arg == "--helper") options->helper = v;
       if (arg == "--settings") options->settings = v;
       if (arg == "-o") options->output = v;
@@ -203,6 +219,29 @@ bool ParseHostOptions(int argc, const char* const* argv, HostOptions* options, s
       }
       options->import_kind = v;
       options->import_path = path;
+    } else if (arg == "--scan") {
+      if (!value(&v)) return false;
+      if (!IsScanSystem(v)) {
+        *error = std::string("--scan: unknown delivery system ") + v + " (dvbt PLAN, atsc, qam)";
+        return false;
+      }
+      options->scan_system = v;
+      if (options->scan_system == "dvbt") {
+        if (i + 1 >= argc) {
+          *error = "--scan dvbt needs a bandplan: " + QuotedBandplanNames();
+          return false;
+        }
+        options->scan_bandplan = argv[++i];
+        if (terr::FindBandplan(options->scan_bandplan) == nullptr) {
+          *error = "--scan dvbt: unknown bandplan \"" + options->scan_bandplan +
+                   "\"; the bandplans: " + QuotedBandplanNames();
+          return false;
+        }
+      }
+    } else if (arg == "--uhf-only") {
+      options->uhf_only = true;
+    } else if (arg == "--hrc") {
+      options->hrc = true;
     } else if (arg == "--dcii") {
       if (!value(&v)) return false;
       options->dcii_path = v;
@@ -251,7 +290,7 @@ bool ParseHostOptions(int argc, const char* const* argv, HostOptions* options, s
     *error = "--dcii goes with --import csv";
     return false;
   }
-  return CheckSerialOptions(*options, error);
+  return CheckSerialOptions(*options, error) && CheckScan(*options, error);
 }
 
 }  // namespace zv::host

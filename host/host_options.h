@@ -15,6 +15,7 @@ namespace zv::host {
 
 struct HostOptions {
   std::string plugin = "Zarvelon_TTUSB20";  // name beside the executable, or a path
+  bool plugin_given = false;                // --plugin was on the command line
   std::string helper;                       // empty: the helper beside the executable
   std::string settings;                     // empty: zarvelon-host.ini beside the executable
   bool has_args = false;                    // plug-in arguments were given
@@ -37,6 +38,13 @@ struct HostOptions {
   std::string import_path;
   std::string dcii_path;
   bool yes = false;  // answer the overwrite question with Yes
+  // --scan SYSTEM [PLAN]: a channel scan instead of a stream. SYSTEM is
+  // dvbt (with a bandplan name), atsc or qam; uhf_only starts the ATSC scan
+  // at channel 14, hrc scans the HRC cable plan.
+  std::string scan_system;
+  std::string scan_bandplan;
+  bool uhf_only = false;
+  bool hrc = false;
   // Serial receiver control: modules in the order HostContext lists them,
   // the receiver type to select, the port (at most 10 characters) and the
   // integer handed to SourceHelper_TuneSerialControl.

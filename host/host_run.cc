@@ -11,6 +11,7 @@
 #include "base/ts_packet.h"
 #include "host/host_import.h"
 #include "host/host_libraries.h"
+#include "host/host_scan.h"
 #include "host/host_settings.h"
 #include "host/output_queue.h"
 #include "host/serial_control.h"
@@ -143,6 +144,11 @@ class Session {
     if (plugin_.Init(sc) == 0) {
       Say("zarvelon-host: %s: Zarvelon_Init failed (no device)\n", options_.plugin);
       return kExitInitFailed;
+    }
+    if (!options_.scan_system.empty()) {
+      const int code = RunScanCommand(options_, ctx_, plugin_, HostListFolder());
+      plugin_.DeInit();
+      return code;
     }
     int code = Tune();
     if (code == kExitOk && !options_.no_stream) code = Stream();
@@ -413,7 +419,7 @@ int RunHost(const HostOptions& options) {
   }
   SourcePlugin plugin;
   std::string plugin_path = ResolveLibrary(options.plugin);
-  failure = LoadPlugin(plugin_path, &plugin, &error);
+  failure = LoadPlugin(plugin_path, &plugin, &error, !options.scan_system.empty());
   if (failure != LoadFailure::kNone) {
     Say("zarvelon-host: %s\n", error);
     Unload(helper.module);

@@ -16,9 +16,9 @@ enum ExitCode {
   kExitNoExport = 3,    // an export the host calls is missing
   kExitInitFailed = 4,  // SourceHelper_Init gave null or Zarvelon_Init 0
   kExitArguments = 5,   // Zarvelon_ParseCommandLine refused the arguments
-  kExitCancelled = 6,   // the tune dialog was cancelled
-  kExitNotLocked = 7,   // Zarvelon_Tune found nothing usable
-  kExitOutput = 8,      // the output cannot be written
+  kExitCancelled = 6,   // the tune dialog was cancelled, or Ctrl-C stopped a scan
+  kExitNotLocked = 7,   // Zarvelon_Tune found nothing usable (a scan: no lock at all)
+  kExitOutput = 8,      // the output (or a scan's list file) cannot be written
   kExitDataLost = 9,    // the host fell behind and buffers were overwritten
   kExitImport = 10,     // --import found nothing, stopped, or could not write a file
 };

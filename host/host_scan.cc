@@ -1,0 +1,251 @@
+#include "host/host_scan.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "base/shared_word.h"
+#include "host/host_run.h"
+#include "host/terminal.h"
+#include "platform/bounded_text.h"
+#include "platform/platform.h"
+#include "sourcehelper/terrestrial/channel_lists.h"
+#include "sourcehelper/terrestrial/channel_plans.h"
+#include "sourcehelper/terrestrial/scan.h"
+
+namespace zv::host {
+namespace {
+
+// The engine's status text of an attempt that locked ("529.833 - locked",
+// "22 - locked", either maybe followed by ", list full").
+constexpr const char* kLockedMark = " - locked";
+constexpr int kBarWidth = 40;
+constexpr int kLineWidth = 79;
+
+// Prints each lock with the plug-in's tuner text, draws the bar on a
+// terminal, and turns Ctrl-C into fScanStop: the engine polls it before
+// every attempt. All on the one thread that runs the scan.
+class TerminalScanProgress : public terr::ScanProgress {
+ public:
+  TerminalScanProgress(HostContext* ctx, const SourcePlugin& plugin, bool bar)
+      : ctx_(ctx), plugin_(plugin), bar_(bar) {}
+  ~TerminalScanProgress() override { ClearBar(); }
+
+  void Range(int low, int high) override {
+    PollInterrupt();
+    low_ = low;
+    high_ = high;
+    position_ = low;
+    Draw();
+  }
+  void Position(int position) override {
+    PollInterrupt();
+    position_ = position;
+    Draw();
+  }
+  void Bandwidth(int /*index*/) override { PollInterrupt(); }
+  void Status(const std::string& text) override {
+    PollInterrupt();
+    last_ = text;
+    if (text.find(kLockedMark) != std::string::npos) {
+      ++locks_;
+      char tuner[ZV_PLUGIN_TEXT_SIZE] = "";
+      plugin_.GetTunerString(tuner);
+      tuner[sizeof tuner - 1] = '\0';
+      ClearBar();
+      if (tuner[0] != '\0') {
+        std::printf("%s (%s)\n", text.c_str(), tuner);
+      } else {
+        std::printf("%s\n", text.c_str());
+      }
+      std::fflush(stdout);
+    }
+    Draw();
+  }
+  void Finished(const terr::ScanOutcome& /*outcome*/) override { ClearBar(); }
+
+  int locks() const { return locks_; }
+  bool interrupted() const { return interrupted_; }
+
+ private:
+  void PollInterrupt() {
+    if (!interrupted_ && Interrupted()) {
+      interrupted_ = true;
+      StoreShared(&ctx_->fScanStop, 1);
+    }
+  }
+  void Draw() {
+    if (!bar_ || high_ <= low_) return;
+    const long long done = std::clamp(position_, low_, high_) - low_;
+    const int filled = static_cast<int>(kBarWidth * done / (high_ - low_));
+    const int percent = static_cast<int>(100 * done / (high_ - low_));
+    char line[kLineWidth + 1];
+    FormatText(line, sizeof line, "[%.*s%*s] %3d%% %s", filled,
+               "########################################", kBarWidth - filled, "", percent,
+               last_.c_str());
+    std::fprintf(stderr, "\r%-*s", kLineWidth, line);
+    std::fflush(stderr);
+    open_bar_ = true;
+  }
+  // Leaves the cursor at the start of an empty line, so that a lock's line
+  // or the summary does not run into the bar.
+  void ClearBar() {
+    if (!open_bar_) return;
+    std::fprintf(stderr, "\r%*s\r", kLineWidth, "");
+    std::fflush(stderr);
+    open_bar_ = false;
+  }
+
+  HostContext* ctx_;
+  const SourcePlugin& plugin_;
+  bool bar_;
+  bool open_bar_ = false;
+  bool interrupted_ = false;
+  int low_ = 0, high_ = 0, position_ = 0;
+  int locks_ = 0;
+  std::string last_;
+};
+
+void Say(const std::string& text) {
+  std::fprintf(stderr, "zarvelon-host: %s\n", text.c_str());
+  std::fflush(stderr);
+}
+
+// The plug-in is told the delivery system by the word its command line
+// takes, unless the user gave its arguments. A plug-in that refuses the
+// word is scanned on the delivery system of its own settings.
+bool TellDeliverySystem(const HostOptions& options, SourceContext* sc, const SourcePlugin& plugin) {
+  const std::string& words = options.has_args ? options.args : options.scan_system;
+  // The plug-in may rewrite the text in place: give it room.
+  std::vector<char> text(words.size() + 1024, '\0');
+  std::memcpy(text.data(), words.data(), words.size());
+  const int quiet = options.has_args && !options.quiet ? 0 : 1;
+  if (plugin.ParseCommandLine(sc, text.data(), quiet) != 0) return true;
+  if (options.has_args) {
+    char usage[ZV_PLUGIN_TEXT_SIZE] = "";
+    plugin.GetDescription(nullptr, usage, nullptr, nullptr, nullptr);
+    usage[sizeof usage - 1] = '\0';
+    Say(std::string("the plug-in refused its arguments; usage: ") + usage);
+    return false;
+  }
+  Say("the plug-in does not take \"" + options.scan_system +
+      "\" on its command line; it scans on the delivery system its settings give");
+  return true;
+}
+
+std::string ScanTitle(const HostOptions& options, const HostContext& ctx) {
+  if (options.scan_system == "dvbt") return "DVB-T, " + options.scan_bandplan;
+  if (options.scan_system == "qam") {
+    return "QAM cable channels " + std::to_string(terr::kFirstCableChannel) + " to " +
+           std::to_string(terr::kLastCableChannel) + (ctx.fHRC == 1 ? " (HRC)" : " (IRC)");
+  }
+  return "ATSC channels " +
+         std::to_string(options.uhf_only ? terr::kFirstUhfChannel : terr::kFirstAtscChannel) +
+         " to " + std::to_string(terr::kLastAtscChannel);
+}
+
+}  // namespace
+
+bool IsScanSystem(const std::string& word) {
+  return word == "dvbt" || word == "atsc" || word == "qam";
+}
+
+std::string QuotedBandplanNames() {
+  std::string names;
+  for (const std::string& name : terr::BandplanNames()) {
+    names += (names.empty() ? "\"" : ", \"") + name + "\"";
+  }
+  return names;
+}
+
+std::string CheckScanOptions(const HostOptions& options) {
+  if (options.scan_system.empty()) {
+    if (options.uhf_only) return "--uhf-only goes with --scan atsc";
+    if (options.hrc) return "--hrc goes with --scan qam";
+    return std::string();
+  }
+  if (!options.plugin_given) {
+    return "--scan needs --plugin: the terrestrial or cable source that tunes "
+           "(for example --plugin Zarvelon_DVBFrontend)";
+  }
+  if (options.uhf_only && options.scan_system != "atsc") return "--uhf-only goes with --scan atsc";
+  if (options.hrc && options.scan_system != "qam") return "--hrc goes with --scan qam";
+  if (!options.import_kind.empty() || !options.dialogs.empty() || !options.output.empty() ||
+      options.seconds > 0 || options.packets > 0 || options.no_stream ||
+      !options.serial_modules.empty()) {
+    return "--scan does not stream: it goes without --import, --dialog, -o, --seconds, "
+           "--packets, --no-stream and the serial options";
+  }
+  return std::string();
+}
+
+std::string HostListFolder() {
+  std::string folder = plat::ModuleFolder(nullptr);
+  while (!folder.empty() && (folder.back() == '/' || folder.back() == '\\')) folder.pop_back();
+  return folder;
+}
+
+int RunScanCommand(const HostOptions& options, HostContext* ctx, const SourcePlugin& plugin,
+                   const std::string& folder) {
+  SourceContext* sc = &ctx->SourceContext;
+  if (!TellDeliverySystem(options, sc, plugin)) return kExitArguments;
+
+  const bool dvbt = options.scan_system == "dvbt";
+  std::string path;
+  if (dvbt) {
+    CopyText(ctx->szBandplan, options.scan_bandplan);
+    terr::LoadDVBTMuxes(*ctx, folder);
+    path = terr::ListPath(folder, terr::kDvbtFileName);
+  } else {
+    ctx->fQAM = options.scan_system == "qam" ? 1 : 0;
+    ctx->fHRC = options.hrc ? 1 : 0;
+    terr::LoadATSCMuxes(*ctx, folder);
+    path = terr::AtscListPath(*ctx, folder);
+  }
+  const int loaded = dvbt ? terr::DVBTCount(*ctx) : terr::ATSCCount(*ctx);
+  std::printf("scan: %s on %s; %d in the list before\n", ScanTitle(options, *ctx).c_str(),
+              ctx->szSourceName, loaded);
+  std::fflush(stdout);
+
+  CatchInterrupt();
+  StoreShared(&ctx->fScanStop, 0);
+  StoreShared(&ctx->fScanRunning, 1);
+  TerminalScanProgress progress(ctx, plugin, options.status == 1 ||
+                                                 (options.status == -1 && StderrIsTerminal()));
+  const terr::ScanOutcome outcome =
+      dvbt ? terr::RunDvbtScan(*ctx, progress) : terr::RunAtscScan(*ctx, options.uhf_only, progress);
+  StoreShared(&ctx->fScanRunning, 0);
+
+  if (outcome.cannot_scan) {
+    Say(terr::kCannotScanText);
+    return kExitNoExport;
+  }
+  if (outcome.no_plan) {
+    Say("no bandplan \"" + options.scan_bandplan + "\" with frequencies; the bandplans: " +
+        QuotedBandplanNames());
+    return kExitUsage;
+  }
+  std::printf("scan: %s%d locked, %d new\n", outcome.stopped ? "stopped; " : "", progress.locks(),
+              outcome.found);
+  if (outcome.list_full) {
+    std::printf("scan: the list is full (%d entries); later locks were not added\n",
+                dvbt ? ZV_DVBT_MUXES : ZV_ATSC_MUXES);
+  }
+  // Saved as the dialog saves when it closes, a stopped scan's finds too.
+  const int count = dvbt ? terr::DVBTCount(*ctx) : terr::ATSCCount(*ctx);
+  const bool saved = dvbt ? terr::SaveDVBTMuxes(*ctx, folder) : terr::SaveATSCMuxes(*ctx, folder);
+  int code = outcome.stopped ? kExitCancelled : progress.locks() == 0 ? kExitNotLocked : kExitOk;
+  if (count == 0) {
+    std::printf("scan: the list is empty; %s not written\n", path.c_str());
+  } else if (saved) {
+    std::printf("scan: %d in the list, written to %s\n", count, path.c_str());
+  } else {
+    Say("cannot write " + path);
+    code = kExitOutput;
+  }
+  std::fflush(stdout);
+  return code;
+}
+
+}  // namespace zv::host

@@ -1,0 +1,226 @@
+// The reference host's --scan against Zarvelon_DVBFrontend on the demo
+// settings' simulated line-up, run as a user runs it: each lock printed,
+// the list file beside the host as the dialogs leave it, the errors a user
+// meets. The option errors are checked in-process as well, without a run.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "host/host_options.h"
+#include "tests/host/end_to_end.h"
+
+namespace zv::e2e {
+namespace {
+
+constexpr int kExitUsage = 1, kExitNoExport = 3, kExitCancelled = 6;
+
+// The lists live beside the host, in bin/: each case starts from the files
+// it names and removes them at its end.
+class HostScanTest : public ::testing::Test {
+ protected:
+  void SetUp() override { RemoveLists(); }
+  void TearDown() override { RemoveLists(); }
+  static void RemoveLists() {
+    for (const char* name : {"DVBT.lst", "ATSC.lst", "QAM.lst"}) {
+      zv::plat::DeleteFile(List(name).c_str());
+    }
+  }
+  static std::string List(const char* name) { return BinFolder() + name; }
+  static void WriteList(const char* name, const std::string& bytes) {
+    std::ofstream(List(name), std::ios::binary) << bytes;
+  }
+  static bool ListExists(const char* name) { return zv::plat::FileExists(List(name).c_str()); }
+  static HostRun Scan(const std::string& args) {
+    static int serial = 0;
+    return RunHost("e2e_hostscan_" + std::to_string(++serial), args, false);
+  }
+};
+
+constexpr const char* kUkUhfList =
+    "490000\t2\t0\t\r\n514000\t2\t0\t\r\n529833\t2\t0\t\r\n538000\t2\t0\t\r\n"
+    "554167\t2\t0\t\r\n578000\t2\t0\t\r\n";
+
+TEST_F(HostScanTest, UkUhfFindsTheOffsetTransmittersAtTheirOffsets) {
+  HostRun run = Scan("--plugin Zarvelon_DVBFrontend --scan dvbt \"UK UHF\"");
+  SCOPED_TRACE(run.out + run.err);
+  ASSERT_EQ(run.code, 0);
+  for (const char* lock : {"490.000 - locked (DVB-T 490.000 MHz 8 MHz)\n",
+                           "529.833 - locked (DVB-T 529.833 MHz 8 MHz)\n",
+                           "538.000 - locked (DVB-T2 538.000 MHz 8 MHz)\n",
+                           "554.167 - locked (DVB-T 554.167 MHz 8 MHz)\n"}) {
+    EXPECT_NE(run.out.find(lock), std::string::npos) << lock;
+  }
+  EXPECT_EQ(run.out.find("530.000 - locked"), std::string::npos);
+  EXPECT_NE(run.out.find("scan: DVB-T, UK UHF on "), std::string::npos);
+  EXPECT_NE(run.out.find("scan: 6 locked, 6 new\n"), std::string::npos);
+  EXPECT_NE(run.out.find("scan: 6 in the list, written to "), std::string::npos);
+  EXPECT_EQ(Slurp(List("DVBT.lst")), kUkUhfList);
+}
+
+TEST_F(HostScanTest, AtscAndQamListTheirChannels) {
+  struct Case {
+    const char* args;
+    const char* title;
+    std::vector<const char*> locks;
+    const char* file;
+    const char* content;
+    const char* other;  // the other file of the shared list, left alone
+  };
+  const Case cases[] = {
+      {"--scan atsc", "scan: ATSC channels 2 to 69 on ",
+       {"22 - locked (ATSC 521 MHz)\n", "25 - locked (ATSC 539 MHz)\n",
+        "34 - locked (ATSC 593 MHz)\n"},
+       "ATSC.lst", "521\t\r\n539\t\r\n593\t\r\n", "QAM.lst"},
+      {"--scan atsc --uhf-only", "scan: ATSC channels 14 to 69 on ",
+       {"22 - locked", "25 - locked", "34 - locked"}, "ATSC.lst", "521\t\r\n539\t\r\n593\t\r\n",
+       "QAM.lst"},
+      {"--scan qam", "scan: QAM cable channels 1 to 134 (IRC) on ",
+       {"15 - locked (QAM 129 MHz)\n", "80 - locked (QAM 561 MHz)\n",
+        "87 - locked (QAM 603 MHz)\n"},
+       "QAM.lst", "129\t\r\n561\t\r\n603\t\r\n", "ATSC.lst"},
+  };
+  for (const Case& c : cases) {
+    RemoveLists();
+    const std::string other = "57\tkept as it was\r\n";
+    WriteList(c.other, other);
+    HostRun run = Scan(std::string("--plugin Zarvelon_DVBFrontend ") + c.args);
+    SCOPED_TRACE(std::string(c.args) + "\n" + run.out + run.err);
+    ASSERT_EQ(run.code, 0);
+    EXPECT_NE(run.out.find(c.title), std::string::npos);
+    for (const char* lock : c.locks) EXPECT_NE(run.out.find(lock), std::string::npos) << lock;
+    // The analogue carriers (ATSC channel 4, cable channel 2) are no locks.
+    EXPECT_EQ(run.out.find("\n4 - locked"), std::string::npos);
+    EXPECT_EQ(run.out.find("\n2 - locked"), std::string::npos);
+    EXPECT_NE(run.out.find("scan: 3 locked, 3 new\n"), std::string::npos);
+    EXPECT_EQ(Slurp(List(c.file)), c.content);
+    EXPECT_EQ(Slurp(List(c.other)), other);
+  }
+}
+
+TEST_F(HostScanTest, AnExistingListIsKeptAndMergedWithoutDuplicates) {
+  // Unsorted, one entry the scan finds again (its description stays), one it
+  // does not find.
+  WriteList("DVBT.lst", "514000\t2\t0\tBBC B\r\n474000\t1\t1\tOld one\r\n");
+  HostRun run = Scan("--plugin Zarvelon_DVBFrontend --scan dvbt \"UK UHF\"");
+  SCOPED_TRACE(run.out + run.err);
+  ASSERT_EQ(run.code, 0);
+  EXPECT_NE(run.out.find("2 in the list before"), std::string::npos);
+  EXPECT_NE(run.out.find("scan: 6 locked, 5 new\n"), std::string::npos);
+  EXPECT_EQ(Slurp(List("DVBT.lst")),
+            "474000\t1\t1\tOld one\r\n490000\t2\t0\t\r\n514000\t2\t0\tBBC B\r\n"
+            "529833\t2\t0\t\r\n538000\t2\t0\t\r\n554167\t2\t0\t\r\n578000\t2\t0\t\r\n");
+
+  WriteList("ATSC.lst", "539\tWZVB\r\n177\tSeven\r\n");
+  run = Scan("--plugin Zarvelon_DVBFrontend --scan atsc");
+  EXPECT_EQ(run.code, 0);
+  EXPECT_NE(run.out.find("scan: 3 locked, 2 new\n"), std::string::npos);
+  EXPECT_EQ(Slurp(List("ATSC.lst")), "177\tSeven\r\n521\t\r\n539\tWZVB\r\n593\t\r\n");
+}
+
+TEST_F(HostScanTest, WhatAUserGetsWrong) {
+  struct Case {
+    const char* args;
+    int code;
+    const char* says;
+  };
+  const Case cases[] = {
+      {"--plugin Zarvelon_DVBFrontend --scan dvbt \"UK VHF\"", kExitUsage,
+       "unknown bandplan \"UK VHF\"; the bandplans: \"Australia\", \"Complete (7 MHz)\""},
+      {"--scan dvbt \"UK UHF\"", kExitUsage, "--scan needs --plugin"},
+      {"--plugin dvbfrontend_no_tune --scan qam", kExitNoExport,
+       "This source cannot scan: it has no Zarvelon_Tune"},
+  };
+  for (const Case& c : cases) {
+    HostRun run = Scan(c.args);
+    SCOPED_TRACE(std::string(c.args) + "\n" + run.out + run.err);
+    EXPECT_EQ(run.code, c.code);
+    EXPECT_NE(run.err.find(c.says), std::string::npos);
+    for (const char* name : {"DVBT.lst", "ATSC.lst", "QAM.lst"}) EXPECT_FALSE(ListExists(name));
+  }
+}
+
+TEST(HostScanOptions, RefusedCommandLines) {
+  struct Case {
+    std::vector<const char*> argv;
+    const char* error;
+  };
+  const Case cases[] = {
+      {{"--plugin", "P", "--scan", "dvbt", "UK VHF"}, "--scan dvbt: unknown bandplan \"UK VHF\""},
+      {{"--plugin", "P", "--scan", "dvbt", "uk uhf"}, "unknown bandplan \"uk uhf\""},
+      {{"--plugin", "P", "--scan", "dvbt"}, "--scan dvbt needs a bandplan: \"Australia\""},
+      {{"--plugin", "P", "--scan", "dvbs"}, "--scan: unknown delivery system dvbs"},
+      {{"--plugin", "P", "--scan"}, "--scan needs a value"},
+      {{"--scan", "atsc"}, "--scan needs --plugin"},
+      {{"--scan", "qam", "--", "qam"}, "--scan needs --plugin"},
+      {{"--plugin", "P", "--scan", "qam", "--uhf-only"}, "--uhf-only goes with --scan atsc"},
+      {{"--plugin", "P", "--scan", "atsc", "--hrc"}, "--hrc goes with --scan qam"},
+      {{"--plugin", "P", "--hrc"}, "--hrc goes with --scan qam"},
+      {{"--plugin", "P", "--scan", "atsc", "-o", "x.ts"}, "--scan does not stream"},
+      {{"--plugin", "P", "--scan", "atsc", "--dialog", "atsc"}, "--scan does not stream"},
+  };
+  for (const Case& c : cases) {
+    std::vector<const char*> argv = {"zarvelon-host"};
+    argv.insert(argv.end(), c.argv.begin(), c.argv.end());
+    host::HostOptions options;
+    std::string error;
+    SCOPED_TRACE(c.error);
+    EXPECT_FALSE(host::ParseHostOptions(static_cast<int>(argv.size()), argv.data(), &options,
+                                        &error));
+    EXPECT_NE(error.find(c.error), std::string::npos) << error;
+  }
+
+  const char* argv[] = {"zarvelon-host", "--plugin", "P", "--scan", "dvbt", "UK UHF"};
+  host::HostOptions options;
+  std::string error;
+  ASSERT_TRUE(host::ParseHostOptions(6, argv, &options, &error)) << error;
+  EXPECT_EQ(options.scan_system, "dvbt");
+  EXPECT_EQ(options.scan_bandplan, "UK UHF");
+  EXPECT_NE(std::string(host::HostUsage()).find("--scan dvbt PLAN"), std::string::npos);
+}
+
+#ifndef _WIN32
+// Ctrl-C in the middle of a slow scan: the scan stops before its next
+// attempt and what it found is saved, sorted, as a stopped dialog scan
+// leaves it. The plug-in runs from a folder of its own whose settings make
+// every empty channel take 150 ms.
+TEST_F(HostScanTest, InterruptStopsTheScanAndKeepsWhatWasFound) {
+  const std::string folder = BinFolder() + "hostscan_slow/";
+  std::string settings = Slurp(BinFolder() + "Zarvelon_DVBFrontend.ini");
+  const size_t wait = settings.find("signal_wait=");
+  ASSERT_NE(wait, std::string::npos);
+  settings.replace(wait, settings.find('\n', wait) - wait, "signal_wait=150");
+  ASSERT_EQ(std::system(("mkdir -p " + folder).c_str()), 0);
+  std::ofstream(folder + "Zarvelon_DVBFrontend.ini", std::ios::binary) << settings;
+  const std::string plugin = LibraryPath("Zarvelon_DVBFrontend");
+  ASSERT_EQ(std::system(("cp " + plugin + " " + folder).c_str()), 0);
+
+  const std::string base = BinFolder() + "e2e_hostscan_interrupt";
+  const int code = RunCommand("timeout --preserve-status -s INT 3 ./zarvelon-host --settings " + base +
+                                  ".ini --no-status --plugin " + folder +
+                                  "libZarvelon_DVBFrontend.so --scan dvbt \"UK UHF\"",
+                              base + ".out", base + ".err");
+  const std::string out = Slurp(base + ".out"), err = Slurp(base + ".err");
+  for (const char* ext : {".ini", ".out", ".err"}) zv::plat::DeleteFile((base + ext).c_str());
+  ASSERT_EQ(std::system(("rm -rf " + folder).c_str()), 0);
+  SCOPED_TRACE(out + err);
+
+  EXPECT_EQ(code, kExitCancelled);
+  EXPECT_NE(out.find("scan: stopped; "), std::string::npos);
+  // Each lock printed is in the file, sorted; the scan did not get to the end.
+  std::string expected;
+  for (size_t at = 0; (at = out.find(" - locked", at)) != std::string::npos; ++at) {
+    const size_t start = out.rfind('\n', at) + 1;
+    std::string mhz = out.substr(start, at - start);
+    mhz.erase(mhz.find('.'), 1);
+    expected += mhz + "\t2\t0\t\r\n";
+  }
+  EXPECT_FALSE(expected.empty());
+  EXPECT_EQ(Slurp(List("DVBT.lst")), expected);
+  EXPECT_NE(expected, kUkUhfList);
+}
+#endif
+
+}  // namespace
+}  // namespace zv::e2e
