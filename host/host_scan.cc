@@ -29,8 +29,16 @@ constexpr int kLineWidth = 79;
 class TerminalScanProgress : public terr::ScanProgress {
  public:
   TerminalScanProgress(HostContext* ctx, const SourcePlugin& plugin, bool bar)
-      : ctx_(ctx), plugin_(plugin), bar_(bar) {}
-  ~TerminalScanProgress() override { ClearBar(); }
+      : ctx_(ctx), plugin_(plugin), bar_(bar) {
+    // The engine's debug lines (stderr on Linux) would break the bar, which
+    // shows each of them. The plug-in's own lines come through its own
+    // channel and still break it.
+    if (bar_) plat::SetDebugSink(&ShownByTheBar, this);
+  }
+  ~TerminalScanProgress() override {
+    if (bar_) plat::SetDebugSink(nullptr, nullptr);
+    ClearBar();
+  }
 
   void Range(int low, int high) override {
     PollInterrupt();
@@ -69,6 +77,7 @@ class TerminalScanProgress : public terr::ScanProgress {
   bool interrupted() const { return interrupted_; }
 
  private:
+  static void ShownByTheBar(const char*, void*) {}
   void PollInterrupt() {
     if (!interrupted_ && Interrupted()) {
       interrupted_ = true;
@@ -81,26 +90,31 @@ class TerminalScanProgress : public terr::ScanProgress {
     const int filled = static_cast<int>(kBarWidth * done / (high_ - low_));
     const int percent = static_cast<int>(100 * done / (high_ - low_));
     char line[kLineWidth + 1];
-    FormatText(line, sizeof line, "[%.*s%*s] %3d%% %s", filled,
+    FormatText(line, sizeof line, "[%.*s%*s] %3d%% %s  ", filled,
                "########################################", kBarWidth - filled, "", percent,
                last_.c_str());
-    std::fprintf(stderr, "\r%-*s", kLineWidth, line);
+    // Covers a longer bar drawn before.
+    const int length = static_cast<int>(std::strlen(line));
+    std::fprintf(stderr, "\r%s%*s", line, std::max(drawn_ - length, 0), "");
     std::fflush(stderr);
+    drawn_ = std::max(drawn_, length);
     open_bar_ = true;
   }
   // Leaves the cursor at the start of an empty line, so that a lock's line
   // or the summary does not run into the bar.
   void ClearBar() {
     if (!open_bar_) return;
-    std::fprintf(stderr, "\r%*s\r", kLineWidth, "");
+    std::fprintf(stderr, "\r%*s\r", drawn_, "");
     std::fflush(stderr);
     open_bar_ = false;
+    drawn_ = 0;
   }
 
   HostContext* ctx_;
   const SourcePlugin& plugin_;
   bool bar_;
   bool open_bar_ = false;
+  int drawn_ = 0;  // characters of the bar on its line
   bool interrupted_ = false;
   int low_ = 0, high_ = 0, position_ = 0;
   int locks_ = 0;
