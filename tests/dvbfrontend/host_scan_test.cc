@@ -32,9 +32,12 @@ class HostScanTest : public ::testing::Test {
     std::ofstream(List(name), std::ios::binary) << bytes;
   }
   static bool ListExists(const char* name) { return zv::plat::FileExists(List(name).c_str()); }
+  // With the Windows console's CR LF line ends read as LF.
   static HostRun Scan(const std::string& args) {
     static int serial = 0;
-    return RunHost("e2e_hostscan_" + std::to_string(++serial), args, false);
+    HostRun run = RunHost("e2e_hostscan_" + std::to_string(++serial), args, false);
+    std::erase(run.out, '\r');
+    return run;
   }
 };
 
