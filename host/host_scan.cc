@@ -30,13 +30,17 @@ class TerminalScanProgress : public terr::ScanProgress {
  public:
   TerminalScanProgress(HostContext* ctx, const SourcePlugin& plugin, bool bar)
       : ctx_(ctx), plugin_(plugin), bar_(bar) {
-    // The engine's debug lines (stderr on Linux) would break the bar, which
-    // shows each of them. The plug-in's own lines come through its own
-    // channel and still break it.
+#ifndef _WIN32
+    // The engine's debug lines go to stderr here and would break the bar,
+    // which shows each of them. (The plug-in's own lines come through its
+    // own channel and still break it.)
     if (bar_) plat::SetDebugSink(&ShownByTheBar, this);
+#endif
   }
   ~TerminalScanProgress() override {
+#ifndef _WIN32
     if (bar_) plat::SetDebugSink(nullptr, nullptr);
+#endif
     ClearBar();
   }
 
@@ -74,7 +78,6 @@ class TerminalScanProgress : public terr::ScanProgress {
   void Finished(const terr::ScanOutcome& /*outcome*/) override { ClearBar(); }
 
   int locks() const { return locks_; }
-  bool interrupted() const { return interrupted_; }
 
  private:
   static void ShownByTheBar(const char*, void*) {}
@@ -225,10 +228,15 @@ int RunScanCommand(const HostOptions& options, HostContext* ctx, const SourcePlu
   CatchInterrupt();
   StoreShared(&ctx->fScanStop, 0);
   StoreShared(&ctx->fScanRunning, 1);
-  TerminalScanProgress progress(ctx, plugin, options.status == 1 ||
-                                                 (options.status == -1 && StderrIsTerminal()));
-  const terr::ScanOutcome outcome =
-      dvbt ? terr::RunDvbtScan(*ctx, progress) : terr::RunAtscScan(*ctx, options.uhf_only, progress);
+  terr::ScanOutcome outcome;
+  int locks = 0;
+  {
+    TerminalScanProgress progress(ctx, plugin, options.status == 1 ||
+                                                   (options.status == -1 && StderrIsTerminal()));
+    outcome = dvbt ? terr::RunDvbtScan(*ctx, progress)
+                   : terr::RunAtscScan(*ctx, options.uhf_only, progress);
+    locks = progress.locks();
+  }
   StoreShared(&ctx->fScanRunning, 0);
 
   if (outcome.cannot_scan) {
@@ -240,7 +248,7 @@ int RunScanCommand(const HostOptions& options, HostContext* ctx, const SourcePlu
         QuotedBandplanNames());
     return kExitUsage;
   }
-  std::printf("scan: %s%d locked, %d new\n", outcome.stopped ? "stopped; " : "", progress.locks(),
+  std::printf("scan: %s%d locked, %d new\n", outcome.stopped ? "stopped; " : "", locks,
               outcome.found);
   if (outcome.list_full) {
     std::printf("scan: the list is full (%d entries); later locks were not added\n",
@@ -249,7 +257,7 @@ int RunScanCommand(const HostOptions& options, HostContext* ctx, const SourcePlu
   // Saved as the dialog saves when it closes, a stopped scan's finds too.
   const int count = dvbt ? terr::DVBTCount(*ctx) : terr::ATSCCount(*ctx);
   const bool saved = dvbt ? terr::SaveDVBTMuxes(*ctx, folder) : terr::SaveATSCMuxes(*ctx, folder);
-  int code = outcome.stopped ? kExitCancelled : progress.locks() == 0 ? kExitNotLocked : kExitOk;
+  int code = outcome.stopped ? kExitCancelled : locks == 0 ? kExitNotLocked : kExitOk;
   if (count == 0) {
     std::printf("scan: the list is empty; %s not written\n", path.c_str());
   } else if (saved) {

@@ -14,7 +14,7 @@
 namespace zv::e2e {
 namespace {
 
-constexpr int kExitUsage = 1, kExitNoExport = 3, kExitCancelled = 6;
+constexpr int kExitUsage = 1, kExitNoExport = 3, kExitCancelled = 6, kExitNotLocked = 7;
 
 // The lists live beside the host, in bin/: each case starts from the files
 // it names and removes them at its end.
@@ -134,12 +134,15 @@ TEST_F(HostScanTest, WhatAUserGetsWrong) {
       {"--scan dvbt \"UK UHF\"", kExitUsage, "--scan needs --plugin"},
       {"--plugin dvbfrontend_no_tune --scan qam", kExitNoExport,
        "This source cannot scan: it has no Zarvelon_Tune"},
+      // No transmitter on either frequency of the plan: no empty file either.
+      {"--plugin Zarvelon_DVBFrontend --scan dvbt \"France VHF\"", kExitNotLocked,
+       "scan: 0 locked, 0 new\nscan: the list is empty; "},
   };
   for (const Case& c : cases) {
     HostRun run = Scan(c.args);
     SCOPED_TRACE(std::string(c.args) + "\n" + run.out + run.err);
     EXPECT_EQ(run.code, c.code);
-    EXPECT_NE(run.err.find(c.says), std::string::npos);
+    EXPECT_NE((run.out + run.err).find(c.says), std::string::npos);
     for (const char* name : {"DVBT.lst", "ATSC.lst", "QAM.lst"}) EXPECT_FALSE(ListExists(name));
   }
 }
