@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -14,6 +13,7 @@
 #include "host/host_options.h"
 #include "host/host_run.h"
 #include "platform/platform.h"
+#include "tests/platform/temp_folder.h"
 
 namespace zv::host {
 namespace {
@@ -64,10 +64,7 @@ TEST(HostImport, Options) {
 
 class HostImportRun : public ::testing::Test {
  protected:
-  HostImportRun() {
-    root_ = std::filesystem::temp_directory_path() /
-            ("zv_host_import_" + std::to_string(std::random_device{}()));
-    std::filesystem::remove_all(root_);
+  HostImportRun() : root_(scratch_.root()) {
     std::filesystem::create_directories(root_ / "tables");
     std::ofstream(root_ / "tables" / "Astra-19.2E", std::ios::binary)
         << "[CHANNEL]\n\tDELIVERY_SYSTEM = DVBS\n\tFREQUENCY = 10744000\n"
@@ -76,10 +73,6 @@ class HostImportRun : public ::testing::Test {
            "\tSYMBOL_RATE = 22000000\n";
     satellites_ = (root_ / "Satellites" / "").string();
   }
-  ~HostImportRun() override {
-    std::error_code ignored;
-    std::filesystem::remove_all(root_, ignored);
-  }
   HostOptions Options(bool yes) {
     HostOptions o;
     o.import_kind = "scan-tables";
@@ -87,7 +80,8 @@ class HostImportRun : public ::testing::Test {
     o.yes = yes;
     return o;
   }
-  std::filesystem::path root_;
+  plat::TempFolder scratch_{"zv_host_import_"};
+  const std::filesystem::path root_;
   std::string satellites_;
 };
 
