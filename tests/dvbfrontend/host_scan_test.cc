@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "host/host_options.h"
+#include "sourcehelper/terrestrial/channel_plans.h"
 #include "tests/host/end_to_end.h"
 
 namespace zv::e2e {
@@ -187,44 +188,77 @@ TEST(HostScanOptions, RefusedCommandLines) {
 }
 
 #ifndef _WIN32
-// Ctrl-C in the middle of a slow scan: the scan stops before its next
-// attempt and what it found is saved, sorted, as a stopped dialog scan
-// leaves it. The plug-in runs from a folder of its own whose settings make
-// every empty channel take 150 ms.
-TEST_F(HostScanTest, InterruptStopsTheScanAndKeepsWhatWasFound) {
+// Ctrl-C in the middle of a slow scan, 3 s after its start: the plug-in
+// runs from a folder of its own whose settings make every empty channel
+// take signal_wait ms. The host's output with its exit code.
+HostRun ScanAndInterrupt(const std::string& scan, int signal_wait) {
+  HostRun run;
   const std::string folder = BinFolder() + "hostscan_slow/";
   std::string settings = Slurp(BinFolder() + "Zarvelon_DVBFrontend.ini");
   const size_t wait = settings.find("signal_wait=");
-  ASSERT_NE(wait, std::string::npos);
-  settings.replace(wait, settings.find('\n', wait) - wait, "signal_wait=150");
-  ASSERT_EQ(std::system(("mkdir -p " + folder).c_str()), 0);
+  if (wait == std::string::npos) {
+    ADD_FAILURE() << "the demo settings have no signal_wait";
+    return run;
+  }
+  settings.replace(wait, settings.find('\n', wait) - wait,
+                   "signal_wait=" + std::to_string(signal_wait));
+  EXPECT_EQ(std::system(("mkdir -p " + folder).c_str()), 0);
   std::ofstream(folder + "Zarvelon_DVBFrontend.ini", std::ios::binary) << settings;
-  const std::string plugin = LibraryPath("Zarvelon_DVBFrontend");
-  ASSERT_EQ(std::system(("cp " + plugin + " " + folder).c_str()), 0);
+  EXPECT_EQ(std::system(("cp " + LibraryPath("Zarvelon_DVBFrontend") + " " + folder).c_str()), 0);
 
   const std::string base = BinFolder() + "e2e_hostscan_interrupt";
-  const int code = RunCommand("timeout --preserve-status -s INT 3 ./zarvelon-host --settings " + base +
-                                  ".ini --no-status --plugin " + folder +
-                                  "libZarvelon_DVBFrontend.so --scan dvbt \"UK UHF\"",
-                              base + ".out", base + ".err");
-  const std::string out = Slurp(base + ".out"), err = Slurp(base + ".err");
+  run.code = RunCommand("timeout --preserve-status -s INT 3 ./zarvelon-host --settings " + base +
+                            ".ini --no-status --plugin " + folder +
+                            "libZarvelon_DVBFrontend.so " + scan,
+                        base + ".out", base + ".err");
+  run.out = Slurp(base + ".out");
+  run.err = Slurp(base + ".err");
   for (const char* ext : {".ini", ".out", ".err"}) zv::plat::DeleteFile((base + ext).c_str());
-  ASSERT_EQ(std::system(("rm -rf " + folder).c_str()), 0);
-  SCOPED_TRACE(out + err);
+  EXPECT_EQ(std::system(("rm -rf " + folder).c_str()), 0);
+  return run;
+}
 
-  EXPECT_EQ(code, kExitCancelled);
-  EXPECT_NE(out.find("scan: stopped; "), std::string::npos);
-  // Each lock printed is in the file, sorted; the scan did not get to the end.
-  std::string expected;
+// The text before each " - locked" of the host's output, in order.
+std::vector<std::string> Locks(const std::string& out) {
+  std::vector<std::string> locks;
   for (size_t at = 0; (at = out.find(" - locked", at)) != std::string::npos; ++at) {
     const size_t start = out.rfind('\n', at) + 1;
-    std::string mhz = out.substr(start, at - start);
+    locks.push_back(out.substr(start, at - start));
+  }
+  return locks;
+}
+
+// The DVB-T scan stops before its next attempt and what it found is saved,
+// sorted, as a stopped dialog scan leaves it.
+TEST_F(HostScanTest, InterruptStopsTheScanAndKeepsWhatWasFound) {
+  HostRun run = ScanAndInterrupt("--scan dvbt \"UK UHF\"", 150);
+  SCOPED_TRACE(run.out + run.err);
+  EXPECT_EQ(run.code, kExitCancelled);
+  EXPECT_NE(run.out.find("scan: stopped; "), std::string::npos);
+  std::string expected;
+  for (std::string mhz : Locks(run.out)) {
     mhz.erase(mhz.find('.'), 1);
     expected += mhz + "\t2\t0\t\r\n";
   }
   EXPECT_FALSE(expected.empty());
   EXPECT_EQ(Slurp(List("DVBT.lst")), expected);
   EXPECT_NE(expected, kUkUhfList);
+}
+
+// A stopped ATSC scan does not sort: its finds stay after what the file
+// held, and are saved so.
+TEST_F(HostScanTest, AStoppedAtscScanKeepsItsFindsAtTheEnd) {
+  WriteList("ATSC.lst", "600\tsix\r\n");
+  // The first lock (channel 22) after about 1.6 s, the plan's end after 5.4.
+  HostRun run = ScanAndInterrupt("--scan atsc", 80);
+  SCOPED_TRACE(run.out + run.err);
+  EXPECT_EQ(run.code, kExitCancelled);
+  std::string expected = "600\tsix\r\n";
+  for (const std::string& channel : Locks(run.out)) {
+    expected += std::to_string(terr::AtscFrequency(std::stoi(channel))) + "\t\r\n";
+  }
+  EXPECT_NE(expected, "600\tsix\r\n");
+  EXPECT_EQ(Slurp(List("ATSC.lst")), expected);
 }
 #endif
 
