@@ -1,6 +1,6 @@
 // The three layouts of the UDP/TCP dialog and the description editor, in
-// dialog units. The list is wide enough for the columns' pixel widths at the
-// usual dialog fonts.
+// dialog units. The list is wide enough for its columns and a vertical
+// scroll bar in the font the columns are given for.
 #include <cstdint>
 
 #include "sourcehelper/network/stream_dialog.h"
@@ -14,7 +14,7 @@ using ui::TemplateBuilder;
 
 ui::DialogTemplate MakeStream(int mode) {
   static const char* const kNames[] = {"stream_multicast", "stream_unicast", "stream_tcp"};
-  TemplateBuilder b(kNames[mode], StreamDialogTitle(mode), 270, 0);
+  TemplateBuilder b(kNames[mode], StreamDialogTitle(mode), 280, 0);
   using K = ControlKind;
   int y = 7;
   if (mode != kModeUnicast) {
@@ -31,16 +31,16 @@ ui::DialogTemplate MakeStream(int mode) {
     b.Add(kStreamInterface, K::kComboList, "", 74, y, 110, 100, ui::kGroupStart);
     y += 16;
   }
-  b.Add(kStreamOk, K::kButton, "OK", 203, 7, 60, 14, ui::kDefaultButton | ui::kGroupStart);
-  b.Add(kStreamCancel, K::kButton, "Cancel", 203, 24, 60, 14);
+  b.Add(kStreamOk, K::kButton, "OK", 213, 7, 60, 14, ui::kDefaultButton | ui::kGroupStart);
+  b.Add(kStreamCancel, K::kButton, "Cancel", 213, 24, 60, 14);
   if (y < 42) y = 42;  // below the two buttons
   b.Add(kStreamListLabel, K::kLabel, "Recently Used", 7, y + 2, 80, 8);
   y += 12;
-  b.Add(kStreamList, K::kReportList, "", 7, y, 236, 110, ui::kGroupStart);
-  b.Add(kStreamEdit, K::kButton, "...", 249, y, 14, 12, ui::kGroupStart).Name("Edit description");
-  b.Add(kStreamDelete, K::kButton, "delete", 249, y + 14, 14, 12, ui::kSmallButton).Name("Delete");
+  b.Add(kStreamList, K::kReportList, "", 7, y, 246, 110, ui::kGroupStart);
+  b.Add(kStreamEdit, K::kButton, "...", 259, y, 14, 12, ui::kGroupStart).Name("Edit description");
+  b.Add(kStreamDelete, K::kButton, "delete", 259, y + 14, 14, 12, ui::kSmallButton).Name("Delete");
   b.Add(kStreamDescription, K::kEdit, "", 7, y, 10, 12, ui::kHidden).Limit(255).Name("Description");
-  b.SetSize(270, y + 110 + 7);
+  b.SetSize(280, y + 110 + 7);
   return b.Take();
 }
 

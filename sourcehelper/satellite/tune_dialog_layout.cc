@@ -1,5 +1,6 @@
 // The three layouts of the satellite tune dialog and the LNB frequency
-// warning. Geometry in dialog units.
+// warning. Geometry in dialog units; each list is wide enough for its
+// columns and a vertical scroll bar in the font the columns are given for.
 #include "sourcehelper/satellite/tune_controls.h"
 #include "sourcehelper/satellite/tune_dialog.h"
 #include "ui/template_builder.h"
@@ -39,7 +40,7 @@ ui::DialogTemplate BuildTune(TuneLayout layout) {
   const char* name = layout == TuneLayout::kDvbs  ? "dvbs"
                      : layout == TuneLayout::kDss ? "dss"
                                                   : "adv";
-  ui::TemplateBuilder b(name, "", 340, lists_y + 112);
+  ui::TemplateBuilder b(name, "", 360, lists_y + 112);
   using K = ControlKind;
 
   b.Add(kLabelFrequency, K::kLabel, "Frequency", 7, 9, 52, 8);
@@ -75,29 +76,29 @@ ui::DialogTemplate BuildTune(TuneLayout layout) {
   b.Add(kSwitchList, K::kComboList, "", 196, inputs_y - 1, 62, 120, ui::kGroupStart)
       .Name("Other switch input");
 
-  b.Add(kTune, K::kButton, "Tune", 264, 7, 68, 14, ui::kDefaultButton | ui::kGroupStart);
-  b.Add(kCancel, K::kButton, "Cancel", 264, 24, 68, 14);
-  b.Add(kPositioner, K::kButton, "Positioner", 264, 41, 68, 14);
-  b.Add(kInputSetup, K::kButton, "Input Setup", 264, 58, 68, 14);
-  b.Add(kLayoutIcon, K::kIcon, layout == TuneLayout::kDss ? "dss" : "satellite", 234, 8, 20, 20);
+  b.Add(kTune, K::kButton, "Tune", 284, 7, 68, 14, ui::kDefaultButton | ui::kGroupStart);
+  b.Add(kCancel, K::kButton, "Cancel", 284, 24, 68, 14);
+  b.Add(kPositioner, K::kButton, "Positioner", 284, 41, 68, 14);
+  b.Add(kInputSetup, K::kButton, "Input Setup", 284, 58, 68, 14);
+  b.Add(kLayoutIcon, K::kIcon, layout == TuneLayout::kDss ? "dss" : "satellite", 254, 8, 20, 20);
 
-  b.Add(kSeparator, K::kSeparator, "", 7, separator_y, 326, 1);
+  b.Add(kSeparator, K::kSeparator, "", 7, separator_y, 346, 1);
   b.Add(kLabelSatellites, K::kLabel, "Satellites", 7, lists_y - 10, 60, 8);
-  b.Add(kSatelliteList, K::kReportList, "", 7, lists_y, 112, 106, ui::kGroupStart);
-  b.Add(kSatelliteRename, K::kButton, "...", 122, lists_y, 14, 12, ui::kGroupStart)
+  b.Add(kSatelliteList, K::kReportList, "", 7, lists_y, 122, 106, ui::kGroupStart);
+  b.Add(kSatelliteRename, K::kButton, "...", 132, lists_y, 14, 12, ui::kGroupStart)
       .Name("Edit satellite name");
-  b.Add(kSatelliteAdd, K::kButton, "add", 122, lists_y + 14, 14, 12, ui::kSmallButton)
+  b.Add(kSatelliteAdd, K::kButton, "add", 132, lists_y + 14, 14, 12, ui::kSmallButton)
       .Name("Add satellite");
-  b.Add(kSatelliteDelete, K::kButton, "delete", 122, lists_y + 28, 14, 12, ui::kSmallButton)
+  b.Add(kSatelliteDelete, K::kButton, "delete", 132, lists_y + 28, 14, 12, ui::kSmallButton)
       .Name("Delete satellite");
-  b.Add(kMoveDish, K::kButton, "dish", 122, lists_y + 42, 14, 12, ui::kSmallButton)
+  b.Add(kMoveDish, K::kButton, "dish", 132, lists_y + 42, 14, 12, ui::kSmallButton)
       .Name("Move dish to satellite");
-  b.Add(kMuxTitle, K::kLabel, "", 142, lists_y - 10, 172, 8);
+  b.Add(kMuxTitle, K::kLabel, "", 152, lists_y - 10, 182, 8);
   // The title above names the satellite, or is empty.
-  b.Add(kMuxList, K::kReportList, "", 142, lists_y, 174, 106, ui::kGroupStart).Name("Muxes");
-  b.Add(kMuxRename, K::kButton, "...", 319, lists_y, 14, 12, ui::kGroupStart).Name("Edit mux name");
-  b.Add(kMuxAdd, K::kButton, "add", 319, lists_y + 14, 14, 12, ui::kSmallButton).Name("Add mux");
-  b.Add(kMuxDelete, K::kButton, "delete", 319, lists_y + 28, 14, 12, ui::kSmallButton)
+  b.Add(kMuxList, K::kReportList, "", 152, lists_y, 184, 106, ui::kGroupStart).Name("Muxes");
+  b.Add(kMuxRename, K::kButton, "...", 339, lists_y, 14, 12, ui::kGroupStart).Name("Edit mux name");
+  b.Add(kMuxAdd, K::kButton, "add", 339, lists_y + 14, 14, 12, ui::kSmallButton).Name("Add mux");
+  b.Add(kMuxDelete, K::kButton, "delete", 339, lists_y + 28, 14, 12, ui::kSmallButton)
       .Name("Delete mux");
   return b.Take();
 }

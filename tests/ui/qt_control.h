@@ -8,6 +8,7 @@
 
 #include <QDialog>
 #include <QHeaderView>
+#include <QStyle>
 #include <QString>
 #include <QTreeView>
 
@@ -28,7 +29,8 @@ W* Control(QDialog* dialog, int id) {
 
 // Every header and every shown cell of the report list whose text, in the
 // view's own font and style, needs more than its column's width (Qt would
-// cut it with an ellipsis): "header Frequency needs 81, has 75".
+// cut it with an ellipsis): "header Frequency needs 81, has 75"; and the
+// columns together when they do not fit beside a vertical scroll bar.
 inline std::vector<std::string> CutColumns(QTreeView* list) {
   std::vector<std::string> cut;
   QHeaderView* header = list->header();
@@ -48,6 +50,16 @@ inline std::vector<std::string> CutColumns(QTreeView* list) {
       cut.push_back("cells of " + title + " need " + std::to_string(cells_need) + ", have " +
                     std::to_string(has));
     }
+  }
+  // With more rows than it shows, the list grows a vertical scroll bar:
+  // the columns must still fit beside it, or the last is cut off behind a
+  // horizontal one.
+  const int room = list->contentsRect().width();
+  const int needs = header->length() + list->style()->pixelMetric(QStyle::PM_ScrollBarExtent,
+                                                                  nullptr, list);
+  if (needs > room) {
+    cut.push_back("columns need " + std::to_string(needs) + " beside a scroll bar, list has " +
+                  std::to_string(room));
   }
   return cut;
 }

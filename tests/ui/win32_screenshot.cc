@@ -529,6 +529,22 @@ std::vector<std::string> CutColumns(HWND dialog, int id) {
       }
     }
   }
+  // With more rows than it shows, the list grows a vertical scroll bar:
+  // the columns must still fit beside it, or the last is cut off behind a
+  // horizontal one.
+  RECT client{};
+  GetClientRect(list, &client);
+  const int scroll_bar = GetSystemMetrics(SM_CXVSCROLL);
+  int room = client.right - client.left;
+  if (GetWindowLongA(list, GWL_STYLE) & WS_VSCROLL) room += scroll_bar;
+  int needs = scroll_bar;
+  for (int c = 0; c < columns; ++c) {
+    needs += static_cast<int>(SendMessageA(list, LVM_GETCOLUMNWIDTH, c, 0));
+  }
+  if (needs > room) {
+    cut.push_back("columns need " + std::to_string(needs) + " beside a scroll bar, list has " +
+                  std::to_string(room));
+  }
   return cut;
 }
 

@@ -138,7 +138,8 @@ int SelectedRow(HWND dialog, int id);
 bool FitsOnOneLine(HWND dialog, int id, std::string* why);
 // Every header and cell of the report list whose text, in the list's font,
 // needs more than its column's width (the list would cut it with an
-// ellipsis): "header Frequency needs 62, has 56".
+// ellipsis): "header Frequency needs 62, has 56"; and the columns together
+// when they do not fit beside a vertical scroll bar.
 std::vector<std::string> CutColumns(HWND dialog, int id);
 
 // ---- Screenshots ------------------------------------------------------------------
