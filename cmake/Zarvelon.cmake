@@ -45,6 +45,31 @@ endif()
 add_library(zv_headers INTERFACE)
 target_include_directories(zv_headers INTERFACE ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/include)
 
+# Test sources spend most of their compile time in GoogleTest, the standard
+# library and Qt: one precompiled header per kind of test (Qt or not), built
+# once per tree, serves every test executable. The carriers are executables
+# so their code model is the tests' own (-fPIE; Qt's tests -fPIC), made on
+# first use, when Qt has been found. GCC only (native and mingw-w64).
+set(zv_test_pch_headers
+  <gtest/gtest.h> <algorithm> <atomic> <cstdint> <cstdio> <cstdlib> <cstring>
+  <filesystem> <functional> <map> <memory> <mutex> <string> <thread> <vector>)
+function(zv_test_pch_carrier carrier qt)
+  if(TARGET ${carrier})
+    return()
+  endif()
+  add_executable(${carrier} ${PROJECT_SOURCE_DIR}/tests/test_pch.cc)
+  target_link_libraries(${carrier} PRIVATE ${ZV_GTEST_LIBS})
+  if(qt)
+    # Every Qt test builds with QT_NO_KEYWORDS. QTest stays out: it tests a
+    # macro whose value differs per test folder.
+    target_link_libraries(${carrier} PRIVATE Qt6::Widgets)
+    target_compile_definitions(${carrier} PRIVATE QT_NO_KEYWORDS)
+    target_precompile_headers(${carrier} PRIVATE ${zv_test_pch_headers} <QtWidgets>)
+  else()
+    target_precompile_headers(${carrier} PRIVATE ${zv_test_pch_headers})
+  endif()
+endfunction()
+
 # zv_add_gtest(name SOURCES a.cc b.cc LIBS x y)
 # One test executable, registered with CTest; on the Windows targets CTest
 # runs it through CMAKE_CROSSCOMPILING_EMULATOR (Wine).
@@ -52,6 +77,20 @@ function(zv_add_gtest name)
   cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} zv_headers ${ZV_GTEST_LIBS})
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND NOT ZV_NO_TEST_PCH)
+    if("Qt6::Widgets" IN_LIST ARG_LIBS)
+      set(carrier zv_test_pch_qt)
+      zv_test_pch_carrier(${carrier} ON)
+    else()
+      set(carrier zv_test_pch)
+      zv_test_pch_carrier(${carrier} OFF)
+    endif()
+    target_precompile_headers(${name} REUSE_FROM ${carrier})
+    # GCC 12 loses the system-header mark of inlined library code read from a
+    # precompiled header and then reports std::string's own copies as out of
+    # bounds; the libraries themselves keep these warnings.
+    target_compile_options(${name} PRIVATE -Wno-array-bounds -Wno-stringop-overflow)
+  endif()
   add_test(NAME ${name} COMMAND ${name} --gtest_color=no
            WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
   if(NOT ARG_TIMEOUT)
