@@ -89,7 +89,8 @@ function(zv_add_gtest name)
     # GCC 12 loses the system-header mark of inlined library code read from a
     # precompiled header and then reports std::string's own copies as out of
     # bounds; the libraries themselves keep these warnings.
-    target_compile_options(${name} PRIVATE -Wno-array-bounds -Wno-stringop-overflow)
+    target_compile_options(${name} PRIVATE -Wno-array-bounds -Wno-stringop-overflow
+                           -Wno-stringop-overread)
   endif()
   add_test(NAME ${name} COMMAND ${name} --gtest_color=no
            WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
