@@ -214,6 +214,14 @@ TEST_F(QtSmokeTest, RadioGroupsGlyphsAndHeadersLookAsOnWin32) {
         EXPECT_GT(qAlpha(glyph.pixel(x, y)), 128) << x << "," << y;
       }
       EXPECT_EQ(qAlpha(glyph.pixel(0, 0)), 0);
+      // Disabled, the glyph is drawn in the disabled text's colour, not navy.
+      const QImage greyed = add->icon().pixmap(add->iconSize(), QIcon::Disabled).toImage();
+      const QColor disabled = add->palette().color(QPalette::Disabled, QPalette::ButtonText);
+      const IconLine& l = kAddLines[0];
+      const QColor seen = greyed.pixelColor(static_cast<int>((l.x1 + l.x2) / 2.0 * scale),
+                                            static_cast<int>((l.y1 + l.y2) / 2.0 * scale));
+      EXPECT_EQ(seen.rgb(), disabled.rgb());
+      EXPECT_NE(seen.rgb(), QColor(0, 0, 128).rgb());
     }
 
     // Headers are aligned as their cells are.

@@ -164,14 +164,13 @@ QRectF ToRectF(const IconBox& b) {
 
 // The small buttons' glyphs in the Win32 backend's colour, drawn on their
 // grid and scaled to size.
-QPixmap GlyphPixmap(const std::string& caption, int size) {
+QPixmap GlyphPixmap(const std::string& caption, int size, const QColor& colour) {
   QPixmap pixmap(size, size);
   pixmap.fill(Qt::transparent);
   QPainter painter(&pixmap);
   painter.setRenderHint(QPainter::Antialiasing);
   const double scale = static_cast<double>(size) / kButtonGlyphSize;
   painter.scale(scale, scale);
-  const QColor colour(0, 0, 128);
   painter.setPen(QPen(colour, 2));
   auto lines = [&](const auto& list) {
     for (const IconLine& l : list) painter.drawLine(l.x1, l.y1, l.x2, l.y2);
@@ -347,7 +346,15 @@ void QtDialog::Build() {
         if (control.flags & kSmallButton) {
           // 16 pixels for the 13-pixel line of the Windows dialog font.
           const int size = std::max(12, kButtonGlyphSize * base_y_ / 13);
-          button->setIcon(QIcon(GlyphPixmap(control.caption, size)));
+          // Qt's own greying of the navy glyph stays nearly black, so a
+          // disabled button would look usable: draw it in the disabled text's
+          // colour, as Win32 greys an icon button's image.
+          QIcon icon(GlyphPixmap(control.caption, size, QColor(0, 0, 128)));
+          icon.addPixmap(GlyphPixmap(control.caption, size,
+                                     button->palette().color(QPalette::Disabled,
+                                                             QPalette::ButtonText)),
+                         QIcon::Disabled);
+          button->setIcon(icon);
           button->setIconSize(QSize(size, size));
           button->setToolTip(ToQt(control.caption));
         } else {
