@@ -58,6 +58,8 @@ function(zv_test_pch_carrier carrier qt)
     return()
   endif()
   add_executable(${carrier} ${PROJECT_SOURCE_DIR}/tests/test_pch.cc)
+  # Not a program anyone runs: kept out of bin/.
+  set_target_properties(${carrier} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/pch)
   target_link_libraries(${carrier} PRIVATE ${ZV_GTEST_LIBS})
   if(qt)
     # Every Qt test builds with QT_NO_KEYWORDS. QTest stays out: it tests a

@@ -302,5 +302,35 @@ TEST_F(TuneQtSmokeTest, KeyboardReachesTheControlsInTheirOrder) {
   }
 }
 
+TEST_F(TuneQtSmokeTest, ListsFollowTheArrowsAndHomeEnd) {
+  WriteAstra();
+  bool driven = false;
+  drivers_["dvbs"] = [&](QDialog* dialog, ui::DialogView& view) {
+    driven = true;
+    ClickRow(dialog, kSatelliteList, 0);
+    auto* muxes = Control<QTreeView>(dialog, kMuxList);
+    ASSERT_EQ(muxes->model()->rowCount(), 3);
+    dialog->activateWindow();
+    muxes->setFocus(Qt::TabFocusReason);
+    // Each key moves the selection as a click on the row would: the
+    // fields follow.
+    struct Step {
+      Qt::Key key;
+      int row;
+    };
+    for (const Step& step : {Step{Qt::Key_Home, 0}, Step{Qt::Key_End, 2}, Step{Qt::Key_Up, 1},
+                             Step{Qt::Key_Down, 2}, Step{Qt::Key_Home, 0}, Step{Qt::Key_Down, 1}}) {
+      SCOPED_TRACE(step.key);
+      QTest::keyClick(muxes, step.key);
+      EXPECT_EQ(view.ListSelection(kMuxList), step.row);
+      const QString cell = muxes->model()->data(muxes->model()->index(step.row, 0)).toString();
+      EXPECT_EQ(cell.toStdString(), view.GetText(kFrequency));
+    }
+    view.EndDialog(0);
+  };
+  RunTuneDialog(nullptr, TuneLayout::kDvbs, folder());
+  EXPECT_TRUE(driven);
+}
+
 }  // namespace
 }  // namespace zv::sat

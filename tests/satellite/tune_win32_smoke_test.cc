@@ -292,5 +292,36 @@ TEST_F(TuneWin32SmokeTest, OpeningAfterATuneSelectsTheTunedMux) {
   EXPECT_EQ(host_->SourceContext.nFrequency, 11778);
 }
 
+TEST_F(TuneWin32SmokeTest, ListsFollowTheArrowsAndHomeEnd) {
+  if (!HaveDisplay()) GTEST_SKIP() << "no display";
+  HangGuard guard(60);
+  DialogDrivers drivers;
+  drivers.OnDialog("dvbs", [&](HWND dialog) {
+    ClickRow(dialog, kSatelliteList, 0);
+    ASSERT_EQ(RowCount(dialog, kMuxList), 3);
+    HWND muxes = GetDlgItem(dialog, kMuxList);
+    SetFocus(muxes);
+    // Each key moves the selection as a click on the row would: the
+    // fields follow.
+    struct Step {
+      WPARAM key;
+      int row;
+    };
+    for (const Step& step : {Step{VK_HOME, 0}, Step{VK_END, 2}, Step{VK_UP, 1},
+                             Step{VK_DOWN, 2}, Step{VK_HOME, 0}, Step{VK_DOWN, 1}}) {
+      SCOPED_TRACE(step.key);
+      SendMessageA(muxes, WM_KEYDOWN, step.key, 1);
+      SendMessageA(muxes, WM_KEYUP, step.key, 0xC0000001);
+      PumpUntil([] { return false; }, 20);
+      EXPECT_EQ(SelectedRow(dialog, kMuxList), step.row);
+      EXPECT_EQ(Text(dialog, kFrequency), Cell(dialog, kMuxList, step.row, 0));
+    }
+    Click(dialog, kCancel);
+  });
+  EXPECT_EQ(RunTuneDialog(nullptr, TuneLayout::kDvbs, folder()), 0);
+  EXPECT_FALSE(guard.Fired());
+  EXPECT_EQ(drivers.Opened(), std::vector<std::string>{"dvbs"});
+}
+
 }  // namespace
 }  // namespace zv::sat
