@@ -4,6 +4,7 @@
 
 #include "host/host_run.h"
 #include "host/terminal.h"
+#include "platform/bounded_text.h"
 #include "platform/platform.h"
 #include "sourcehelper/import/import_run.h"
 
@@ -13,12 +14,8 @@ namespace {
 class TerminalSession : public imp::ImportSession {
  public:
   TerminalSession(bool yes, std::FILE* answer, bool bar) : yes_(yes), answer_(answer), bar_(bar) {}
-  ~TerminalSession() override { EndBar(); }
-  // Ends the bar's line, so what follows starts on a line of its own.
-  void EndBar() {
-    if (open_bar_) std::fputs("\n", stderr);
-    open_bar_ = false;
-  }
+  // Leaves the bar on a line of its own, so what follows starts on the next.
+  void EndBar() { terminal_.End(true); }
 
   void Status(std::string_view) override {}  // the bar and the summary say it all
   bool Confirm(std::string_view question) override {
@@ -39,22 +36,20 @@ class TerminalSession : public imp::ImportSession {
     if (!bar_ || total <= 0) return;
     const int width = 40;
     const int filled = static_cast<int>(static_cast<long long>(width) * done / total);
-    std::fprintf(stderr, "\r[%.*s%*s] %d/%d", filled,
-                 "########################################", width - filled, "", done, total);
-    std::fflush(stderr);
-    open_bar_ = true;
+    char bar[96];
+    FormatText(bar, sizeof bar, "[%.*s%*s] %d/%d", filled,
+               "########################################", width - filled, "", done, total);
+    terminal_.Draw(bar);
   }
 
  private:
   void Say(const char* kind, std::string_view text) {
-    EndBar();
-    std::fprintf(stderr, "zarvelon-host: %s: %.*s\n", kind, static_cast<int>(text.size()),
-                 text.data());
+    terminal_.PrintAbove(stderr, "zarvelon-host: " + std::string(kind) + ": " + std::string(text));
   }
   bool yes_;
   std::FILE* answer_;
   bool bar_;
-  bool open_bar_ = false;
+  TerminalBar terminal_;
 };
 
 std::string HostSatellitesFolder() {

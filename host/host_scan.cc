@@ -33,15 +33,15 @@ class TerminalScanProgress : public terr::ScanProgress {
 #ifndef _WIN32
     // The engine's debug lines go to stderr here and would break the bar,
     // which shows each of them. (The plug-in's own lines come through its
-    // own channel and still break it.)
+    // own channel; the bar prints them above itself.)
     if (bar_) plat::SetDebugSink(&ShownByTheBar, this);
 #endif
   }
   ~TerminalScanProgress() override {
+    terminal_.End(false);
 #ifndef _WIN32
     if (bar_) plat::SetDebugSink(nullptr, nullptr);
 #endif
-    ClearBar();
   }
 
   void Range(int low, int high) override {
@@ -65,17 +65,11 @@ class TerminalScanProgress : public terr::ScanProgress {
       char tuner[ZV_PLUGIN_TEXT_SIZE] = "";
       plugin_.GetTunerString(tuner);
       tuner[sizeof tuner - 1] = '\0';
-      ClearBar();
-      if (tuner[0] != '\0') {
-        std::printf("%s (%s)\n", text.c_str(), tuner);
-      } else {
-        std::printf("%s\n", text.c_str());
-      }
-      std::fflush(stdout);
+      terminal_.PrintAbove(stdout, tuner[0] != '\0' ? text + " (" + tuner + ")" : text);
     }
     Draw();
   }
-  void Finished(const terr::ScanOutcome& /*outcome*/) override { ClearBar(); }
+  void Finished(const terr::ScanOutcome& /*outcome*/) override { terminal_.End(false); }
 
   int locks() const { return locks_; }
 
@@ -96,28 +90,13 @@ class TerminalScanProgress : public terr::ScanProgress {
     FormatText(line, sizeof line, "[%.*s%*s] %3d%% %s  ", filled,
                "########################################", kBarWidth - filled, "", percent,
                last_.c_str());
-    // Covers a longer bar drawn before.
-    const int length = static_cast<int>(std::strlen(line));
-    std::fprintf(stderr, "\r%s%*s", line, std::max(drawn_ - length, 0), "");
-    std::fflush(stderr);
-    drawn_ = std::max(drawn_, length);
-    open_bar_ = true;
-  }
-  // Leaves the cursor at the start of an empty line, so that a lock's line
-  // or the summary does not run into the bar.
-  void ClearBar() {
-    if (!open_bar_) return;
-    std::fprintf(stderr, "\r%*s\r", drawn_, "");
-    std::fflush(stderr);
-    open_bar_ = false;
-    drawn_ = 0;
+    terminal_.Draw(line);
   }
 
   HostContext* ctx_;
   const SourcePlugin& plugin_;
   bool bar_;
-  bool open_bar_ = false;
-  int drawn_ = 0;  // characters of the bar on its line
+  TerminalBar terminal_;
   bool interrupted_ = false;
   int low_ = 0, high_ = 0, position_ = 0;
   int locks_ = 0;

@@ -1,7 +1,11 @@
 // The little the host needs of its console: binary stdout, whether stderr
-// is a terminal, and Ctrl-C.
+// is a terminal, Ctrl-C, and a progress bar that stays one line.
 #ifndef ZARVELON_HOST_TERMINAL_H_
 #define ZARVELON_HOST_TERMINAL_H_
+
+#include <cstdio>
+#include <memory>
+#include <string>
 
 namespace zv::host {
 
@@ -11,6 +15,36 @@ bool StderrIsTerminal();
 // source cleanly.
 void CatchInterrupt();
 bool Interrupted();
+
+// A progress bar on the last line of the terminal. Modules write their
+// debug lines to stderr through their own copies of the debug channel,
+// which the host cannot reach; while the bar is shown on a POSIX terminal,
+// stderr is therefore a pipe that a thread of the bar reads, and each
+// whole line from it is printed above the bar, which is then redrawn. The
+// bar itself goes to a duplicate of the terminal. Elsewhere (Windows, where
+// the debug channel is not stderr) the bar is drawn on stderr as it is.
+class TerminalBar {
+ public:
+  TerminalBar();
+  ~TerminalBar();  // End(false)
+  TerminalBar(const TerminalBar&) = delete;
+  TerminalBar& operator=(const TerminalBar&) = delete;
+
+  // Draws the bar, over the one drawn before; the first draw after an
+  // End() starts taking stderr's lines.
+  void Draw(const std::string& text);
+  // Prints `line` and a line end on `stream` above the bar.
+  void PrintAbove(std::FILE* stream, const std::string& line);
+  // Gives stderr back, prints what its pipe still held, and either leaves
+  // the bar on a line of its own (keep) or clears its line. Safe to call
+  // again and without a bar.
+  void End(bool keep);
+
+  class Relay;  // the pipe, its reader and the terminal's state
+
+ private:
+  std::unique_ptr<Relay> relay_;
+};
 
 }  // namespace zv::host
 
