@@ -299,6 +299,7 @@ class Session {
     uint64_t last_status = start;
     uint64_t last_bytes = 0;
     bool limit_reached = false;
+    bool source_ended = false;
     unsigned empty_polls = 0;
     for (;;) {
       const uint64_t taken_before = reader.buffers_taken();
@@ -307,6 +308,7 @@ class Session {
       uint64_t now = plat::MonotonicMs();
       if (!more) {
         limit_reached = !reader.ended();
+        source_ended = reader.ended();
         break;
       }
       if (options_.seconds > 0 && static_cast<double>(now - start) >= options_.seconds * 1000) {
@@ -367,6 +369,12 @@ class Session {
     if (reader.buffers_lost() > 0 || reader.tail_unknown()) {
       Say("zarvelon-host: %s\n", "the host fell behind: buffers were overwritten");
       return kExitDataLost;
+    }
+    // A source that gave up before its first byte (no deck, no file, a device
+    // that failed to start) has said why; a script must not read it as done.
+    if (source_ended && written == 0) {
+      Say("zarvelon-host: %s\n", "the source ended without delivering any data");
+      return kExitNoData;
     }
     return kExitOk;
   }

@@ -21,6 +21,7 @@ enum ExitCode {
   kExitOutput = 8,      // the output (or a scan's list file) cannot be written
   kExitDataLost = 9,    // the host fell behind and buffers were overwritten
   kExitImport = 10,     // --import found nothing, stopped, or could not write a file
+  kExitNoData = 11,     // the source ended on its own without delivering a byte
 };
 
 int RunHost(const HostOptions& options);

@@ -129,9 +129,13 @@ TEST_F(HostEndToEnd, FileSource) {
   uint64_t whole = (8000 - first) / kPacketsPerBuffer * kPacketsPerBuffer;
   EXPECT_TRUE(run.ts == Slice(GeneratedPackets(204, 1, 8000), first, whole));
   EXPECT_NE(run.out.find("file e2e_source.ts"), std::string::npos);
-  // A file that is not there ends the stream at once, with nothing in it.
+  // A file that is not there ends the stream at once, with nothing in it,
+  // and the run is no success.
   run = Stream("", "file=e2e_missing.ts end=exit");
-  EXPECT_EQ(run.code, 0) << run.err;
+  EXPECT_EQ(run.code, 11) << run.err;
+  EXPECT_NE(run.err.find("zarvelon-host: the source ended without delivering any data"),
+            std::string::npos)
+      << run.err;
   EXPECT_TRUE(run.ts.empty());
   EXPECT_EQ(SummaryValue(run.out, "packets"), 0);
 }
@@ -241,7 +245,7 @@ TEST_F(HostEndToEnd, MistypedSettingsAreReportedAndTheHostRunsOn) {
   const std::string base = "e2e_typo_" + std::to_string(std::random_device{}());
   ASSERT_TRUE(plat::ReplaceFileAtomically(
       (base + ".ini").c_str(), "[site]\r\nlatitude=51500\r\nlatitud=1\r\n[postioner]\r\ndelay=3\r\n"));
-  HostRun run = RunHost(base, "--plugin Zarvelon_TestSource --quiet -- packets=500 end=exit rate=0",
+  HostRun run = RunHost(base, "--plugin Zarvelon_TestSource --quiet -- packets=5000 end=exit rate=0",
                         false);
   EXPECT_EQ(run.code, 0) << run.err;
   const std::string file = "zarvelon-host: settings " + base + ".ini: ";

@@ -70,7 +70,10 @@ TEST(NetworkEndToEnd, ARefusedConnectionEndsTheHostWithoutAHang) {
   e2e::HostRun run = e2e::RunHost(
       "network_e2e_refused", "--plugin Zarvelon_Network --quiet -- tcp://127.0.0.1:" + std::to_string(port),
       false);
-  EXPECT_EQ(run.code, 0) << run.err;
+  // Said twice: why by the plug-in, and that nothing came by the host.
+  EXPECT_EQ(run.code, 11) << run.err;
+  EXPECT_NE(run.err.find("the source ended without delivering any data"), std::string::npos)
+      << run.err;
   size_t signal = run.out.find("signal:");
   ASSERT_NE(signal, std::string::npos) << run.out;
   EXPECT_NE(run.out.find("the connection was refused", signal), std::string::npos) << run.out;
