@@ -26,23 +26,6 @@ namespace {
 
 using namespace zv::ui::win32test;
 
-bool FitsOnOneLine(HWND dialog, int id, std::string* why) {
-  HWND control = GetDlgItem(dialog, id);
-  const std::string text = Text(control);
-  HDC dc = GetDC(control);
-  HGDIOBJ old =
-      SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageA(control, WM_GETFONT, 0, 0)));
-  SIZE size{};
-  GetTextExtentPoint32A(dc, text.c_str(), static_cast<int>(text.size()), &size);
-  SelectObject(dc, old);
-  ReleaseDC(control, dc);
-  RECT client{};
-  GetClientRect(control, &client);
-  *why = "\"" + text + "\" needs " + std::to_string(size.cx) + " pixels, has " +
-         std::to_string(client.right - client.left);
-  return size.cx <= client.right - client.left;
-}
-
 TEST(ImportWin32SmokeTest, DialogsShowTheirWholeTexts) {
   if (!HaveDisplay()) GTEST_SKIP() << "no display";
   plat::TempFolder folder;
