@@ -96,6 +96,10 @@ struct FrontendInfo {
   std::string name;  // the driver's name of the front end
   std::vector<System> systems;
   bool antenna_power = false;
+  // What the demodulator can find out alone (FE_CAN_QAM_AUTO,
+  // FE_CAN_INVERSION_AUTO); many cable and ATSC demodulators cannot.
+  bool qam_auto = true;
+  bool inversion_auto = true;
 };
 
 class FrontendBackend {

@@ -167,6 +167,10 @@ SettingsResult ParseFrontendSettings(std::string_view text) {
         }
       } else if (name == "simulated" && key.name == "antenna_power") {
         ok = ParseFlag(v, &s.simulation.antenna_power);
+      } else if (name == "simulated" && key.name == "qam_auto") {
+        ok = ParseFlag(v, &s.simulation.qam_auto);
+      } else if (name == "simulated" && key.name == "inversion_auto") {
+        ok = ParseFlag(v, &s.simulation.inversion_auto);
       } else if (name == "simulated" && key.name == "realtime") {
         ok = ParseFlag(v, &s.simulation.realtime);
       } else if (name == "simulated" && key.name == "vanish_after") {
@@ -232,9 +236,9 @@ std::vector<Transmitter> DefaultTransmitters() {
       T("WZVC-DT 34", System::kAtsc, 593000, 100, {}),
       // North American cable (IRC), channels 15, 80 and 87; channel 2 analogue.
       T("Cable NTSC 2", System::kQam, 57000, 500, {}, 0, Modulation::kAuto, true),
-      T("Cable QAM 15", System::kQam, 129000, 100, {}),
-      T("Cable QAM 80", System::kQam, 561000, 100, {}),
-      T("Cable QAM 87", System::kQam, 603000, 100, {}),
+      T("Cable QAM 15", System::kQam, 129000, 100, {}, 0, Modulation::kQam64),
+      T("Cable QAM 80", System::kQam, 561000, 100, {}, 0, Modulation::kQam256),
+      T("Cable QAM 87", System::kQam, 603000, 100, {}, 0, Modulation::kQam256),
       // DVB-C.
       T("Kabel 346", System::kDvbC, 346000, 100, {}, 6900, Modulation::kQam64),
       T("Kabel 354", System::kDvbC, 354000, 100, {}, 6900, Modulation::kQam256),

@@ -16,6 +16,9 @@
 //   frontends=1            ; how many simulated front ends (1..8)
 //   systems=dvbt,dvbt2,dvbc,atsc,qam,isdbt   ; what each lists
 //   antenna_power=1        ; they can power an active antenna
+//   qam_auto=1             ; 0: they refuse QAM auto (as many cable and ATSC
+//                          ; demodulators do), a mode must be named
+//   inversion_auto=1       ; 0: they refuse inversion auto
 //   realtime=1             ; 1 paced at the transmitter's bitrate, 0 as fast
 //                          ; as the stream is read
 //   vanish_after=0         ; packets streamed before the adapter disappears;
@@ -27,7 +30,7 @@
 //   tolerance=50           ; kHz either side that still locks
 //   bandwidth=8            ; MHz that lock, a list ("7,8"); dvbt, dvbt2, isdbt
 //   symbol_rate=6900       ; ksymbols/s that locks; dvbc
-//   modulation=qam64       ; dvbc: qam16..qam256, the one that locks; empty any
+//   modulation=qam64       ; dvbc, qam: qam16..qam256, the one that locks; empty any
 //   analog=0               ; 1: an analogue carrier, never a lock
 //   lock_time=50           ; ms from the tune to lock
 //   cnr=30.0               ; dB while locked
@@ -72,6 +75,8 @@ struct SimulationSettings {
   std::vector<System> systems = {System::kDvbT, System::kDvbT2, System::kDvbC,
                                  System::kAtsc, System::kQam,   System::kIsdbT};
   bool antenna_power = true;
+  bool qam_auto = true;
+  bool inversion_auto = true;
   bool realtime = true;
   long long vanish_after_packets = 0;
   std::vector<Transmitter> transmitters;

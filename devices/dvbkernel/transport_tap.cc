@@ -32,19 +32,22 @@ void CloseLocked(DvbSystem& system, int& demux, int& dvr) {
 bool TransportTap::Open(const std::string& adapter_path, int index) {
   std::lock_guard<std::mutex> guard(lock_);
   CloseLocked(*system_, demux_, dvr_);
-  std::string n = std::to_string(index);
-  std::string dvr = adapter_path + "/dvr" + n, demux = adapter_path + "/demux" + n;
-  dvr_ = system_->Open(dvr.c_str(), O_RDONLY | O_NONBLOCK);
-  if (dvr_ < 0) {
-    plat::DebugPrintf("%s: cannot open %s (%d)\n", who_, dvr.c_str(), -dvr_);
-    dvr_ = -1;
+  // Adapters whose front ends share one demux have only demux0 and dvr0.
+  auto open = [&](const char* kind, int flags, int* fd) {
+    std::string path = adapter_path + "/" + kind + std::to_string(index);
+    *fd = system_->Open(path.c_str(), flags);
+    if (*fd == -ENOENT && index != 0) {
+      path = adapter_path + "/" + kind + "0";
+      *fd = system_->Open(path.c_str(), flags);
+    }
+    if (*fd >= 0) return true;
+    plat::DebugPrintf("%s: cannot open %s (%d)\n", who_, path.c_str(), -*fd);
+    *fd = -1;
     return false;
-  }
+  };
+  if (!open("dvr", O_RDONLY | O_NONBLOCK, &dvr_)) return false;
   system_->Ioctl(dvr_, DMX_SET_BUFFER_SIZE, IoctlValue(kDvrBufferBytes));
-  demux_ = system_->Open(demux.c_str(), O_RDWR);
-  if (demux_ < 0) {
-    plat::DebugPrintf("%s: cannot open %s (%d)\n", who_, demux.c_str(), -demux_);
-    demux_ = -1;
+  if (!open("demux", O_RDWR, &demux_)) {
     CloseLocked(*system_, demux_, dvr_);
     return false;
   }

@@ -23,7 +23,9 @@ class TransportTap {
   TransportTap(const TransportTap&) = delete;
   TransportTap& operator=(const TransportTap&) = delete;
 
-  // Closes any tap open, then opens adapter_path/dvrN and demuxN. False,
+  // Closes any tap open, then opens adapter_path/dvrN and demuxN, or dvr0
+  // and demux0 where the numbered ones do not exist (front ends sharing
+  // one demux). False,
   // with nothing left open, when a device does not open or the demux takes
   // no filter.
   bool Open(const std::string& adapter_path, int index);

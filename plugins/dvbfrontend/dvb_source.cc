@@ -21,7 +21,6 @@ using dvbfe::TuneRequest;
 
 constexpr unsigned kPollMs = 10;
 constexpr unsigned kEmptyReadMs = 5;
-constexpr const char* kQamNames[] = {"QAM-16", "QAM-32", "QAM-64", "QAM-128", "QAM-256"};
 constexpr dvbfe::Modulation kQamModes[] = {dvbfe::Modulation::kQam16, dvbfe::Modulation::kQam32,
                                            dvbfe::Modulation::kQam64, dvbfe::Modulation::kQam128,
                                            dvbfe::Modulation::kQam256};
@@ -33,6 +32,35 @@ constexpr char kUsageText[] =
     "left out)\n"
     "atsc freq, qam freq, isdbt freq = frequency in MHz\n"
     "A delivery system alone opens its tune dialog.";
+
+// The modes tried one after the other where the front end cannot find the
+// modulation itself: what North American cable and European cable carry.
+constexpr dvbfe::Modulation kAnnexBModes[] = {dvbfe::Modulation::kQam256,
+                                              dvbfe::Modulation::kQam64};
+constexpr dvbfe::Modulation kAnnexAModes[] = {
+    dvbfe::Modulation::kQam64, dvbfe::Modulation::kQam256, dvbfe::Modulation::kQam128,
+    dvbfe::Modulation::kQam16, dvbfe::Modulation::kQam32};
+
+template <size_t N>
+void PushModes(TuneRequest r, bool automatic, const dvbfe::Modulation (&modes)[N],
+               std::vector<TuneRequest>* requests) {
+  if (automatic) {
+    r.modulation = dvbfe::Modulation::kAuto;
+    requests->push_back(r);
+    return;
+  }
+  for (dvbfe::Modulation m : modes) {
+    r.modulation = m;
+    requests->push_back(r);
+  }
+}
+
+const char* ModulationName(dvbfe::Modulation m) {
+  constexpr const char* kNames[] = {"QAM-16", "QAM-32", "QAM-64", "QAM-128", "QAM-256"};
+  for (int i = 0; i < 5; ++i)
+    if (kQamModes[i] == m) return kNames[i];
+  return "QAM auto";
+}
 
 bool Lists(const std::vector<System>& systems, System s) {
   for (System x : systems)
@@ -114,7 +142,21 @@ int DvbSource::Init(SourceContext* ctx) {
   skip_at_init_ = ctx->nDeviceSkip;
   need_tune_dialog_ = true;
   parsed_ = ParsedTuning();
-  return SelectFrontend(ctx) ? 1 : 0;
+  if (SelectFrontend(ctx)) return 1;
+  const int skip_left = ctx->nDeviceSkip;
+  // The settings' standard is only the default: an adapter that receives
+  // another one is opened for that, and a command line or a scan that asks
+  // for a standard chooses again.
+  for (Standard standard : dvbfe::kStandards) {
+    if (standard == options_.standard) continue;
+    const Standard wanted = options_.standard;
+    options_.standard = standard;
+    ctx->nDeviceSkip = skip_at_init_;
+    if (SelectFrontend(ctx)) return 1;
+    options_.standard = wanted;
+  }
+  ctx->nDeviceSkip = skip_left;
+  return 0;
 }
 
 int DvbSource::DeInit() {
@@ -149,12 +191,15 @@ bool DvbSource::BuildRequests(const SourceContext& c, std::vector<TuneRequest>* 
   r.frequency_hz = static_cast<uint32_t>(hz);
   const uint32_t bandwidth_hz =
       (c.nBandwidth >= 0 && c.nBandwidth <= 2 ? 6 + c.nBandwidth : 8) * 1000000u;
-  const dvbfe::Inversion inversion =
-      c.fSpectrumInversion != 0 ? dvbfe::Inversion::kOn : dvbfe::Inversion::kOff;
+  // The DVB-T and DVB-C dialogs choose an inversion; it is sent only to a
+  // front end that cannot find it itself.
+  const bool chooses = options_.standard == Standard::kDvbT || options_.standard == Standard::kDvbC;
+  r.inversion = !chooses || info_.inversion_auto ? dvbfe::Inversion::kAuto
+                : c.fSpectrumInversion != 0     ? dvbfe::Inversion::kOn
+                                                : dvbfe::Inversion::kOff;
   switch (options_.standard) {
     case Standard::kDvbT:
       r.bandwidth_hz = bandwidth_hz;
-      r.inversion = inversion;
       // A second-generation multiplex is tried only when the first did not lock.
       for (System s : {System::kDvbT, System::kDvbT2}) {
         if (!Lists(systems, s)) continue;
@@ -172,10 +217,12 @@ bool DvbSource::BuildRequests(const SourceContext& c, std::vector<TuneRequest>* 
         return false;
       }
       r.symbol_rate = static_cast<uint32_t>(c.nSymbolRate) * 1000u;
-      r.modulation = c.nQAMMode >= 0 && c.nQAMMode <= 4 ? kQamModes[c.nQAMMode]
-                                                        : dvbfe::Modulation::kAuto;
-      r.inversion = inversion;
-      requests->push_back(r);
+      if (c.nQAMMode >= 0 && c.nQAMMode <= 4) {
+        r.modulation = kQamModes[c.nQAMMode];
+        requests->push_back(r);
+      } else {
+        PushModes(r, info_.qam_auto, kAnnexAModes, requests);
+      }
       break;
     case Standard::kAtsc:
       r.system = System::kAtsc;
@@ -184,7 +231,7 @@ bool DvbSource::BuildRequests(const SourceContext& c, std::vector<TuneRequest>* 
       break;
     case Standard::kQam:
       r.system = System::kQam;
-      requests->push_back(r);
+      PushModes(r, info_.qam_auto, kAnnexBModes, requests);
       break;
     case Standard::kIsdbT:
       r.system = System::kIsdbT;
@@ -232,7 +279,7 @@ int DvbSource::Tune() {
     frontend_->SetAntennaPower(c.nPolarity != 0);
   }
   int result = 0;
-  System tuned = requests.front().system;  // the one that answered, else the first
+  TuneRequest tuned = requests.front();  // the one that answered, else the first
   for (const TuneRequest& r : requests) {
     if (!frontend_->Tune(r)) {
       // Refused, or the front end has gone: only its status tells which.
@@ -245,23 +292,30 @@ int DvbSource::Tune() {
     }
     result = WaitForLock();
     if (result != 0) {
-      tuned = r.system;
+      tuned = r;
       break;
     }
   }
   {
     std::lock_guard<std::mutex> text_guard(text_lock_);
-    const char* name = tuned == System::kDvbT2 ? "DVB-T2" : dvbfe::StandardName(options_.standard);
-    const TuneRequest& r = requests.front();
+    const char* name =
+        tuned.system == System::kDvbT2 ? "DVB-T2" : dvbfe::StandardName(options_.standard);
     switch (options_.standard) {
       case Standard::kDvbT:
         FormatText(tuner_text_, sizeof tuner_text_, "%s %.3f MHz %u MHz", name,
-                   c.nFrequency * 0.001, r.bandwidth_hz / 1000000u);
+                   c.nFrequency * 0.001, tuned.bandwidth_hz / 1000000u);
         break;
       case Standard::kDvbC:
         FormatText(tuner_text_, sizeof tuner_text_, "%s %.3f MHz %d ksym/s %s", name,
-                   c.nFrequency * 0.001, c.nSymbolRate,
-                   c.nQAMMode >= 0 && c.nQAMMode <= 4 ? kQamNames[c.nQAMMode] : "QAM auto");
+                   c.nFrequency * 0.001, c.nSymbolRate, ModulationName(tuned.modulation));
+        break;
+      case Standard::kQam:
+        if (tuned.modulation != dvbfe::Modulation::kAuto) {
+          FormatText(tuner_text_, sizeof tuner_text_, "%s %d MHz %s", name, c.nFrequency,
+                     ModulationName(tuned.modulation));
+          break;
+        }
+        FormatText(tuner_text_, sizeof tuner_text_, "%s %d MHz", name, c.nFrequency);
         break;
       default:
         FormatText(tuner_text_, sizeof tuner_text_, "%s %d MHz", name, c.nFrequency);
@@ -336,7 +390,7 @@ int DvbSource::ParseCommandLine(SourceContext* ctx, char* args, int quiet) {
       return usage();
     }
   }
-  if (standard != options_.standard && ctx_ != nullptr) {
+  if ((standard != options_.standard || frontend_ == nullptr) && ctx_ != nullptr) {
     options_.standard = standard;
     ctx_->nDeviceSkip = skip_at_init_;
     if (!SelectFrontend(ctx_)) {

@@ -129,17 +129,21 @@ TEST_F(DvbSourceTest, InitKeepsTheFirstFrontEndOfTheStandardAfterTheSkip) {
     int result;
     const char* kept;
     int skip_after;
+    Standard opened;  // the standard the kept front end was opened for
   };
   const Case cases[] = {
-      {Standard::kDvbT, 0, "", 1, "adapter0/frontend0", 0},
-      {Standard::kDvbT, 1, "", 1, "adapter2/frontend0", 0},  // passes over one eligible
-      {Standard::kDvbT, 2, "", 0, "", 0},                    // both passed over
-      {Standard::kAtsc, 0, "", 1, "adapter1/frontend0", 0},
-      {Standard::kQam, 1, "", 0, "", 0},
-      {Standard::kDvbC, 0, "", 1, "adapter2/frontend1", 0},  // annex C counts as DVB-C
-      {Standard::kIsdbT, 0, "", 0, "", 0},
-      {Standard::kDvbT, 5, "adapter2/frontend0", 1, "adapter2/frontend0", 5},
-      {Standard::kAtsc, 0, "adapter2/frontend0", 0, "", 0},  // named, but not ATSC
+      {Standard::kDvbT, 0, "", 1, "adapter0/frontend0", 0, Standard::kDvbT},
+      {Standard::kDvbT, 1, "", 1, "adapter2/frontend0", 0, Standard::kDvbT},  // passes over one
+      {Standard::kDvbT, 2, "", 0, "", 0, Standard::kDvbT},  // nothing left of any standard
+      {Standard::kAtsc, 0, "", 1, "adapter1/frontend0", 0, Standard::kAtsc},
+      {Standard::kDvbC, 0, "", 1, "adapter2/frontend1", 0, Standard::kDvbC},  // annex C is DVB-C
+      {Standard::kDvbT, 5, "adapter2/frontend0", 1, "adapter2/frontend0", 5, Standard::kDvbT},
+      // No front end for the settings' standard: the first standard one receives,
+      // so a command line or a scan can still choose.
+      {Standard::kQam, 1, "", 1, "adapter2/frontend0", 0, Standard::kDvbT},
+      {Standard::kIsdbT, 0, "", 1, "adapter0/frontend0", 0, Standard::kDvbT},
+      {Standard::kAtsc, 0, "adapter2/frontend0", 1, "adapter2/frontend0", 0, Standard::kDvbT},
+      {Standard::kAtsc, 0, "adapter7/frontend0", 0, "", 0, Standard::kAtsc},  // not there
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(dvbfe::StandardWord(c.standard)) + " skip " +
@@ -154,6 +158,25 @@ TEST_F(DvbSourceTest, InitKeepsTheFirstFrontEndOfTheStandardAfterTheSkip) {
     EXPECT_EQ(source.frontend_info().id, c.kept);
     EXPECT_EQ(ctx().nDeviceSkip, c.skip_after);
     EXPECT_EQ(backend.opened.size(), c.result == 1 ? 1u : 0u);
+    EXPECT_EQ(source.standard(), c.opened);
+  }
+}
+
+TEST_F(DvbSourceTest, TheStandardAskedForChoosesTheFrontEndNotTheSettings) {
+  // An ATSC/QAM adapter behind settings that say DVB-T, asked for ATSC and
+  // for QAM by a command line as the host's scan asks.
+  const std::vector<FrontendInfo> list = {Info("adapter0/frontend0", {System::kDvbC}),
+                                          Info("adapter1/frontend0", {System::kAtsc, System::kQam})};
+  for (const char* word : {"atsc 521", "qam"}) {
+    SCOPED_TRACE(word);
+    ListedBackend backend(list, Simulation());
+    DvbSource source(kDialogs);
+    source.Configure(&backend, Options(Standard::kDvbT));
+    ASSERT_EQ(source.Init(&ctx()), 1);
+    std::vector<char> args(word, word + std::strlen(word) + 1);
+    ASSERT_EQ(source.ParseCommandLine(&ctx(), args.data(), 0), 1);
+    EXPECT_EQ(source.frontend_info().id, "adapter1/frontend0");
+    EXPECT_TRUE(boxes_.empty());
   }
 }
 
@@ -313,6 +336,43 @@ TEST_F(DvbSourceTest, CommandLineChoosesTheStandardAndTheTuning) {
                                               ": No front end receives ATSC"}));
 }
 
+TEST_F(DvbSourceTest, ASimulatedFrontEndWithoutTheAutosLocksOnlyOnItsOwnMode) {
+  struct Case {
+    const char* simulated;
+    Standard standard;
+    int frequency, symbol_rate, qam, inversion;
+    int result;
+    const char* tuner;
+  };
+  const Case cases[] = {
+      {"qam_auto=0\n", Standard::kQam, 129, 0, -1, 0, 1, "QAM 129 MHz QAM-64"},  // 256 first
+      {"qam_auto=0\n", Standard::kQam, 561, 0, -1, 0, 1, "QAM 561 MHz QAM-256"},
+      {"qam_auto=0\n", Standard::kDvbC, 354000, 6900, -1, 0, 1,
+       "DVB-C 354.000 MHz 6900 ksym/s QAM-256"},
+      {"qam_auto=0\n", Standard::kDvbC, 354000, 6900, 2, 0, 0,
+       "DVB-C 354.000 MHz 6900 ksym/s QAM-64"},
+      {"", Standard::kQam, 129, 0, -1, 0, 1, "QAM 129 MHz"},
+      // Inversion chosen on a front end that cannot find it: sent, and it locks.
+      {"inversion_auto=0\n", Standard::kDvbT, 490000, 0, -1, 1, 1, "DVB-T 490.000 MHz 8 MHz"},
+      {"inversion_auto=0\n", Standard::kDvbT, 490000, 0, -1, 0, 1, "DVB-T 490.000 MHz 8 MHz"},
+      // Where nothing chooses one, auto is sent, and such a front end refuses it.
+      {"inversion_auto=0\n", Standard::kAtsc, 521, 0, -1, 0, 0, "ATSC 521 MHz"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.simulated) + c.tuner);
+    source_.DeInit();
+    UseSimulation(c.standard, c.simulated);
+    ctx().fQuiet = 1;
+    ctx().nFrequency = c.frequency;
+    ctx().nBandwidth = 2;
+    ctx().nSymbolRate = c.symbol_rate;
+    ctx().nQAMMode = c.qam;
+    ctx().fSpectrumInversion = c.inversion;
+    EXPECT_EQ(source_.Tune(), c.result);
+    EXPECT_EQ(Tuner(), c.tuner);
+  }
+}
+
 TEST_F(DvbSourceTest, AStandardWithoutADialogSaysSoUnlessQuiet) {
   const DvbSource::DialogCall none[5] = {};
   DvbSource source(none);
@@ -407,28 +467,34 @@ TEST_F(DvbSourceKernelTest, DialogFieldsBecomeEachSystemsProperties) {
       " DTV_MODULATION=6 DTV_CODE_RATE_HP=9 DTV_CODE_RATE_LP=9 DTV_TRANSMISSION_MODE=2 "
       "DTV_GUARD_INTERVAL=4 DTV_HIERARCHY=4 DTV_TUNE=0";
   const Case cases[] = {
+      // Inversion auto on a front end that can find it, even where the box is ticked.
       {Standard::kDvbT, 505833, 2, 1, 1, 0, -1,
-       {v13, head + "3 DTV_FREQUENCY=505833000 DTV_BANDWIDTH_HZ=8000000 DTV_INVERSION=1" +
+       {v13, head + "3 DTV_FREQUENCY=505833000 DTV_BANDWIDTH_HZ=8000000 DTV_INVERSION=2" +
                          t_tail}},
       {Standard::kDvbT, 177500, 1, 0, 0, 0, -1,
-       {off, head + "3 DTV_FREQUENCY=177500000 DTV_BANDWIDTH_HZ=7000000 DTV_INVERSION=0" +
+       {off, head + "3 DTV_FREQUENCY=177500000 DTV_BANDWIDTH_HZ=7000000 DTV_INVERSION=2" +
                          t_tail}},
       {Standard::kDvbT, 474000, 0, 0, 0, 0, -1,
-       {off, head + "3 DTV_FREQUENCY=474000000 DTV_BANDWIDTH_HZ=6000000 DTV_INVERSION=0" +
+       {off, head + "3 DTV_FREQUENCY=474000000 DTV_BANDWIDTH_HZ=6000000 DTV_INVERSION=2" +
                          t_tail}},
       {Standard::kDvbC, 346000, 2, 1, 1, 6900, 4,
        {head + "1 DTV_FREQUENCY=346000000 DTV_SYMBOL_RATE=6900000 DTV_MODULATION=5 "
-               "DTV_INVERSION=1 DTV_INNER_FEC=0 DTV_TUNE=0"}},
+               "DTV_INVERSION=2 DTV_INNER_FEC=0 DTV_TUNE=0"}},
       {Standard::kDvbC, 346000, 2, 0, 0, 6875, -1,
        {head + "1 DTV_FREQUENCY=346000000 DTV_SYMBOL_RATE=6875000 DTV_MODULATION=6 "
-               "DTV_INVERSION=0 DTV_INNER_FEC=0 DTV_TUNE=0"}},
+               "DTV_INVERSION=2 DTV_INNER_FEC=0 DTV_TUNE=0"}},
       {Standard::kAtsc, 521, 0, 0, 1, 0, -1,
        {head + "11 DTV_FREQUENCY=521000000 DTV_MODULATION=7 DTV_INVERSION=2 DTV_TUNE=0"}},
       {Standard::kQam, 561, 0, 0, 0, 0, -1,
        {head + "2 DTV_FREQUENCY=561000000 DTV_MODULATION=6 DTV_INVERSION=2 DTV_TUNE=0"}},
       {Standard::kIsdbT, 473, 0, 0, 0, 0, -1,
        {head + "8 DTV_FREQUENCY=473142857 DTV_BANDWIDTH_HZ=6000000 DTV_INVERSION=2 "
-               "DTV_ISDBT_LAYER_ENABLED=7 DTV_TUNE=0"}},
+               "DTV_ISDBT_LAYER_ENABLED=7 DTV_ISDBT_LAYERA_SEGMENT_COUNT=4294967295 "
+               "DTV_ISDBT_LAYERA_TIME_INTERLEAVING=4294967295 "
+               "DTV_ISDBT_LAYERB_SEGMENT_COUNT=4294967295 "
+               "DTV_ISDBT_LAYERB_TIME_INTERLEAVING=4294967295 "
+               "DTV_ISDBT_LAYERC_SEGMENT_COUNT=4294967295 "
+               "DTV_ISDBT_LAYERC_TIME_INTERLEAVING=4294967295 DTV_TUNE=0"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.sets.back());
@@ -443,6 +509,63 @@ TEST_F(DvbSourceKernelTest, DialogFieldsBecomeEachSystemsProperties) {
     EXPECT_EQ(source_.Tune(), 1);
     EXPECT_EQ(Sets(), c.sets);
   }
+}
+
+TEST_F(DvbSourceKernelTest, WithoutTheAutoCapabilitiesTheModesAreTriedInTurn) {
+  // What common ATSC/annex-B and older cable demodulators list.
+  for (const char* path : {"/dev/dvb/adapter0/frontend0", "/dev/dvb/adapter1/frontend0"})
+    dvb_.frontends[path].caps = FE_CAN_QAM_64 | FE_CAN_QAM_256 | FE_CAN_8VSB;
+  auto Modes = [&] {
+    std::string modes;
+    for (const std::string& line : Sets()) {
+      size_t at = line.find("DTV_MODULATION=");
+      size_t inv = line.find("DTV_INVERSION=");
+      if (at == std::string::npos) continue;
+      modes += line.substr(at + 15, line.find(' ', at) - at - 15) + "/" +
+               line.substr(inv + 14, line.find(' ', inv) - inv - 14) + " ";
+    }
+    return modes;
+  };
+  struct Case {
+    Standard standard;
+    int frequency, symbol_rate, qam, inversion;
+    fe_status_t status;
+    std::string modes;  // DTV_MODULATION/DTV_INVERSION of each attempt
+    int result;
+  };
+  const fe_status_t lock = static_cast<fe_status_t>(FE_HAS_SIGNAL | FE_HAS_LOCK);
+  const fe_status_t none = static_cast<fe_status_t>(0);
+  const Case cases[] = {
+      // Annex B: QAM-256, then QAM-64; the first that locks ends the tries.
+      {Standard::kQam, 561, 0, -1, 0, none, "5/2 3/2 ", 0},
+      {Standard::kQam, 561, 0, -1, 0, lock, "5/2 ", 1},
+      // DVB-C with no mode chosen: the annex-A modes, 64 first.
+      {Standard::kDvbC, 346000, 6900, -1, 0, none, "3/0 5/0 4/0 1/0 2/0 ", 0},
+      // A chosen mode and a chosen inversion are sent as they are.
+      {Standard::kDvbC, 346000, 6900, 4, 1, none, "5/1 ", 0},
+      // ATSC has one modulation whatever the front end lists.
+      {Standard::kAtsc, 521, 0, -1, 0, none, "7/2 ", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(dvbfe::StandardWord(c.standard)) + " " + c.modes);
+    source_.DeInit();
+    Use(c.standard, 0, 0);
+    dvb_.status = c.status;
+    ctx().fQuiet = 1;
+    ctx().nFrequency = c.frequency;
+    ctx().nSymbolRate = c.symbol_rate;
+    ctx().nQAMMode = c.qam;
+    ctx().fSpectrumInversion = c.inversion;
+    EXPECT_EQ(source_.Tune(), c.result);
+    EXPECT_EQ(Modes(), c.modes);
+  }
+  EXPECT_EQ(Tuner(), "ATSC 521 MHz");
+  source_.DeInit();
+  Use(Standard::kQam, 0, 0);
+  dvb_.status = lock;
+  ctx().nFrequency = 603;
+  EXPECT_EQ(source_.Tune(), 1);
+  EXPECT_EQ(Tuner(), "QAM 603 MHz QAM-256");  // the mode that locked
 }
 
 TEST_F(DvbSourceKernelTest, LockWaitIsBoundedAndTriesTheSecondGeneration) {

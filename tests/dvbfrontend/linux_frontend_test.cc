@@ -55,6 +55,7 @@ TEST_F(LinuxFrontendTest, ListingNamesEveryFrontendWithItsSystems) {
   EXPECT_TRUE(list[1].systems.empty());  // satellite only: nothing of ours
   EXPECT_EQ(list[2].id, "adapter2/frontend0");
   EXPECT_EQ(list[2].systems, (std::vector<System>{System::kAtsc, System::kQam}));
+  EXPECT_TRUE(list[2].qam_auto && list[2].inversion_auto);
   // Each one opened for reading only, asked and closed again.
   EXPECT_EQ(dvb_.calls[0], "open /dev/dvb/adapter0/frontend0 r nonblock");
   EXPECT_EQ(dvb_.calls[1], "10 FE_GET_INFO");
@@ -71,6 +72,28 @@ TEST_F(LinuxFrontendTest, ListingNamesEveryFrontendWithItsSystems) {
   FrontendInfo bad;
   bad.id = "adapter2";
   EXPECT_EQ(backend.Open(bad), nullptr);
+}
+
+TEST_F(LinuxFrontendTest, ListingTakesTheAutoCapabilitiesFromTheDriver) {
+  struct Case {
+    uint32_t caps;
+    bool qam_auto, inversion_auto;
+  };
+  const Case cases[] = {
+      {FE_CAN_QAM_AUTO | FE_CAN_INVERSION_AUTO | FE_CAN_FEC_AUTO, true, true},
+      {FE_CAN_QAM_64 | FE_CAN_QAM_256 | FE_CAN_8VSB, false, false},
+      {FE_CAN_INVERSION_AUTO, false, true},
+      {FE_CAN_QAM_AUTO, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.caps);
+    dvb_.frontends["/dev/dvb/adapter2/frontend0"].caps = c.caps;
+    LinuxFrontendBackend backend(&dvb_);
+    std::vector<FrontendInfo> list = backend.List();
+    ASSERT_EQ(list.size(), 3u);
+    EXPECT_EQ(list[2].qam_auto, c.qam_auto);
+    EXPECT_EQ(list[2].inversion_auto, c.inversion_auto);
+  }
 }
 
 TEST_F(LinuxFrontendTest, EachDeliverySystemSetsItsOwnProperties) {
@@ -109,9 +132,16 @@ TEST_F(LinuxFrontendTest, EachDeliverySystemSetsItsOwnProperties) {
        "DTV_DELIVERY_SYSTEM=11 DTV_FREQUENCY=521000000 DTV_MODULATION=7 DTV_INVERSION=2 DTV_TUNE=0"},
       {Request(System::kQam, 561000000, 0, 0, Modulation::kAuto, Inversion::kAuto),
        "DTV_DELIVERY_SYSTEM=2 DTV_FREQUENCY=561000000 DTV_MODULATION=6 DTV_INVERSION=2 DTV_TUNE=0"},
+      // A mode named for a demodulator that cannot find it itself.
+      {Request(System::kQam, 561000000, 0, 0, Modulation::kQam256, Inversion::kOn),
+       "DTV_DELIVERY_SYSTEM=2 DTV_FREQUENCY=561000000 DTV_MODULATION=5 DTV_INVERSION=1 DTV_TUNE=0"},
+      // Segment count and time interleaving of each layer at the kernel's auto, -1.
       {Request(System::kIsdbT, 473142857, 6000000, 0, Modulation::kAuto, Inversion::kAuto),
        "DTV_DELIVERY_SYSTEM=8 DTV_FREQUENCY=473142857 DTV_BANDWIDTH_HZ=6000000 DTV_INVERSION=2 "
-       "DTV_ISDBT_LAYER_ENABLED=7 DTV_TUNE=0"},
+       "DTV_ISDBT_LAYER_ENABLED=7 DTV_ISDBT_LAYERA_SEGMENT_COUNT=4294967295 "
+       "DTV_ISDBT_LAYERA_TIME_INTERLEAVING=4294967295 DTV_ISDBT_LAYERB_SEGMENT_COUNT=4294967295 "
+       "DTV_ISDBT_LAYERB_TIME_INTERLEAVING=4294967295 DTV_ISDBT_LAYERC_SEGMENT_COUNT=4294967295 "
+       "DTV_ISDBT_LAYERC_TIME_INTERLEAVING=4294967295 DTV_TUNE=0"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.properties);
@@ -205,6 +235,29 @@ TEST_F(LinuxFrontendTest, StreamOpensTheMatchingDemuxAndDvrAndEndsWhenTheAdapter
   dvb_.calls.clear();
   EXPECT_FALSE(fe->StartStream());
   EXPECT_EQ(dvb_.calls.back(), "close 16");
+}
+
+TEST_F(LinuxFrontendTest, FrontEndsSharingOneDemuxStreamThroughDemuxZero) {
+  dvb_.shared_demux = {"/dev/dvb/adapter0"};
+  LinuxFrontendBackend backend(&dvb_);
+  std::unique_ptr<Frontend> fe = backend.Open(backend.List()[1]);
+  ASSERT_NE(fe, nullptr);
+  dvb_.calls.clear();
+  ASSERT_TRUE(fe->StartStream());
+  EXPECT_EQ(dvb_.calls,
+            (Lines{"open /dev/dvb/adapter0/dvr1 r nonblock", "open /dev/dvb/adapter0/dvr0 r nonblock",
+                   "14 DMX_SET_BUFFER_SIZE " + std::to_string(kDvrBufferBytes),
+                   "open /dev/dvb/adapter0/demux1 rw", "open /dev/dvb/adapter0/demux0 rw",
+                   "15 DMX_SET_PES_FILTER pid=8192 in=0 out=" + std::to_string(DMX_OUT_TS_TAP) +
+                       " type=" + std::to_string(DMX_PES_OTHER) +
+                       " flags=" + std::to_string(DMX_IMMEDIATE_START)}));
+  fe->StopStream();
+  // Another error than a missing device is not taken for sharing.
+  dvb_.shared_demux.clear();
+  dvb_.open_errors["/dev/dvb/adapter0/dvr1"] = EACCES;
+  dvb_.calls.clear();
+  EXPECT_FALSE(fe->StartStream());
+  EXPECT_EQ(dvb_.calls, (Lines{"open /dev/dvb/adapter0/dvr1 r nonblock"}));
 }
 
 }  // namespace

@@ -38,6 +38,14 @@ inline std::string PropertyName(uint32_t cmd) {
       {DTV_INNER_FEC, "DTV_INNER_FEC"},
       {DTV_DELIVERY_SYSTEM, "DTV_DELIVERY_SYSTEM"},
       {DTV_ISDBT_LAYER_ENABLED, "DTV_ISDBT_LAYER_ENABLED"},
+      {DTV_ISDBT_LAYERA_SEGMENT_COUNT, "DTV_ISDBT_LAYERA_SEGMENT_COUNT"},
+      {DTV_ISDBT_LAYERA_TIME_INTERLEAVING, "DTV_ISDBT_LAYERA_TIME_INTERLEAVING"},
+      {DTV_ISDBT_LAYERB_SEGMENT_COUNT, "DTV_ISDBT_LAYERB_SEGMENT_COUNT"},
+      {DTV_ISDBT_LAYERB_TIME_INTERLEAVING, "DTV_ISDBT_LAYERB_TIME_INTERLEAVING"},
+      {DTV_ISDBT_LAYERC_SEGMENT_COUNT, "DTV_ISDBT_LAYERC_SEGMENT_COUNT"},
+      {DTV_ISDBT_LAYERC_TIME_INTERLEAVING, "DTV_ISDBT_LAYERC_TIME_INTERLEAVING"},
+      {DTV_PILOT, "DTV_PILOT"},
+      {DTV_ROLLOFF, "DTV_ROLLOFF"},
       {DTV_CODE_RATE_HP, "DTV_CODE_RATE_HP"},
       {DTV_CODE_RATE_LP, "DTV_CODE_RATE_LP"},
       {DTV_GUARD_INTERVAL, "DTV_GUARD_INTERVAL"},
@@ -60,6 +68,8 @@ class ScriptedDvb : public DvbSystem {
   struct Device {
     std::string name;
     std::vector<uint32_t> systems;
+    // FE_GET_INFO's capabilities: a real demodulator often lacks the autos.
+    uint32_t caps = FE_CAN_QAM_AUTO | FE_CAN_INVERSION_AUTO;
   };
   struct Stat {
     uint8_t scale;
@@ -67,6 +77,9 @@ class ScriptedDvb : public DvbSystem {
   };
   std::map<std::string, Device> frontends;       // frontend path -> what it is
   std::map<std::string, int> open_errors;        // path -> errno
+  // Adapters whose front ends share demux0 and dvr0: the numbered ones of
+  // the other front ends do not exist.
+  std::vector<std::string> shared_demux;         // adapter paths
   std::map<std::string, int> ioctl_errors;       // ioctl name -> errno
   fe_status_t status = static_cast<fe_status_t>(0);
   std::map<uint32_t, Stat> stats;                // DTV_STAT_* -> answer
@@ -82,6 +95,12 @@ class ScriptedDvb : public DvbSystem {
     if (flags & O_NONBLOCK) mode += " nonblock";
     calls.push_back("open " + p + mode);
     if (open_errors.count(p)) return -open_errors[p];
+    for (const std::string& adapter : shared_demux) {
+      for (const char* kind : {"/demux", "/dvr"}) {
+        const std::string prefix = adapter + kind;
+        if (p.compare(0, prefix.size(), prefix) == 0 && p != prefix + "0") return -ENOENT;
+      }
+    }
     if (p.find("/frontend") != std::string::npos && !frontends.count(p)) return -ENOENT;
     int fd = next_fd_++;
     paths_[fd] = p;
@@ -142,6 +161,7 @@ class ScriptedDvb : public DvbSystem {
       case FE_GET_INFO: {
         auto* info = static_cast<dvb_frontend_info*>(arg);
         std::strncpy(info->name, frontends[paths_[fd]].name.c_str(), sizeof info->name - 1);
+        info->caps = static_cast<fe_caps>(frontends[paths_[fd]].caps);
         return Call(f + "FE_GET_INFO", "FE_GET_INFO");
       }
       case FE_READ_STATUS: {

@@ -18,6 +18,8 @@ namespace {
 using dvb::IoctlValue;
 using dvb::Property;
 
+constexpr uint32_t kIsdbtAuto = static_cast<uint32_t>(-1);
+
 uint32_t KernelSystem(System s) {
   switch (s) {
     case System::kDvbT: return SYS_DVBT;
@@ -126,16 +128,22 @@ bool LinuxFrontend::Tune(const TuneRequest& r) {
       break;
     case System::kAtsc:
       props.push_back(Property(DTV_MODULATION, VSB_8));
-      props.push_back(Property(DTV_INVERSION, INVERSION_AUTO));
+      props.push_back(Property(DTV_INVERSION, KernelInversion(r.inversion)));
       break;
     case System::kQam:
-      props.push_back(Property(DTV_MODULATION, QAM_AUTO));
-      props.push_back(Property(DTV_INVERSION, INVERSION_AUTO));
+      props.push_back(Property(DTV_MODULATION, KernelModulation(r.modulation)));
+      props.push_back(Property(DTV_INVERSION, KernelInversion(r.inversion)));
       break;
     case System::kIsdbT:
       props.push_back(Property(DTV_BANDWIDTH_HZ, r.bandwidth_hz));
-      props.push_back(Property(DTV_INVERSION, INVERSION_AUTO));
+      props.push_back(Property(DTV_INVERSION, KernelInversion(r.inversion)));
       props.push_back(Property(DTV_ISDBT_LAYER_ENABLED, 7));
+      // The kernel's "auto" (-1) for each layer, as the client tools send:
+      // 0 would ask for layers without segments.
+      for (uint32_t cmd : {DTV_ISDBT_LAYERA_SEGMENT_COUNT, DTV_ISDBT_LAYERA_TIME_INTERLEAVING,
+                           DTV_ISDBT_LAYERB_SEGMENT_COUNT, DTV_ISDBT_LAYERB_TIME_INTERLEAVING,
+                           DTV_ISDBT_LAYERC_SEGMENT_COUNT, DTV_ISDBT_LAYERC_TIME_INTERLEAVING})
+        props.push_back(Property(cmd, kIsdbtAuto));
       break;
   }
   props.push_back(Property(DTV_TUNE));
@@ -221,6 +229,8 @@ std::vector<FrontendInfo> LinuxFrontendBackend::List() {
       if (system_->Ioctl(fd, FE_GET_INFO, &fe) >= 0) {
         fe.name[sizeof fe.name - 1] = '\0';
         info.name = fe.name;
+        info.qam_auto = (fe.caps & FE_CAN_QAM_AUTO) != 0;
+        info.inversion_auto = (fe.caps & FE_CAN_INVERSION_AUTO) != 0;
       }
       for (uint32_t kernel : dvb::DeliverySystems(*system_, fd)) {
         System s;

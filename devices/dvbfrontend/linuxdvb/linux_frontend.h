@@ -2,7 +2,9 @@
 // shared system-call seam (devices/dvbkernel).
 //
 // Listing: every /dev/dvb/adapterN/frontendM (N < 16, M < 4) that opens,
-// with FE_GET_INFO for its name and DTV_ENUM_DELSYS for its systems.
+// with FE_GET_INFO for its name and whether it finds QAM mode and inversion
+// itself (FE_CAN_QAM_AUTO, FE_CAN_INVERSION_AUTO), DTV_ENUM_DELSYS for its
+// systems.
 // Tune: one FE_SET_PROPERTY per request: DTV_CLEAR, DTV_DELIVERY_SYSTEM,
 // DTV_FREQUENCY, then the system's own properties (see linux_frontend.cc),
 // DTV_TUNE. Antenna power: FE_SET_VOLTAGE, 13 V on, off otherwise, which
@@ -12,7 +14,8 @@
 // DTV_STAT_ERROR_BLOCK_COUNT in one FE_GET_PROPERTY. The kernel cannot tell
 // an analogue carrier, so analog_only is never set.
 // Streaming: demuxM with a PES filter on PID 0x2000 into the TS tap, read
-// from dvrM without blocking; EAGAIN is "no data", EOVERFLOW is counted
+// from dvrM without blocking (demux0 and dvr0 where the adapter's front
+// ends share them); EAGAIN is "no data", EOVERFLOW is counted
 // and read on, ENODEV (the adapter unplugged) ends the stream.
 #ifndef ZARVELON_DEVICES_DVBFRONTEND_LINUXDVB_LINUX_FRONTEND_H_
 #define ZARVELON_DEVICES_DVBFRONTEND_LINUXDVB_LINUX_FRONTEND_H_

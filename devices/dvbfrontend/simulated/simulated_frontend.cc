@@ -36,6 +36,11 @@ bool SimulatedFrontend::Tune(const TuneRequest& r) {
   if (std::find(settings_.systems.begin(), settings_.systems.end(), r.system) ==
       settings_.systems.end())
     return false;
+  // What a demodulator without these capabilities does with "auto".
+  const bool cable = r.system == System::kDvbC || r.system == System::kDvbCAnnexC ||
+                     r.system == System::kQam;
+  if (cable && r.modulation == Modulation::kAuto && !settings_.qam_auto) return false;
+  if (r.inversion == Inversion::kAuto && !settings_.inversion_auto) return false;
   const int64_t khz = r.frequency_hz / 1000;
   for (const Transmitter& t : settings_.transmitters) {
     if (!SameSystem(t.system, r.system)) continue;
@@ -50,11 +55,12 @@ bool SimulatedFrontend::Tune(const TuneRequest& r) {
         break;
       case System::kDvbC:
       case System::kDvbCAnnexC:
-        matches = matches &&
-                  (t.symbol_rate_ksym == 0 ||
-                   static_cast<uint32_t>(t.symbol_rate_ksym) * 1000u == r.symbol_rate) &&
-                  (t.modulation == Modulation::kAuto || r.modulation == Modulation::kAuto ||
-                   r.modulation == t.modulation);
+        matches = matches && (t.symbol_rate_ksym == 0 ||
+                              static_cast<uint32_t>(t.symbol_rate_ksym) * 1000u == r.symbol_rate);
+        [[fallthrough]];
+      case System::kQam:
+        matches = matches && (t.modulation == Modulation::kAuto ||
+                              r.modulation == Modulation::kAuto || r.modulation == t.modulation);
         break;
       default:
         break;
@@ -162,6 +168,8 @@ std::vector<FrontendInfo> SimulatedBackend::List() {
     info.name = "Zarvelon simulated multi-standard front end";
     info.systems = settings_.systems;
     info.antenna_power = settings_.antenna_power;
+    info.qam_auto = settings_.qam_auto;
+    info.inversion_auto = settings_.inversion_auto;
     list.push_back(std::move(info));
   }
   return list;
