@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "base/si_tables.h"
 #include "base/ts_packet.h"
 
 namespace zv::ts {
@@ -20,10 +21,20 @@ struct ProgramEntry {
   uint16_t pmt_pid;
 };
 
+// Names as the stream carries them: plain ASCII, or text behind a table
+// selector (base/dvb_text.h).
 struct ServiceEntry {
   uint16_t service_id;
   std::string provider_name;
   std::string service_name;
+  uint8_t service_type = 0x01;  // digital television
+};
+
+// A transport of the NIT with its descriptors already coded.
+struct NitTransportEntry {
+  uint16_t transport_stream_id;
+  uint16_t original_network_id;
+  std::vector<uint8_t> descriptors;
 };
 
 Section BuildPat(uint16_t transport_stream_id, uint8_t version,
@@ -36,7 +47,23 @@ Section BuildPmt(uint16_t program_number, uint8_t version, uint8_t stream_type, 
 // services are spread over as many sections as they need; names longer than a
 // descriptor can hold are cut.
 std::vector<Section> BuildSdt(uint16_t transport_stream_id, uint16_t original_network_id,
-                              uint8_t version, const std::vector<ServiceEntry>& services);
+                              uint8_t version, const std::vector<ServiceEntry>& services,
+                              uint8_t table_id = kSdtActualTableId);
+
+// NIT actual (0x40) or other (0x41) of one network, with its name (coded
+// DVB text) and transports spread over as many sections as they need.
+std::vector<Section> BuildNit(uint8_t table_id, uint16_t network_id, uint8_t version,
+                              const std::vector<uint8_t>& network_name,
+                              const std::vector<NitTransportEntry>& transports);
+
+// Delivery descriptors, tag and length included. Values are coded as the
+// decoders of base/si_tables.h read them (BCD where the table uses it).
+std::vector<uint8_t> SatelliteDeliveryDescriptor(const SatelliteDelivery& d);
+std::vector<uint8_t> CableDeliveryDescriptor(const CableDelivery& d);
+std::vector<uint8_t> TerrestrialDeliveryDescriptor(const TerrestrialDelivery& d);
+// The long form with one cell of one frequency, or the short form when
+// has_details is false.
+std::vector<uint8_t> T2DeliveryDescriptor(const T2Delivery& d);
 
 // Appends the packets that carry one section on a PID: the first starts the
 // unit with pointer_field 0, the last is stuffed with 0xFF. *cc is the PID's

@@ -46,6 +46,23 @@ TransportStreamGenerator::TransportStreamGenerator(const GeneratorConfig& config
     psi_sections_.push_back(std::move(s));
     psi_pids_.push_back(kSdtPid);
   }
+  auto add = [this](std::vector<Section> sections, uint16_t pid) {
+    for (Section& s : sections) {
+      si_sections_.push_back(std::move(s));
+      si_pids_.push_back(pid);
+    }
+  };
+  for (size_t i = 0; i < config.nit_actual.size() && i < 1; ++i) {
+    const GeneratorConfig::Network& n = config.nit_actual[i];
+    add(BuildNit(kNitActualTableId, n.network_id, 0, n.name, n.transports), kNitPid);
+  }
+  for (const GeneratorConfig::Network& n : config.nit_other) {
+    add(BuildNit(kNitOtherTableId, n.network_id, 0, n.name, n.transports), kNitPid);
+  }
+  for (const GeneratorConfig::OtherTransport& t : config.sdt_other) {
+    add(BuildSdt(t.transport_stream_id, t.original_network_id, 0, t.services, kSdtOtherTableId),
+        kSdtPid);
+  }
   pmt_cc_.assign(count, 0);
   random_ = config.seed * 2654435761u + 0x9E3779B9u;
   if (random_ == 0) random_ = 1;
@@ -78,6 +95,12 @@ void TransportStreamGenerator::StartCycle() {
     uint16_t pid = psi_pids_[i];
     uint8_t* cc = pid == kPatPid ? &pat_cc_ : pid == kSdtPid ? &sdt_cc_ : &pmt_cc_[i - 1];
     PacketiseSection(psi_sections_[i], pid, cc, &pending_psi_);
+  }
+  if (cycles_++ % kServiceInformationCycles == 0) {
+    for (size_t i = 0; i < si_sections_.size(); ++i) {
+      PacketiseSection(si_sections_[i], si_pids_[i], si_pids_[i] == kNitPid ? &nit_cc_ : &sdt_cc_,
+                       &pending_psi_);
+    }
   }
 }
 

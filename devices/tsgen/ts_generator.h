@@ -36,6 +36,23 @@ struct GeneratorConfig {
   uint32_t seed = 1;  // payload bytes are deterministic per seed
   // Every nth packet is a null packet (PID 0x1FFF); 0 for none.
   int null_packet_interval = 0;
+
+  // Service information for network scans, sent only when given: the NIT
+  // of this network and of others, and the SDTs of other transports. Names
+  // are coded DVB text (base/dvb_text.h).
+  struct Network {
+    uint16_t network_id = 0;
+    std::vector<uint8_t> name;
+    std::vector<NitTransportEntry> transports;
+  };
+  struct OtherTransport {
+    uint16_t transport_stream_id = 0;
+    uint16_t original_network_id = 0;
+    std::vector<ServiceEntry> services;
+  };
+  std::vector<Network> nit_actual;  // at most one
+  std::vector<Network> nit_other;
+  std::vector<OtherTransport> sdt_other;
 };
 
 class TransportStreamGenerator {
@@ -45,6 +62,9 @@ class TransportStreamGenerator {
   static constexpr uint64_t kCycle = 50;
   // Services beyond this many are left out (the PAT must fit one section).
   static constexpr size_t kMaxServices = 128;
+  // The NIT and the other transports' SDTs go out every this many cycles
+  // (about six times a second at 4 Mbit/s), as broadcasters space them.
+  static constexpr uint64_t kServiceInformationCycles = 8;
 
   explicit TransportStreamGenerator(const GeneratorConfig& config);
 
@@ -77,6 +97,10 @@ class TransportStreamGenerator {
   std::vector<Service> services_;
   std::vector<Section> psi_sections_;  // PAT, PMTs, SDT sections, in cycle order
   std::vector<uint16_t> psi_pids_;
+  std::vector<Section> si_sections_;  // NIT and SDT other, in cycle order
+  std::vector<uint16_t> si_pids_;
+  uint8_t nit_cc_ = 0;
+  uint64_t cycles_ = 0;
   uint8_t pat_cc_ = 0;
   uint8_t sdt_cc_ = 0;
   std::vector<uint8_t> pmt_cc_;

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "base/si_tables.h"
 #include "base/ts_analyser.h"
 #include "base/ts_packet.h"
 
@@ -144,6 +145,52 @@ TEST(TransportStreamGenerator, NullPacketsAndNoServices) {
   EXPECT_GT(s.pat_good, 0u);
   EXPECT_TRUE(s.pmt_pids.empty());
   EXPECT_GT(s.pid_packets.at(kNullPid), 0u);
+}
+
+}  // namespace
+}  // namespace zv::ts
+
+namespace zv::ts {
+namespace {
+
+TEST(TransportStreamGenerator, ServiceInformationForNetworkScans) {
+  GeneratorConfig config;
+  config.transport_stream_id = 0x0431;
+  config.original_network_id = 1;
+  SatelliteDelivery here;
+  here.frequency_khz = 11953000;
+  here.orbital_position = 192;
+  here.symbol_rate = 27500000;
+  SatelliteDelivery there = here;
+  there.frequency_khz = 12187500;
+  config.nit_actual = {{0x0001, {'Z', 'v'}, {{0x0431, 1, SatelliteDeliveryDescriptor(here)}}}};
+  config.nit_other = {{0x0002, {'O'}, {{0x0500, 2, SatelliteDeliveryDescriptor(there)}}}};
+  config.sdt_other = {{0x0500, 2, {{0x10, "P", "Other One"}}}};
+  std::vector<uint8_t> stream = Generate(config, 3000);
+
+  ServiceInformationCollector si;
+  si.Feed(stream.data(), stream.size());
+  ASSERT_TRUE(si.nit_actual());
+  EXPECT_EQ(si.nit_actual()->network_name, "Zv");
+  ASSERT_EQ(si.nit_actual()->transports.size(), 1u);
+  EXPECT_EQ(si.nit_actual()->transports[0].satellite->frequency_khz, 11953000u);
+  ASSERT_EQ(si.nit_other().count(2), 1u);
+  EXPECT_EQ(si.nit_other().at(2).transports[0].satellite->frequency_khz, 12187500u);
+  ASSERT_TRUE(si.sdt_actual());
+  EXPECT_EQ(si.sdt_actual()->services[0].service_name, "Zarvelon Test 1");
+  ASSERT_EQ(si.sdt_other().count({2, 0x0500}), 1u);
+  EXPECT_EQ(si.sdt_other().at({2, 0x0500}).services[0].service_name, "Other One");
+  EXPECT_EQ(si.bad_sections(), 0u);
+
+  // The tables share the SDT's PID without breaking its counter, and come
+  // every few cycles, not in every one.
+  StreamSummary s = Analyse(stream, 188);
+  EXPECT_EQ(s.continuity_errors, 0u);
+  EXPECT_EQ(s.psi_sections_bad, 0u);
+  const uint64_t cycles = 3000 / TransportStreamGenerator::kCycle;
+  const uint64_t nit_cycles = (cycles + TransportStreamGenerator::kServiceInformationCycles - 1) /
+                              TransportStreamGenerator::kServiceInformationCycles;
+  EXPECT_EQ(s.pid_packets.at(kNitPid), 2 * nit_cycles);
 }
 
 }  // namespace
