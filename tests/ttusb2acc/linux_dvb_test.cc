@@ -77,8 +77,15 @@ TEST_F(LinuxDvbTest, ReceiversAreTheAdaptersWhoseFrontendListsDvbS) {
   EXPECT_EQ(backend.Open(0), nullptr);
 }
 
-TEST_F(LinuxDvbTest, TuneSetsSupplyToneThenTheWholePropertyList) {
+void RecordSleeps(Lines* calls) {
+  plat::SetSleepHook(
+      [](unsigned ms, void* out) { static_cast<Lines*>(out)->push_back("sleep " + std::to_string(ms)); },
+      calls);
+}
+
+TEST_F(LinuxDvbTest, TuneClearsFirstThenToneOffSupplyQuietToneAndTheProperties) {
   std::unique_ptr<Receiver> r = OpenFirst();
+  RecordSleeps(&dvb_.calls);
   struct Case {
     int voltage;
     bool tone;
@@ -98,66 +105,101 @@ TEST_F(LinuxDvbTest, TuneSetsSupplyToneThenTheWholePropertyList) {
     t.tone = c.tone;
     t.voltage = c.voltage;
     r->SetChannel(t);
-    std::string props = "13 FE_SET_PROPERTY DTV_CLEAR=0" +
-                        P(DTV_DELIVERY_SYSTEM, SYS_DVBS) + P(DTV_FREQUENCY, c.intermediate) +
-                        P(DTV_SYMBOL_RATE, 27500000) + P(DTV_INNER_FEC, FEC_AUTO) +
-                        P(DTV_INVERSION, INVERSION_AUTO) + " DTV_TUNE=0";
-    EXPECT_EQ(dvb_.calls, (Lines{"13 FE_SET_VOLTAGE " + std::to_string(c.sec_voltage),
+    std::string props = "13 FE_SET_PROPERTY" + P(DTV_DELIVERY_SYSTEM, SYS_DVBS) +
+                        P(DTV_FREQUENCY, c.intermediate) + P(DTV_SYMBOL_RATE, 27500000) +
+                        P(DTV_INNER_FEC, FEC_AUTO) + P(DTV_INVERSION, INVERSION_AUTO) + " DTV_TUNE=0";
+    EXPECT_EQ(dvb_.calls, (Lines{"13 FE_SET_PROPERTY DTV_CLEAR=0",
+                                 "13 FE_SET_TONE " + std::to_string(SEC_TONE_OFF),
+                                 "13 FE_SET_VOLTAGE " + std::to_string(c.sec_voltage), "sleep 15",
                                  "13 FE_SET_TONE " + std::to_string(c.sec_tone), props}));
   }
+  plat::SetSleepHook(nullptr, nullptr);
 }
 
-TEST_F(LinuxDvbTest, SwitchMessagesAndBursts) {
+TEST_F(LinuxDvbTest, ATunesSwitchMessagesSitInsideTheCarefulOrder) {
   std::unique_ptr<Receiver> r = OpenFirst();
-  plat::SetSleepHook(
-      [](unsigned ms, void* calls) {
-        static_cast<Lines*>(calls)->push_back("sleep " + std::to_string(ms));
-      },
-      &dvb_.calls);
-  const uint8_t msg[6] = {0xE0, 0x10, 0x38, 0xF7, 0x00, 0x11};
-  const std::string v13 = "13 FE_SET_VOLTAGE " + std::to_string(SEC_VOLTAGE_13);
+  RecordSleeps(&dvb_.calls);
+  const std::string clear = "13 FE_SET_PROPERTY DTV_CLEAR=0";
   const std::string tone_off = "13 FE_SET_TONE " + std::to_string(SEC_TONE_OFF);
   const std::string tone_on = "13 FE_SET_TONE " + std::to_string(SEC_TONE_ON);
+  const std::string v13 = "13 FE_SET_VOLTAGE " + std::to_string(SEC_VOLTAGE_13);
+  const std::string v18 = "13 FE_SET_VOLTAGE " + std::to_string(SEC_VOLTAGE_18);
+  const std::string off = "13 FE_SET_VOLTAGE " + std::to_string(SEC_VOLTAGE_OFF);
+  auto Tune = [&](int voltage, bool tone) {
+    TuneRequest t;
+    t.frequency_khz = 12380000;
+    t.lnb_khz = 10600000;
+    t.symbol_rate = 27500000;
+    t.voltage = voltage;
+    t.tone = tone;
+    r->SetChannel(t);
+  };
+  auto Bus = [&] {
+    Lines out;
+    for (const std::string& c : dvb_.calls)
+      if (c.find("DTV_TUNE") == std::string::npos) out.push_back(c);
+    return out;
+  };
+  const uint8_t port3_h_high[] = {0xE0, 0x10, 0x38, 0xFB};
+  const uint8_t repeat[] = {0xE1, 0x10, 0x38, 0xFB};
+  const uint8_t port2_v_low[] = {0xE0, 0x10, 0x38, 0xF4};
+
+  // Committed message with its repeat: the option bit's 18 V before the
+  // first, 15 ms after each, then the tone.
+  dvb_.calls.clear();
+  r->SendDiSEqC(port3_h_high, 4, kNoBurst);
+  r->SendDiSEqC(repeat, 4, kNoBurst);
+  Tune(18, true);
+  EXPECT_EQ(Bus(), (Lines{clear, tone_off, v18, "sleep 15", "13 FE_DISEQC_SEND_MASTER_CMD E0 10 38 FB",
+                          "sleep 15", "13 FE_DISEQC_SEND_MASTER_CMD E1 10 38 FB", "sleep 15",
+                          tone_on}));
+  // A burst after the tone was on: off first, 15 ms after the burst, then on.
+  dvb_.calls.clear();
+  r->SendDiSEqC(nullptr, 0, 1);
+  Tune(13, true);
+  EXPECT_EQ(Bus(), (Lines{clear, tone_off, v13, "sleep 15",
+                          "13 FE_DISEQC_SEND_BURST " + std::to_string(SEC_MINI_B), "sleep 15",
+                          tone_on}));
+  // The tune asks for another supply than the option bit said: set again.
+  dvb_.calls.clear();
+  r->SendDiSEqC(port2_v_low, 4, kNoBurst);
+  Tune(18, false);
+  EXPECT_EQ(Bus(), (Lines{clear, tone_off, v13, "sleep 15",
+                          "13 FE_DISEQC_SEND_MASTER_CMD E0 10 38 F4", "sleep 15", v18, tone_off}));
+
+  // A positioner's message while tuned with the tone on keeps the band.
+  Tune(18, true);
+  dvb_.calls.clear();
+  const uint8_t halt[] = {0xE0, 0x31, 0x60};
+  r->SendDiSEqC(halt, 3, 0);
+  EXPECT_EQ(dvb_.calls, (Lines{tone_off, "sleep 15", "13 FE_DISEQC_SEND_MASTER_CMD E0 31 60",
+                               "sleep 15", tone_on}));
+  // A supply switched off on purpose stays off for the next tune's switch.
+  Tune(0, false);
+  dvb_.calls.clear();
+  r->SendDiSEqC(port2_v_low, 4, kNoBurst);
+  EXPECT_EQ(dvb_.calls, (Lines{clear, tone_off, off, "sleep 15",
+                               "13 FE_DISEQC_SEND_MASTER_CMD E0 10 38 F4", "sleep 15"}));
+  plat::SetSleepHook(nullptr, nullptr);
+}
+
+TEST_F(LinuxDvbTest, MessagesOutsideATuneAndWhatIsNotSent) {
+  std::unique_ptr<Receiver> r = OpenFirst();
+  RecordSleeps(&dvb_.calls);
+  const uint8_t msg[7] = {0xE0, 0x31, 0x6E, 0xE1, 0x52, 0x00, 0x11};
   // Nothing has set the supply since opening: the first message switches
-  // it on for the switch, the others go straight out.
-  r->SendDiSEqC(msg, 4, kNoBurst);
+  // it on for a switch fed by the receiver, the others go straight out.
+  r->SendDiSEqC(msg, 5, 0);
   r->SendDiSEqC(msg, 3, 0);
   r->SendDiSEqC(msg, 6, 0);
-  r->SendDiSEqC(nullptr, 0, 0);
-  r->SendDiSEqC(nullptr, 0, 1);
   // Too short or too long for the kernel's message, or no such burst.
   r->SendDiSEqC(msg, 2, 0);
   r->SendDiSEqC(msg, 7, 0);
   r->SendDiSEqC(nullptr, 0, 255);
-  EXPECT_EQ(dvb_.calls, (Lines{v13, "sleep 100", "13 FE_DISEQC_SEND_MASTER_CMD E0 10 38 F7",
-                               "13 FE_DISEQC_SEND_MASTER_CMD E0 10 38",
-                               "13 FE_DISEQC_SEND_MASTER_CMD E0 10 38 F7 00 11",
-                               "13 FE_DISEQC_SEND_BURST " + std::to_string(SEC_MINI_A),
-                               "13 FE_DISEQC_SEND_BURST " + std::to_string(SEC_MINI_B)}));
-
-  // Tuned with the tone on: it is off around each message and back after.
-  TuneRequest t;
-  t.frequency_khz = 12380000;
-  t.lnb_khz = 10750000;
-  t.symbol_rate = 27500000;
-  t.voltage = 18;
-  t.tone = true;
-  r->SetChannel(t);
-  dvb_.calls.clear();
-  r->SendDiSEqC(msg, 3, 0);
-  r->SendDiSEqC(nullptr, 0, 1);
-  EXPECT_EQ(dvb_.calls,
-            (Lines{tone_off, "sleep 15", "13 FE_DISEQC_SEND_MASTER_CMD E0 10 38", "sleep 15",
-                   tone_on, tone_off, "sleep 15",
-                   "13 FE_DISEQC_SEND_BURST " + std::to_string(SEC_MINI_B), "sleep 15", tone_on}));
-
-  // A supply switched off on purpose stays off.
-  t.voltage = 0;
-  t.tone = false;
-  r->SetChannel(t);
-  dvb_.calls.clear();
-  r->SendDiSEqC(msg, 4, kNoBurst);
-  EXPECT_EQ(dvb_.calls, (Lines{"13 FE_DISEQC_SEND_MASTER_CMD E0 10 38 F7"}));
+  EXPECT_EQ(dvb_.calls, (Lines{"13 FE_SET_VOLTAGE " + std::to_string(SEC_VOLTAGE_13), "sleep 100",
+                               "13 FE_DISEQC_SEND_MASTER_CMD E0 31 6E E1 52",
+                               "13 FE_DISEQC_SEND_MASTER_CMD E0 31 6E",
+                               "13 FE_DISEQC_SEND_MASTER_CMD E0 31 6E E1 52 00"}));
   plat::SetSleepHook(nullptr, nullptr);
 }
 

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "devices/dvbkernel/bus_player.h"
 #include "platform/platform.h"
 
 namespace zv::ttusb {
@@ -17,8 +18,24 @@ using dvb::Property;
 
 // A switch powered from the receiver needs a moment after the supply comes
 // on, and the bus a quiet moment around a message.
-constexpr unsigned kSwitchPowerUpMs = 100;
-constexpr unsigned kQuietMs = 15;
+constexpr int kSwitchPowerUpMs = 100;
+constexpr int kQuietMs = satbus::kQuietMs;
+constexpr int kMaxMessage = 6;  // what the kernel's message holds
+
+satbus::Step Step(satbus::Step::Kind kind, int value = 0) {
+  satbus::Step s;
+  s.kind = kind;
+  s.value = value;
+  return s;
+}
+
+// The messages and bursts that choose a switch input belong to a tune.
+bool IsSwitching(const satbus::Step& step) {
+  if (step.kind == satbus::Step::Kind::kBurst) return true;
+  const std::vector<uint8_t>& b = step.bytes;
+  return b.size() >= 4 && (b[0] & 0xFE) == 0xE0 && b[1] >= 0x10 && b[1] <= 0x17 &&
+         (b[2] == 0x38 || b[2] == 0x39);
+}
 
 uint16_t RelativeToTenths(uint64_t relative) {
   return static_cast<uint16_t>(std::min<uint64_t>(relative, 0xFFFF) * kRelativeSnrFullScale /
@@ -42,15 +59,22 @@ LinuxDvbReceiver::~LinuxDvbReceiver() {
 
 void LinuxDvbReceiver::SetChannel(const TuneRequest& request) {
   std::lock_guard<std::mutex> guard(lock_);
-  fe_sec_voltage voltage = request.voltage == 13   ? SEC_VOLTAGE_13
-                           : request.voltage == 18 ? SEC_VOLTAGE_18
-                                                   : SEC_VOLTAGE_OFF;
-  system_->Ioctl(frontend_, FE_SET_VOLTAGE, IoctlValue(voltage));
-  system_->Ioctl(frontend_, FE_SET_TONE, IoctlValue(request.tone ? SEC_TONE_ON : SEC_TONE_OFF));
-  supply_set_ = true;
+  const int voltage = request.voltage == 13 || request.voltage == 18 ? request.voltage : 0;
+  satbus::Sequence steps;
+  if (!in_tune_) {
+    // No switch message came first: the whole careful start here.
+    steps = BeginTune(voltage);
+  } else if (voltage != supply_) {
+    steps.push_back(Step(satbus::Step::Kind::kVoltage, voltage));
+  }
+  // The quiet time after the last message or burst has been kept by then.
+  steps.push_back(Step(satbus::Step::Kind::kTone, request.tone ? 1 : 0));
+  dvb::PlayBus(*system_, frontend_, steps, "ttusb2acc");
+  supply_ = voltage;
   tone_on_ = request.tone;
+  in_tune_ = false;
+  // DTV_CLEAR went first, on its own, so the cache holds the supply and tone.
   dtv_property props[] = {
-      Property(DTV_CLEAR),
       Property(DTV_DELIVERY_SYSTEM, SYS_DVBS),
       Property(DTV_FREQUENCY, request.IntermediateKhz()),
       Property(DTV_SYMBOL_RATE, request.symbol_rate),
@@ -62,6 +86,11 @@ void LinuxDvbReceiver::SetChannel(const TuneRequest& request) {
   int r = system_->Ioctl(frontend_, FE_SET_PROPERTY, &list);
   if (r < 0)
     plat::DebugPrintf("ttusb2acc: %s: FE_SET_PROPERTY failed (%d)\n", adapter_path_.c_str(), -r);
+}
+
+satbus::Sequence LinuxDvbReceiver::BeginTune(int voltage) {
+  return {Step(satbus::Step::Kind::kClear), Step(satbus::Step::Kind::kTone, 0),
+          Step(satbus::Step::Kind::kVoltage, voltage), Step(satbus::Step::Kind::kWait, kQuietMs)};
 }
 
 bool LinuxDvbReceiver::ReadState(SignalState* state) {
@@ -94,43 +123,54 @@ bool LinuxDvbReceiver::ReadState(SignalState* state) {
 
 void LinuxDvbReceiver::SendDiSEqC(const uint8_t* bytes, int length, int burst) {
   std::lock_guard<std::mutex> guard(lock_);
-  dvb_diseqc_master_cmd cmd;
-  std::memset(&cmd, 0, sizeof cmd);
+  satbus::Step what = Step(satbus::Step::Kind::kMessage);
   if (length == 0) {
     if (burst != 0 && burst != 1) return;
-  } else if (length < 3 || length > static_cast<int>(sizeof cmd.msg)) {
+    what = Step(satbus::Step::Kind::kBurst, burst);
+  } else if (length < 3 || length > kMaxMessage) {
     plat::DebugPrintf("ttusb2acc: a DiSEqC message of %d bytes is not sent\n", length);
     return;
   } else {
-    std::memcpy(cmd.msg, bytes, static_cast<size_t>(length));
-    cmd.msg_len = static_cast<uint8_t>(length);
+    what.bytes.assign(bytes, bytes + length);
   }
-  // The switch messages of a tune come before the tune sets the supply: a
-  // supply never switched on since opening would leave a switch fed by the
-  // receiver unpowered, so it comes on at 13 V first. A supply switched off
-  // on purpose stays off (the switch is then powered from elsewhere).
-  if (!supply_set_) {
-    system_->Ioctl(frontend_, FE_SET_VOLTAGE, IoctlValue(SEC_VOLTAGE_13));
-    supply_set_ = true;
-    plat::DeviceSleep(kSwitchPowerUpMs);
-  }
-  // The continuous tone must be off while the bus carries a message; it is
-  // restored afterwards, so a motor command while streaming keeps the band.
-  const bool tone = tone_on_;
-  if (tone) {
-    system_->Ioctl(frontend_, FE_SET_TONE, IoctlValue(SEC_TONE_OFF));
-    plat::DeviceSleep(kQuietMs);
-  }
-  if (length == 0) {
-    system_->Ioctl(frontend_, FE_DISEQC_SEND_BURST,
-                   IoctlValue(burst == 0 ? SEC_MINI_A : SEC_MINI_B));
+  satbus::Sequence steps;
+  if (IsSwitching(what)) {
+    // A tune's switch messages come before its SetChannel: the first one
+    // opens the careful order (DTV_CLEAR, tone off, supply, 15 ms) that
+    // SetChannel closes with the tone.
+    if (!in_tune_) {
+      // The committed message's option bit says the polarity the tune
+      // will ask for; a supply switched off on purpose stays off.
+      int voltage = supply_ == 0 ? 0 : 13;
+      if (supply_ != 0 && length >= 4 && bytes[2] == 0x38) voltage = (bytes[3] & 0x02) ? 18 : 13;
+      steps = BeginTune(voltage);
+      supply_ = voltage;
+      tone_on_ = false;
+      in_tune_ = true;
+    }
+    steps.push_back(what);
+    steps.push_back(Step(satbus::Step::Kind::kWait, kQuietMs));
   } else {
-    system_->Ioctl(frontend_, FE_DISEQC_SEND_MASTER_CMD, &cmd);
+    // A message outside a tune (a positioner's): a supply never switched
+    // on since opening comes on at 13 V for a switch fed by the receiver,
+    // and the tone is off around the message and back after it, so a
+    // motor command while streaming keeps the band.
+    if (supply_ < 0) {
+      steps.push_back(Step(satbus::Step::Kind::kVoltage, 13));
+      steps.push_back(Step(satbus::Step::Kind::kWait, kSwitchPowerUpMs));
+      supply_ = 13;
+    }
+    if (tone_on_) {
+      steps.push_back(Step(satbus::Step::Kind::kTone, 0));
+      steps.push_back(Step(satbus::Step::Kind::kWait, kQuietMs));
+    }
+    steps.push_back(what);
+    if (tone_on_) {
+      steps.push_back(Step(satbus::Step::Kind::kWait, kQuietMs));
+      steps.push_back(Step(satbus::Step::Kind::kTone, 1));
+    }
   }
-  if (tone) {
-    plat::DeviceSleep(kQuietMs);
-    system_->Ioctl(frontend_, FE_SET_TONE, IoctlValue(SEC_TONE_ON));
-  }
+  dvb::PlayBus(*system_, frontend_, steps, "ttusb2acc");
 }
 
 void LinuxDvbReceiver::RecordOnOff(bool on) {

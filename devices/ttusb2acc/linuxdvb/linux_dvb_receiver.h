@@ -2,11 +2,16 @@
 // frontend0 lists SYS_DVBS (the USB 2.0 box is driven by dvb_usb_ttusb2,
 // DVB-S only, the whole multiplex always sent).
 //
-// Tune: FE_SET_VOLTAGE, FE_SET_TONE, then one FE_SET_PROPERTY (DTV_CLEAR,
-// SYS_DVBS, the intermediate frequency in kHz, the symbol rate, FEC and
-// inversion auto, DTV_TUNE). DiSEqC: FE_DISEQC_SEND_MASTER_CMD for 3 to 6
-// bytes, FE_DISEQC_SEND_BURST for none, with the tone off around it and
-// the supply switched on first if nothing has set it since opening.
+// Tune, in the order a careful receiver sends: DTV_CLEAR on its own, tone
+// off, the supply, 15 ms, the switch messages and bursts the plug-in sends
+// before SetChannel (each followed by 15 ms), then the tone, then one
+// FE_SET_PROPERTY (SYS_DVBS, the intermediate frequency in kHz, the symbol
+// rate, FEC and inversion auto, DTV_TUNE). The first switch message of a
+// tune opens that order with the supply its option bit names; SetChannel
+// sets the supply again only if the tune asks for another. Other messages
+// (a positioner's): FE_DISEQC_SEND_MASTER_CMD for 3 to 6 bytes with the
+// tone off 15 ms around it, the supply switched on first if nothing has
+// set it since opening.
 // State: FE_READ_STATUS and DTV_STAT_CNR (0.001 dB); a driver that has only
 // a relative measure gives it mapped linearly, 0..65535 onto 0.0..25.0 dB,
 // flagged relative.
@@ -24,6 +29,7 @@
 
 #include "devices/dvbkernel/dvb_system.h"
 #include "devices/dvbkernel/transport_tap.h"
+#include "devices/satbus/sat_bus.h"
 #include "devices/ttusb2acc/receiver.h"
 
 namespace zv::ttusb {
@@ -60,8 +66,13 @@ class LinuxDvbReceiver : public Receiver {
   std::string adapter_path_;
   std::mutex lock_;
   int frontend_;
-  bool supply_set_ = false;  // since opening; guarded by lock_
+  // The opening steps of a tune: DTV_CLEAR, tone off, the supply, 15 ms.
+  static satbus::Sequence BeginTune(int voltage);
+
+  // guarded by lock_:
+  int supply_ = -1;       // volts last set, 0 off, -1 never since opening
   bool tone_on_ = false;
+  bool in_tune_ = false;  // a tune's switch messages sent, its SetChannel not yet
   dvb::TransportTap tap_;
 };
 

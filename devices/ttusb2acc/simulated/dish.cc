@@ -7,8 +7,6 @@
 namespace zv::ttusb {
 namespace {
 
-constexpr double kRadians = 3.141592653589793 / 180.0;
-constexpr double kEarthToOrbit = 0.1513;  // earth radius / geostationary radius
 constexpr int kLBandLowMhz = 950, kLBandHighMhz = 2150;
 constexpr int kFrequencyToleranceKhz = 3000;
 
@@ -22,30 +20,6 @@ bool PolarityMatches(char polarity, int voltage) {
 }
 
 }  // namespace
-
-double MotorAngleFor(double latitude, double longitude, double satellite) {
-  double lat = latitude * kRadians;
-  double d = (satellite - longitude) * kRadians;
-  // The real geometry, as the positioner sends it: the half turn of the
-  // azimuth belongs to sites north of the equator only, and south of it the
-  // mount faces north, so its motor turns the other way: the hour angle with
-  // its sign mirrored.
-  const bool south = lat < 0;
-  double az = std::atan(std::tan(d) / std::sin(lat)) + (south ? 0.0 : 3.141592653589793);
-  double x = std::acos(std::cos(d) * std::cos(lat));
-  double el = std::atan((std::cos(x) - kEarthToOrbit) / std::sin(x));
-  double angle =
-      std::atan(-(std::cos(el) * std::sin(az)) /
-                (std::sin(el) * std::cos(lat) - std::cos(el) * std::cos(az) * std::sin(lat))) /
-      kRadians;
-  return south ? -angle : angle;
-}
-
-double DecodeGoToAngle(uint8_t b1, uint8_t b2) {
-  // The low nibble counts sixteenths of a degree, as the motor reads it.
-  double a = (b1 & 0x0F) * 16.0 + (b2 >> 4) + (b2 & 0x0F) / 16.0;
-  return (b1 & 0xF0) == 0xD0 ? -a : a;
-}
 
 Dish::Dish(const SimulationSettings& settings) : settings_(settings), angle_(settings.motor.angle) {
   if (settings_.inputs[static_cast<int>(DishInput::kDirect)].present) {

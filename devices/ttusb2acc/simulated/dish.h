@@ -16,17 +16,15 @@
 #include <cstdint>
 #include <optional>
 
+#include "devices/satbus/sat_bus.h"
 #include "devices/ttusb2acc/receiver.h"
 #include "devices/ttusb2acc/receiver_settings.h"
 
 namespace zv::ttusb {
 
-// The motor angle that points a dish at a satellite (the arguments in
-// degrees, east and north positive), between -90 and 90; south of the
-// equator the hour angle mirrored.
-double MotorAngleFor(double latitude, double longitude, double satellite);
-// The go-to-angle data bytes b1 b2 decoded into degrees.
-double DecodeGoToAngle(uint8_t b1, uint8_t b2);
+// The motor geometry is the one the front ends' simulated dish shares.
+using satbus::DecodeGoToAngle;
+using satbus::MotorAngleFor;
 
 struct Reception {
   const Satellite* satellite = nullptr;
