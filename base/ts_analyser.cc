@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "base/crc32.h"
+#include "base/dvb_text.h"
 #include "base/ts_packet.h"
 
 namespace zv::ts {
@@ -159,7 +160,8 @@ void StreamAnalyser::Section(uint16_t pid, const std::vector<uint8_t>& s) {
     if (good) Pat(s);
   } else if (pid == kSdtPid && (table == kSdtActualTableId || table == kSdtOtherTableId)) {
     ++(good ? summary_.sdt_good : summary_.sdt_bad);
-    if (good) Sdt(s);
+    // The other transports' services are not this stream's.
+    if (good && table == kSdtActualTableId) Sdt(s);
   } else if (table == kPmtTableId) {
     ++(good ? summary_.pmt_good : summary_.pmt_bad);
     if (good) Pmt(s);
@@ -198,11 +200,8 @@ void StreamAnalyser::Sdt(const std::vector<uint8_t>& s) {
       size_t provider_length = s[d + 3];
       size_t name_at = d + 4 + provider_length;
       if (name_at >= d_end || name_at + 1 + s[name_at] > d_end) continue;
-      summary_.provider_names[service].assign(s.begin() + static_cast<std::ptrdiff_t>(d + 4),
-                                              s.begin() + static_cast<std::ptrdiff_t>(name_at));
-      summary_.service_names[service].assign(
-          s.begin() + static_cast<std::ptrdiff_t>(name_at + 1),
-          s.begin() + static_cast<std::ptrdiff_t>(name_at + 1 + s[name_at]));
+      summary_.provider_names[service] = DvbTextToUtf8(&s[d + 4], provider_length);
+      summary_.service_names[service] = DvbTextToUtf8(&s[name_at + 1], s[name_at]);
     }
     at = loop_end;
   }

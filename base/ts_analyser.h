@@ -33,7 +33,8 @@ struct StreamSummary {
   uint64_t pmt_good = 0, pmt_bad = 0;
   uint64_t sdt_good = 0, sdt_bad = 0;
   // From the last good tables: program number -> PMT PID, program number ->
-  // elementary PIDs, service id -> service name.
+  // elementary PIDs, service id -> service and provider name (of this
+  // transport's SDT, as UTF-8).
   std::map<uint16_t, uint16_t> pmt_pids;
   std::map<uint16_t, std::vector<uint16_t>> program_streams;
   std::map<uint16_t, std::string> service_names;

@@ -193,3 +193,21 @@ TEST(StreamAnalyser, MalformedPacketsDoNotDerail) {
 
 }  // namespace
 }  // namespace zv::ts
+
+namespace zv::ts {
+namespace {
+
+TEST(StreamAnalyser, OnlyThisTransportsServicesByTheirDecodedNames) {
+  std::vector<Packet> packets;
+  uint8_t cc = 0;
+  PacketiseSection(BuildSdt(7, 1, 0, {{1, "P", std::string("\x10\x00\x01T\xE9l\xE9", 7)}})[0],
+                   kSdtPid, &cc, &packets);
+  PacketiseSection(BuildSdt(8, 1, 0, {{2, "P", "Elsewhere"}}, kSdtOtherTableId)[0], kSdtPid, &cc,
+                   &packets);
+  StreamSummary s = Analyse(Join(packets));
+  EXPECT_EQ(s.sdt_good, 2u);
+  EXPECT_EQ(s.service_names, (std::map<uint16_t, std::string>{{1, "T\xC3\xA9l\xC3\xA9"}}));
+}
+
+}  // namespace
+}  // namespace zv::ts

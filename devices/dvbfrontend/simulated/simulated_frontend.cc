@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "devices/dvbfrontend/simulated/line_up_tables.h"
 #include "platform/platform.h"
 
 namespace zv::dvbfe {
@@ -135,12 +136,8 @@ int SimulatedFrontend::Read(uint8_t* buffer, int size) {
   if (Gone() || !streaming_) return -1;
   if (!Locked()) return 0;
   if (generating_ != tuned_) {
-    ts::GeneratorConfig config;
-    config.service_names = {tuned_->name};
-    config.provider_name = "Zarvelon";
-    config.transport_stream_id = static_cast<uint16_t>(tuned_->frequency_khz / 1000);
-    config.seed = static_cast<uint32_t>(tuned_->frequency_khz);
-    generator_ = std::make_unique<ts::TransportStreamGenerator>(config);
+    generator_ = std::make_unique<ts::TransportStreamGenerator>(
+        MultiplexConfig(settings_.transmitters, *tuned_));
     generating_ = tuned_;
     stream_started_ms_ = plat::MonotonicMs();
     packets_streamed_ = 0;
