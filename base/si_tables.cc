@@ -402,7 +402,12 @@ void ServiceInformationCollector::Packet(const uint8_t* p) {
   (pid == kNitPid ? nit_reader_ : sdt_reader_).Packet(p, &sections);
   for (const std::vector<uint8_t>& section : sections) {
     TableAssembler::Key key{};
-    if (assembler_.Add(section, &key) != TableAssembler::Result::kComplete) continue;
+    TableAssembler::Result result = assembler_.Add(section, &key);
+    if (result != TableAssembler::Result::kBadSection && result != TableAssembler::Result::kIgnored &&
+        key.table_id == kNitActualTableId && section[6] == 0) {
+      ++nit_actual_rounds_;
+    }
+    if (result != TableAssembler::Result::kComplete) continue;
     std::vector<std::vector<uint8_t>> whole = assembler_.Complete(key);
     if (key.table_id == kNitActualTableId || key.table_id == kNitOtherTableId) {
       NitTable nit;

@@ -216,6 +216,9 @@ class ServiceInformationCollector {
   // By (original_network_id, transport_stream_id).
   const std::map<std::pair<uint16_t, uint16_t>, SdtTable>& sdt_other() const { return sdt_other_; }
   uint64_t bad_sections() const { return assembler_.bad_sections(); }
+  // How often the first section of NIT actual came: the network's tables
+  // go round about once for each.
+  uint64_t nit_actual_rounds() const { return nit_actual_rounds_; }
 
  private:
   void Packet(const uint8_t* p);
@@ -228,6 +231,7 @@ class ServiceInformationCollector {
   std::map<uint16_t, NitTable> nit_other_;
   std::optional<SdtTable> sdt_actual_;
   std::map<std::pair<uint16_t, uint16_t>, SdtTable> sdt_other_;
+  uint64_t nit_actual_rounds_ = 0;
 };
 
 }  // namespace zv::ts
