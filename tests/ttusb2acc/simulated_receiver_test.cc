@@ -7,7 +7,9 @@
 #include <memory>
 #include <vector>
 
+#include "base/si_tables.h"
 #include "base/ts_analyser.h"
+#include "devices/tsgen/ts_generator.h"
 #include "devices/ttusb2acc/ttusb2acc.h"
 #include "sourcehelper/positioner/positioner.h"
 #include "tests/tsgen/clean_stream.h"
@@ -342,6 +344,40 @@ TEST(DeviceLibrary, ClassesReachTheInstalledBackend) {
   CDVBCommon::CloseDevice();
   InstallBackend(nullptr);
   EXPECT_EQ(CDVBCommon::GetNumberOfDevices(), 0);
+}
+
+}  // namespace
+}  // namespace zv::ttusb
+
+namespace zv::ttusb {
+namespace {
+
+TEST(SatelliteMultiplexConfig, EachTransponderAnnouncedWithItsTuning) {
+  Satellite thor{"Thor", -0.8, {{10778, 'V', 30000}, {11216, 'H', 24500}, {12380, 'V', 28000}}};
+  zv::ts::TransportStreamGenerator generator(SatelliteMultiplexConfig(thor, 0));
+  std::vector<uint8_t> stream(188 * 3000);
+  generator.Fill(stream.data(), 3000);
+  zv::ts::ServiceInformationCollector si;
+  si.Feed(stream.data(), stream.size());
+
+  ASSERT_TRUE(si.nit_actual());
+  EXPECT_EQ(si.nit_actual()->network_name, "Thor");
+  ASSERT_EQ(si.nit_actual()->transports.size(), 2u);
+  const zv::ts::SatelliteDelivery& d = *si.nit_actual()->transports[1].satellite;
+  EXPECT_EQ(d.frequency_khz, 11216000u);
+  EXPECT_EQ(d.orbital_position, 8);
+  EXPECT_FALSE(d.east);
+  EXPECT_EQ(d.polarisation, 0);
+  EXPECT_EQ(d.symbol_rate, 24500000u);
+  EXPECT_EQ(d.fec_inner, 3);
+  // The last transponder only in NIT other, with its own network.
+  ASSERT_EQ(si.nit_other().size(), 1u);
+  const zv::ts::NitTable& extra = si.nit_other().begin()->second;
+  EXPECT_EQ(extra.network_name, "Thor Extra");
+  EXPECT_EQ(extra.transports.at(0).satellite->frequency_khz, 12380000u);
+  ASSERT_TRUE(si.sdt_actual());
+  EXPECT_EQ(si.sdt_actual()->services.at(1).service_name, "Thor 10778V 2");
+  EXPECT_EQ(si.sdt_other().size(), 2u);
 }
 
 }  // namespace

@@ -5,6 +5,9 @@
 #include <cstring>
 #include <string>
 
+#include "base/dvb_text.h"
+#include "base/psi_sections.h"
+#include "devices/tsgen/network_line_up.h"
 #include "devices/tsgen/ts_generator.h"
 #include "platform/platform.h"
 
@@ -22,6 +25,33 @@ uint16_t Tenths(double db) {
 }
 
 }  // namespace
+
+zv::ts::GeneratorConfig SatelliteMultiplexConfig(const Satellite& satellite, int index) {
+  // Each satellite is a network of its own; the last of several
+  // transponders belongs to a second one, named only in NIT other.
+  const int east = static_cast<int>(std::lround(satellite.position * 10));
+  const uint16_t id = static_cast<uint16_t>(0x0100 + ((east + 3600) % 3600));
+  zv::ts::LineUpNetwork main{id, id, zv::ts::EncodeDvbTextUtf8(satellite.name)};
+  zv::ts::LineUpNetwork extra{static_cast<uint16_t>(id + 0x1000), static_cast<uint16_t>(id + 0x1000),
+                              zv::ts::EncodeDvbTextUtf8(satellite.name + " Extra")};
+  std::vector<zv::ts::LineUpMultiplex> members;
+  for (size_t i = 0; i < satellite.transponders.size(); ++i) {
+    const Transponder& t = satellite.transponders[i];
+    zv::ts::SatelliteDelivery d;
+    d.frequency_khz = static_cast<uint32_t>(t.frequency_mhz) * 1000;
+    d.orbital_position = static_cast<uint16_t>(std::abs(east) % 3600);
+    d.east = east >= 0;
+    d.polarisation = t.polarity == 'V' ? 1 : t.polarity == 'L' ? 2 : t.polarity == 'R' ? 3 : 0;
+    d.modulation = 1;  // QPSK 3/4, as the stream's bitrate assumes
+    d.fec_inner = 3;
+    d.symbol_rate = static_cast<uint32_t>(t.symbol_rate_ksym) * 1000;
+    std::string name = satellite.name + " " + std::to_string(t.frequency_mhz) + t.polarity;
+    members.push_back({static_cast<uint16_t>(i + 1), {name + " 1", name + " 2"},
+                       zv::ts::SatelliteDeliveryDescriptor(d), false});
+  }
+  if (members.size() > 1) members.back().second_network = true;
+  return zv::ts::LineUpConfig(main, extra, members, static_cast<size_t>(index));
+}
 
 SimulatedReceiver::SimulatedReceiver(std::shared_ptr<const ReceiverSettings> settings, int index,
                                      Clock clock)
@@ -94,11 +124,7 @@ void SimulatedReceiver::RecordOnOff(bool on) {
 void SimulatedReceiver::Follow(const Reception& reception) {
   if (streaming_ == reception.transponder) return;
   streaming_ = reception.transponder;
-  zv::ts::GeneratorConfig config;
-  config.transport_stream_id = static_cast<uint16_t>(reception.index + 1);
-  std::string name = reception.satellite->name + " " + std::to_string(streaming_->frequency_mhz) +
-                     streaming_->polarity;
-  config.service_names = {name + " 1", name + " 2"};
+  zv::ts::GeneratorConfig config = SatelliteMultiplexConfig(*reception.satellite, reception.index);
   config.seed = static_cast<uint32_t>(streaming_->frequency_mhz);
   generator_ = std::make_unique<zv::ts::TransportStreamGenerator>(config);
   staged_ = taken_ = 0;

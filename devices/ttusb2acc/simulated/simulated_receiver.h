@@ -22,9 +22,15 @@
 
 namespace zv::ts {
 class TransportStreamGenerator;
+struct GeneratorConfig;
 }
 
 namespace zv::ttusb {
+
+// The multiplex of transponder `index` of `satellite`: two services and
+// the satellite's network tables (base/si_tables.h), so that a network scan
+// finds every transponder of the satellite, the last through NIT other.
+zv::ts::GeneratorConfig SatelliteMultiplexConfig(const Satellite& satellite, int index);
 
 using Clock = std::function<uint64_t()>;  // milliseconds, monotonic
 
