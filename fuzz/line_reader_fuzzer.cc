@@ -11,7 +11,6 @@
 
 #include "fuzz/fuzz_file.h"
 #include "sourcehelper/core/services.h"
-#include "zarvelon/sourcehelper.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
   static const std::string path = zv::fuzz::ScratchPath("lines");
@@ -30,7 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
   for (size_t i = 0; i <= contents.size(); ++i) {
     line[static_cast<size_t>(buffer_size)] = '\x5A';
     int n = csv ? zv::sh::ReadCsvLine(file, line.data(), buffer_size)
-                : SourceHelper_ReadLine(file, line.data(), buffer_size);
+                : zv::sh::ReadLine(file, line.data(), buffer_size);
     ZV_FUZZ_CHECK(n >= 0 && n <= buffer_size - 2);
     ZV_FUZZ_CHECK(line[static_cast<size_t>(n)] == '\0');
     ZV_FUZZ_CHECK(line[static_cast<size_t>(buffer_size)] == '\x5A');
@@ -38,7 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
     ZV_FUZZ_CHECK(std::memchr(line.data(), '\n', static_cast<size_t>(n)) == nullptr);
     joined.append(line.data(), static_cast<size_t>(n));
   }
-  ZV_FUZZ_CHECK(SourceHelper_ReadLine(file, line.data(), buffer_size) == 0);
+  ZV_FUZZ_CHECK(zv::sh::ReadLine(file, line.data(), buffer_size) == 0);
   zv::plat::CloseFile(file);
 
   std::string expected;

@@ -21,9 +21,7 @@
 
 #include "base/profile.h"
 #include "bench/satellite/satellite_load.h"
-#include "sourcehelper/core/library_state.h"
 #include "sourcehelper/satellite/satellite_table.h"
-#include "zarvelon/sourcehelper.h"
 
 #if defined(_WIN32)
 #include <windows.h>
@@ -41,12 +39,10 @@ struct Data {
     std::filesystem::remove_all(folder);
     zv::bench::WriteSatelliteFiles(folder);
     std::memset(host.get(), 0, sizeof(HostContext));
-    SourceHelper_Init(host.get());
-    zv::sh::SetTuneMode("DVB");
+    zv::sat::ReleaseSatellites(*host);
   }
   ~Data() {
-    SourceHelper_ResetFirstTimeFlag();
-    SourceHelper_Init(nullptr);
+    zv::sat::ReleaseSatellites(*host);
     std::error_code ignored;
     std::filesystem::remove_all(folder, ignored);
   }
@@ -76,8 +72,8 @@ KeyReader PerKeyReader() {
 void BM_LoadSatellites(benchmark::State& state) {
   Data& d = TheData();
   for (auto _ : state) {
-    SourceHelper_ResetFirstTimeFlag();
-    zv::sat::LoadSatellites(*d.host, d.folder);
+    zv::sat::ReleaseSatellites(*d.host);
+    zv::sat::LoadSatellites(*d.host, d.folder, zv::sat::kKindDvb);
     benchmark::DoNotOptimize(d.host->aSatellites[0].pMuxes);
   }
   state.SetItemsProcessed(state.iterations() * zv::bench::kSatellites * zv::bench::kMuxes);
@@ -87,7 +83,7 @@ void BM_PerKeyReads(benchmark::State& state) {
   Data& d = TheData();
   const KeyReader read = PerKeyReader();
   for (auto _ : state) {
-    SourceHelper_ResetFirstTimeFlag();
+    zv::sat::ReleaseSatellites(*d.host);
     zv::bench::LoadPerKey(*d.host, d.folder, read);
     benchmark::DoNotOptimize(d.host->aSatellites[0].pMuxes);
   }
@@ -119,8 +115,8 @@ double MedianMs(Fn fn) {
 // Both loads build the same table, so the comparison is of like with like.
 bool LoadsAgree() {
   Data& d = TheData();
-  SourceHelper_ResetFirstTimeFlag();
-  zv::sat::LoadSatellites(*d.host, d.folder);
+  zv::sat::ReleaseSatellites(*d.host);
+  zv::sat::LoadSatellites(*d.host, d.folder, zv::sat::kKindDvb);
   auto fast = std::make_unique<HostContext>();
   std::memcpy(fast.get(), d.host.get(), sizeof(HostContext));
   std::memset(d.host->aSatellites, 0, sizeof d.host->aSatellites);  // keeps fast's arrays
@@ -148,11 +144,11 @@ int main(int argc, char** argv) {
   Data& d = TheData();
   const KeyReader read = PerKeyReader();
   const double fast = MedianMs([&] {
-    SourceHelper_ResetFirstTimeFlag();
-    zv::sat::LoadSatellites(*d.host, d.folder);
+    zv::sat::ReleaseSatellites(*d.host);
+    zv::sat::LoadSatellites(*d.host, d.folder, zv::sat::kKindDvb);
   });
   const double per_key = MedianMs([&] {
-    SourceHelper_ResetFirstTimeFlag();
+    zv::sat::ReleaseSatellites(*d.host);
     zv::bench::LoadPerKey(*d.host, d.folder, read);
   });
   std::printf("LoadSatellites %.1f ms, per-key reads %.1f ms (%d satellites x %d muxes)\n", fast,

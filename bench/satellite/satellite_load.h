@@ -14,7 +14,7 @@
 
 #include "platform/bounded_text.h"
 #include "platform/platform.h"
-#include "sourcehelper/satellite/mux_line.h"
+#include "sourcehelper/satellite/satellite_file.h"
 #include "sourcehelper/satellite/number_text.h"
 #include "zarvelon/records.h"
 

@@ -13,11 +13,9 @@
 #include <string_view>
 
 #include "fuzz/fuzz_file.h"
-#include "sourcehelper/core/library_state.h"
-#include "sourcehelper/satellite/mux_line.h"
+#include "sourcehelper/satellite/satellite_file.h"
 #include "sourcehelper/satellite/satellite_table.h"
 #include "zarvelon/records.h"
-#include "zarvelon/sourcehelper.h"
 
 namespace {
 
@@ -83,26 +81,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
     zv::plat::CreateDirectory(folder.substr(0, folder.size() - 1).c_str());
     auto fresh = std::make_unique<HostContext>();
     std::memset(fresh.get(), 0, sizeof(HostContext));
-    SourceHelper_Init(fresh.get());
     return fresh;
   }();
   if (size == 0) return 0;
   const std::string_view file(reinterpret_cast<const char*>(bytes) + 1, size - 1);
   CheckLines(file);
 
-  zv::sh::SetTuneMode((bytes[0] & 1) != 0 ? "DSS" : "DVB");
+  const int main_kind = (bytes[0] & 1) != 0 ? zv::sat::kKindDss : zv::sat::kKindDvb;
   host->fAdvanced = (bytes[0] & 2) != 0 ? 1 : 0;
   zv::fuzz::WriteScratch(folder + "0192.ini", file);
-  SourceHelper_ResetFirstTimeFlag();
-  zv::sat::LoadSatellites(*host, folder);
+  zv::sat::ReleaseSatellites(*host);
+  zv::sat::LoadSatellites(*host, folder, main_kind);
   const int muxes = CheckTable(*host, file.size());
   if (muxes < 0) return 0;
 
   const SatelliteEntry first = host->aSatellites[0];
   host->aSatellites[0].fDirty = 1;
   zv::sat::SaveDirtySatellites(*host, folder);
-  SourceHelper_ResetFirstTimeFlag();
-  zv::sat::LoadSatellites(*host, folder);
+  zv::sat::ReleaseSatellites(*host);
+  zv::sat::LoadSatellites(*host, folder, main_kind);
   ZV_FUZZ_CHECK(CheckTable(*host, file.size() + 64 * static_cast<size_t>(muxes)) == muxes);
   ZV_FUZZ_CHECK(host->aSatellites[0].nPosition == first.nPosition);
   ZV_FUZZ_CHECK(host->aSatellites[0].fWest == first.fWest);

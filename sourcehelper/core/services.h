@@ -1,5 +1,6 @@
-// Small services shared inside the helper library: the CSV line reader, the
-// one sort comparison, and cutting a path back to its folder.
+// Small services shared inside the helper library: the list-file and CSV
+// line readers, the one sort comparison, and cutting a path back to its
+// folder.
 #ifndef ZARVELON_SOURCEHELPER_CORE_SERVICES_H_
 #define ZARVELON_SOURCEHELPER_CORE_SERVICES_H_
 
@@ -7,7 +8,11 @@
 
 namespace zv::sh {
 
-// Like SourceHelper_ReadLine, except that a line feed ends the line and a
+// SourceHelper_ReadLine: one line of a list file, a carriage return ending
+// it and a line feed skipped, at most size - 2 characters a call.
+int ReadLine(HANDLE file, char* line, int size);
+
+// Like ReadLine, except that a line feed ends the line and a
 // carriage return is skipped (CSV files come with either line end).
 int ReadCsvLine(HANDLE file, char* line, int size);
 

@@ -8,7 +8,7 @@
 #include "platform/guarded_export.h"
 #include "platform/platform.h"
 #include "sourcehelper/core/library_state.h"
-#include "sourcehelper/satellite/satellite_table.h"
+#include "sourcehelper/satellite/tune_dialog.h"
 #include "ui/template_builder.h"
 #include "zarvelon/sourcehelper.h"
 

@@ -4,7 +4,8 @@
 
 #include "platform/bounded_text.h"
 #include "platform/platform.h"
-#include "base/profile.h"
+#include "sourcehelper/satellite/modulations.h"
+#include "sourcehelper/satellite/satellite_file.h"
 
 namespace zv::imp {
 namespace {
@@ -42,28 +43,21 @@ void AdvancedDefaults(const ImportRecord& record, int* code_rate, int* modulatio
     *modulation = given;
     return;
   }
-  *code_rate = 8;
-  *modulation = record.nSymbolRate < 19510 ? 7 : (record.nSymbolRate == 19510 ? 4 : 5);
+  *code_rate = 8;  // "Auto" of the DigiCipher II code rates
+  *modulation = record.nSymbolRate < 19510    ? sat::kModulationDciiOqpsk
+                : record.nSymbolRate == 19510 ? sat::kModulationDciiCombinedQpsk
+                                              : sat::kModulationDciiSplitIQpsk;
 }
-
-std::string Number(int value) { return std::to_string(value); }
 
 }  // namespace
 
 std::string SatelliteFileBytes(const ImportRecord* records, size_t count, const std::string& lof,
                                const std::string& diseqc) {
-  profile::ProfileFile file;
-  if (count == 0) return file.Serialize();
-  if (!lof.empty() && !diseqc.empty()) {
-    file.Set("ZARVELON", "LOF", lof);
-    file.Set("ZARVELON", "DISEQC", diseqc);
-  }
-  char code[16];
-  FormatText(code, sizeof code, "%04d", records[0].nOrbitalCode);
-  file.Set("SATTYPE", "1", code);
-  file.Set("SATTYPE", "2", records[0].szSatelliteName);
+  sat::SatelliteFile file;
+  if (count == 0) return file.Bytes();
+  file.SetHeader(records[0].nOrbitalCode, records[0].szSatelliteName, lof, diseqc,
+                 sat::WritingOrder::kListImport);
   int dvb = 0, adv = 0, dss = 0;
-  char line[256];
   for (size_t k = 0; k < count; ++k) {
     const ImportRecord& r = records[k];
     const int mhz = r.nFrequencyKHz / 1000;
@@ -73,29 +67,26 @@ std::string SatelliteFileBytes(const ImportRecord* records, size_t count, const 
       case kSectionDss: {
         const bool is_dss = SectionOf(r.nType) == kSectionDss;
         int& counter = is_dss ? dss : dvb;
-        ++counter;
-        FormatText(line, sizeof line, "%d,%s,%d,%s,%s", mhz, polarity, r.nSymbolRate,
-                   FecCode(r.nFEC), r.szName);
-        file.Set(is_dss ? "DSS" : "DVB", Number(counter), line);
+        file.SetLine(sat::SectionOfKind(is_dss ? sat::kKindDss : sat::kKindDvb), ++counter,
+                     sat::MainLine(mhz, polarity, r.nSymbolRate, FecCode(r.nFEC), r.szName));
         break;
       }
       case kSectionAdv: {
         int code_rate, modulation;
         AdvancedDefaults(r, &code_rate, &modulation);
-        ++adv;
-        FormatText(line, sizeof line, "%d,%s,%d,%d,%d,%s", mhz, polarity, r.nSymbolRate,
-                   code_rate, modulation, r.szName);
-        file.Set("ADV", Number(adv), line);
+        file.SetLine(sat::SectionOfKind(sat::kKindAdvanced), ++adv,
+                     sat::AdvancedLine(mhz, polarity, r.nSymbolRate, code_rate, modulation,
+                                       r.szName));
         break;
       }
       default:
         break;  // a section of no kind we write
     }
   }
-  if (dvb > 0) file.Set("DVB", "0", Number(dvb));
-  if (adv > 0) file.Set("ADV", "0", Number(adv));
-  if (dss > 0) file.Set("DSS", "0", Number(dss));
-  return file.Serialize();
+  file.SetCount(sat::SectionOfKind(sat::kKindDvb), dvb);
+  file.SetCount(sat::SectionOfKind(sat::kKindAdvanced), adv);
+  file.SetCount(sat::SectionOfKind(sat::kKindDss), dss);
+  return file.Bytes();
 }
 
 WriteReport WriteImportedSatellites(ImportSession& session, std::vector<ImportRecord>& records,
@@ -143,13 +134,13 @@ WriteReport WriteImportedSatellites(ImportSession& session, std::vector<ImportRe
     char status[320];
     FormatText(status, sizeof status, "Writing %s\n", path.c_str());
     session.Status(status);
-    const profile::ProfileFile old = profile::ProfileFile::Load(path);
+    const sat::SatelliteFile old = sat::SatelliteFile::Load(path);
     if (!old.Exists() && plat::FileExists(path.c_str())) {
       report.failed_files.push_back(path);  // there but unreadable: its values would be lost
     } else {
       const std::string bytes =
-          SatelliteFileBytes(&*first, static_cast<size_t>(last - first),
-                             old.Get("ZARVELON", "LOF", 15), old.Get("ZARVELON", "DISEQC", 15));
+          SatelliteFileBytes(&*first, static_cast<size_t>(last - first), old.Lof(15),
+                             old.Diseqc(15));
       if (plat::ReplaceFileAtomically(path.c_str(), bytes)) {
         ++report.satellites;
       } else {

@@ -2,16 +2,15 @@
 
 #include <cstdint>
 
-#include "sourcehelper/satellite/tune_dialog.h"
+#include "sourcehelper/satellite/modulations.h"
 
 namespace zv::imp {
 namespace {
 
-// The advanced dialog's modulation indices.
-constexpr int kTurboQpsk = 1;
-constexpr int k8PskIndex = 2;
-constexpr int k16QamIndex = 3;
-constexpr int kDvbS2Index = 8;
+constexpr int kTurboQpsk = sat::kModulationTurboQpsk;
+constexpr int k8PskIndex = sat::kModulation8Psk;
+constexpr int k16QamIndex = sat::kModulation16Qam;
+constexpr int kDvbS2Index = sat::kModulationDvbS2;
 
 // The entry of the modulation's code-rate list that the text names ("3/4"
 // also names "3/4-I"), else the list's default entry.

@@ -2,15 +2,9 @@
 
 #include <cmath>
 
-#include "platform/platform.h"
-#include "sourcehelper/positioner/positioner_dialog.h"
-#include "zarvelon/plugin.h"
 
 namespace zv::pos {
 namespace {
-
-// The plug-in's Zarvelon_SendDiSEqC, or null.
-Zarvelon_SendDiSEqC_t g_send = nullptr;
 
 constexpr double kDegreesToRadians = 0.017453292519943295;
 constexpr double kRadiansToDegrees = 57.29577951308232;
@@ -20,10 +14,6 @@ constexpr double kEarthToOrbit = 0.1513;
 
 // Tenths of a degree as sixteenths.
 constexpr uint8_t kSixteenths[10] = {0, 2, 3, 5, 6, 8, 10, 11, 13, 14};
-
-// Every wait of the USALS sequence; through the device sleep so that tests
-// can record it instead of waiting.
-constexpr unsigned kSendPauseMs = 15;
 
 DiSEqCMessage Message(uint8_t framing, uint8_t address, uint8_t command) {
   DiSEqCMessage m;
@@ -40,12 +30,6 @@ DiSEqCMessage Message(uint8_t framing, uint8_t address, uint8_t command, uint8_t
   m.length = 4;
   return m;
 }
-
-void SendAndPause(const DiSEqCMessage& message) {
-  Send(message);
-  plat::DeviceSleep(kSendPauseMs);
-}
-
 }  // namespace
 
 DiSEqCMessage CommandMessage(Command command, int data) {
@@ -138,48 +122,6 @@ USALSBytes EncodeUSALSAngle(double degrees) {
   if (tenths > 9) tenths = 9;
   out.b2 += kSixteenths[tenths];
   return out;
-}
-
-bool LookUpSendEntry(HMODULE module) {
-  g_send =
-      module != nullptr
-          ? reinterpret_cast<Zarvelon_SendDiSEqC_t>(plat::FindExport(module, "Zarvelon_SendDiSEqC"))
-          : nullptr;
-  return g_send != nullptr;
-}
-
-bool HasSendEntry() { return g_send != nullptr; }
-
-void Send(const DiSEqCMessage& message) {
-  if (g_send == nullptr) return;
-  // The plug-in takes a non-const pointer; give it a copy to write on.
-  DiSEqCMessage copy = message;
-  g_send(copy.bytes, copy.length);
-}
-
-void USALSGoTo(HostContext& host, HWND window) {
-  const double angle =
-      USALSAngle(host.nSiteLatitude, host.nSiteLongitude, host.nUSALSOrbitalPosition);
-  const USALSBytes data = EncodeUSALSAngle(angle);
-  if (!LookUpSendEntry(host.hSourceModule)) return;
-
-  ui::Backend& backend = ui::CurrentBackend();
-  backend.BeginBusy(window);
-  SendAndPause(CommandMessage(Command::kPowerOnAny));
-  SendAndPause(CommandMessage(Command::kResetAny));
-  SendAndPause(CommandMessage(Command::kPowerOnAny));
-  plat::DebugPrintf("SourceHelper: USALS: %02x %02x %02x %02x %02x\n", 0xE0, 0x31, 0x6E, data.b1,
-                    data.b2);
-  SendAndPause(GoToAngleMessage(0xE0, data));
-  SendAndPause(GoToAngleMessage(0xE1, data));
-  SendAndPause(GoToAngleMessage(0xE0, data));
-  backend.EndBusy(window);
-}
-
-void PositionerHalt(ui::DialogView& view) {
-  Send(Command::kHalt);
-  view.SetText(kPositionerDriveEast, "< East");
-  view.SetText(kPositionerDriveWest, "> West");
 }
 
 }  // namespace zv::pos

@@ -9,7 +9,7 @@
 #include "sourcehelper/core/helper_caption.h"
 #include "sourcehelper/core/library_state.h"
 #include "sourcehelper/positioner/degree_text.h"
-#include "sourcehelper/positioner/positioner.h"
+#include "sourcehelper/positioner/send_entry.h"
 #include "ui/template_builder.h"
 #include "zarvelon/sourcehelper.h"
 

@@ -5,10 +5,11 @@
 
 #include "platform/bounded_text.h"
 #include "sourcehelper/core/library_state.h"
-#include "sourcehelper/satellite/mux_line.h"
 #include "sourcehelper/satellite/number_text.h"
+#include "sourcehelper/satellite/satellite_file.h"
 #include "sourcehelper/satellite/satellite_table.h"
 #include "sourcehelper/satellite/tune_controls.h"
+#include "sourcehelper/satellite/tune_dialog.h"
 #include "ui/template_builder.h"
 
 namespace zv::sat {
@@ -389,7 +390,7 @@ bool AddMux(ui::DialogView& view, HostContext& host, const std::string& folder, 
       mux.nKind = kKindAdvanced;
     }
     mux.nCodeRate = view.ComboSelection(source.code_rate_id);
-  } else if (std::strcmp(sh::TuneMode(), "DSS") == 0) {
+  } else if (TuneModeKind() == kKindDss) {
     mux.nKind = kKindDss;
   }
   if (!AppendMux(*entry, mux)) return false;

@@ -8,23 +8,19 @@
 #include <string_view>
 #include <vector>
 
-#include "base/profile.h"
 #include "platform/bounded_text.h"
 #include "platform/platform.h"
-#include "sourcehelper/core/library_state.h"
-#include "sourcehelper/satellite/mux_line.h"
+#include "sourcehelper/satellite/satellite_file.h"
 #include "sourcehelper/satellite/number_text.h"
 
 namespace zv::sat {
 namespace {
 
-using profile::ProfileFile;
-
 // A count larger than the lines present is believed up to this many muxes
 // beyond them (records of zeros), so that a corrupt count cannot exhaust
 // memory or time.
 constexpr int kCountBeyondLines = 64;
-constexpr int kKinds = 3;
+constexpr int kKinds = kMuxKinds;
 
 // What the table knows of each file's mux sections, by nKind: -1 when the
 // table holds nothing of the section (it is left as it is), otherwise the
@@ -63,36 +59,6 @@ bool SameName(const char* a, const char* b) {
   return *a == *b;
 }
 
-// The number a key name stands for, -1 when it is not all digits.
-int KeyNumber(std::string_view key) {
-  if (key.empty() || key.size() > 9) return -1;
-  for (char c : key) {
-    if (c < '0' || c > '9') return -1;
-  }
-  return ReadInt(key);
-}
-
-// A value as the platform's profile reading gives it: text ends at a NUL.
-std::string Read(const ProfileFile& file, std::string_view section, std::string_view key,
-                 size_t max_chars) {
-  std::string value = file.Get(section, key, max_chars);
-  const size_t nul = value.find('\0');
-  if (nul != std::string::npos) value.resize(nul);
-  return value;
-}
-
-int NumberedLines(const ProfileFile& file, const char* section) {
-  int lines = 0;
-  for (const std::string& key : file.Keys(section)) lines += KeyNumber(key) > 0 ? 1 : 0;
-  return lines;
-}
-
-int ReadCount(const ProfileFile& file, const char* section) {
-  int count = ReadInt(Read(file, section, "0", 15));
-  if (count <= 0) return 0;
-  return std::min(count, NumberedLines(file, section) + kCountBeyondLines);
-}
-
 void ClearSlot(SatelliteEntry& entry) {
   std::memset(&entry, 0, sizeof entry);
   entry.nPosition = -1;
@@ -103,15 +69,16 @@ int SatelliteCount(const HostContext& host) {
 }
 
 // Reads one file into a free slot; false when the file is not a satellite.
-bool LoadFile(HostContext& host, const std::string& folder, const std::string& name, int slot) {
-  ProfileFile file = ProfileFile::Load(folder + name);
+bool LoadFile(HostContext& host, const std::string& folder, const std::string& name, int slot,
+              int main_kind) {
+  const SatelliteFile file = SatelliteFile::Load(folder + name);
   if (!file.Error().empty()) {
     plat::DebugPrintf("SourceHelper: Satellite file %s skipped: %s\n", name.c_str(),
                       file.Error().c_str());
     return false;
   }
-  const std::string code_text = Read(file, "SATTYPE", "1", 15);
-  const std::string sat_name = Read(file, "SATTYPE", "2", 47);
+  const std::string code_text = file.CodeText();
+  const std::string sat_name = file.Name();
   if (sat_name.find("dvb-c") != std::string::npos) return false;
   int code = 0;
   if (code_text.empty() || sat_name.empty() || !ParseLeadingInt(code_text, &code)) return false;
@@ -120,11 +87,11 @@ bool LoadFile(HostContext& host, const std::string& folder, const std::string& n
                       name.c_str(), code);
     return false;
   }
-  const char* main_section = sh::TuneMode();
-  const bool dss = std::strcmp(main_section, "DSS") == 0;
+  const bool dss = main_kind == kKindDss;
+  const char* main_section = SectionOfKind(dss ? kKindDss : kKindDvb);
   const bool advanced = host.fAdvanced == 1;
-  const int main_count = ReadCount(file, main_section);
-  const int advanced_count = advanced ? ReadCount(file, "ADV") : 0;
+  const int main_count = file.MuxCount(main_section, kCountBeyondLines);
+  const int advanced_count = advanced ? file.MuxCount("ADV", kCountBeyondLines) : 0;
 
   SatelliteEntry& entry = host.aSatellites[slot];
   ClearSlot(entry);
@@ -132,8 +99,8 @@ bool LoadFile(HostContext& host, const std::string& folder, const std::string& n
   entry.nPosition = code > 1800 ? 3600 - code : code;
   CopyText(entry.szName, sat_name);
   CopyText(entry.szFileName, name);
-  entry.nLOF = ReadInt(Read(file, "ZARVELON", "LOF", 15));
-  entry.nDiSEqC = ReadInt(Read(file, "ZARVELON", "DISEQC", 15));
+  entry.nLOF = ReadInt(file.Lof(15));
+  entry.nDiSEqC = ReadInt(file.Diseqc(15));
 
   FileSections sections;
   const int total = main_count + advanced_count;
@@ -151,13 +118,13 @@ bool LoadFile(HostContext& host, const std::string& folder, const std::string& n
   int next = 0;
   for (int k = 1; k <= main_count; ++k) {
     MuxEntry& mux = entry.pMuxes[next++];
-    const std::string line = Read(file, main_section, std::to_string(k), 255);
+    const std::string line = file.Value(main_section, std::to_string(k), 255);
     if (!line.empty()) mux = ParseMainLine(line);
     mux.nKind = dss ? kKindDss : kKindDvb;
   }
   for (int k = 1; k <= advanced_count; ++k) {
     MuxEntry& mux = entry.pMuxes[next++];
-    const std::string line = Read(file, "ADV", std::to_string(k), 99);
+    const std::string line = file.Value("ADV", std::to_string(k), 99);
     mux = line.empty() ? MuxEntry{} : ParseAdvancedLine(line);
     mux.fAdvancedOnly = 1;
     mux.nKind = kKindAdvanced;
@@ -172,14 +139,6 @@ bool LoadFile(HostContext& host, const std::string& folder, const std::string& n
 }
 
 }  // namespace
-
-std::string SatelliteFolder() {
-  std::string folder = sh::HostDirectory();
-  folder += plat::kPathSeparator;
-  folder += "Satellites";
-  folder += plat::kPathSeparator;
-  return folder;
-}
 
 bool IsEntry(const HostContext& host, int index) {
   return index >= 0 && index < SatelliteCount(host) && host.aSatellites[index].nPosition != -1;
@@ -196,7 +155,7 @@ int FirstFreeSlot(const HostContext& host) {
   return -1;
 }
 
-void LoadSatellites(HostContext& host, const std::string& folder) {
+void LoadSatellites(HostContext& host, const std::string& folder, int main_kind) {
   host.nSatellites = 0;
   g_sections.clear();
   const std::vector<std::string> names =
@@ -210,9 +169,18 @@ void LoadSatellites(HostContext& host, const std::string& folder) {
     }
     const int slot = FirstFreeSlot(host);
     if (slot < 0) break;
-    if (LoadFile(host, folder, name, slot)) ++host.nSatellites;
+    if (LoadFile(host, folder, name, slot, main_kind)) ++host.nSatellites;
   }
   if (host.nSatellites > 0) SortSatellites(host);
+}
+
+void ReleaseSatellites(HostContext& host) {
+  for (SatelliteEntry& entry : host.aSatellites) {
+    if (entry.nPosition == -1) continue;
+    std::free(entry.pMuxes);
+    ClearSlot(entry);
+  }
+  host.nSatellites = 0;
 }
 
 void SortSatellites(HostContext& host) {
@@ -228,23 +196,19 @@ void SaveSatellite(HostContext& host, const std::string& folder, int index) {
   if (!IsEntry(host, index)) return;
   SatelliteEntry& entry = host.aSatellites[index];
   plat::CreateDirectory(WithoutTrailingSeparator(folder).c_str());
-  ProfileFile file = ProfileFile::Load(folder + entry.szFileName);
-
-  char text[32];
-  FormatText(text, sizeof text, "%04d", entry.fWest ? 3600 - entry.nPosition : entry.nPosition);
-  file.Set("SATTYPE", "1", text);
-  file.Set("SATTYPE", "2", entry.szName);
-  if (entry.nDiSEqC != 0 && entry.nLOF != 0) {
-    file.Set("ZARVELON", "DISEQC", std::to_string(entry.nDiSEqC));
-    file.Set("ZARVELON", "LOF", std::to_string(entry.nLOF));
-  }
+  SatelliteFile file = SatelliteFile::Load(folder + entry.szFileName);
+  const bool lnb = entry.nDiSEqC != 0 && entry.nLOF != 0;
+  file.SetHeader(entry.fWest ? 3600 - entry.nPosition : entry.nPosition, entry.szName,
+                 lnb ? std::to_string(entry.nLOF) : std::string(),
+                 lnb ? std::to_string(entry.nDiSEqC) : std::string(),
+                 WritingOrder::kSatelliteTable);
 
   const int muxes = entry.pMuxes != nullptr ? std::max(entry.nMuxes, 0) : 0;
   FileSections& sections = g_sections[entry.szFileName];
   for (int k = 0; k < muxes; ++k) {
     const int kind = entry.pMuxes[k].nKind;
     if (SectionOfKind(kind) != nullptr && sections.base[kind] < 0) {
-      sections.base[kind] = std::max(0, ReadInt(file.Get(SectionOfKind(kind), "0", 15)));
+      sections.base[kind] = std::max(0, file.WrittenCount(SectionOfKind(kind)));
     }
   }
   int written[kKinds] = {0, 0, 0};
@@ -256,7 +220,7 @@ void SaveSatellite(HostContext& host, const std::string& folder, int index) {
     const std::string line = mux.nKind == kKindDvb   ? FormatDvbLine(mux)
                              : mux.nKind == kKindDss ? FormatDssLine(mux)
                                                      : FormatAdvancedLine(mux);
-    file.Set(section, std::to_string(key), line);
+    file.SetLine(section, key, line);
   }
   for (int kind : {kKindDvb, kKindDss, kKindAdvanced}) {
     if (sections.base[kind] < 0) continue;
@@ -264,14 +228,8 @@ void SaveSatellite(HostContext& host, const std::string& folder, int index) {
     const int count = sections.base[kind] + written[kind];
     // Lines above the new count are the table's own, deleted since: drop them
     // so that the file never disagrees with itself.
-    for (const std::string& key : file.Keys(section)) {
-      if (KeyNumber(key) > count) file.Remove(section, key);
-    }
-    if (count > 0) {
-      file.Set(section, "0", std::to_string(count));
-    } else if (!file.Get(section, "0").empty()) {
-      file.Remove(section, "0");
-    }
+    file.RemoveLinesAbove(section, count);
+    file.SetCount(section, count);
   }
   // A file that could not be written keeps the entry dirty, so the next save
   // tries again.
@@ -351,9 +309,8 @@ bool RemoveMuxAt(SatelliteEntry& entry, int index) {
 void StoreSatelliteLNB(SatelliteEntry& entry, const std::string& folder,
                        const std::string& lof_text, int diseqc) {
   const std::string lof = lof_text.substr(0, 31);
-  ProfileFile file = ProfileFile::Load(folder + entry.szFileName);
-  file.Set("ZARVELON", "LOF", lof);
-  file.Set("ZARVELON", "DISEQC", std::to_string(diseqc));
+  SatelliteFile file = SatelliteFile::Load(folder + entry.szFileName);
+  file.SetLnb(lof, std::to_string(diseqc));
   // Selecting satellites back and forth rewrites nothing that is already so.
   if (file.Changed()) {
     plat::CreateDirectory(WithoutTrailingSeparator(folder).c_str());
@@ -365,9 +322,9 @@ void StoreSatelliteLNB(SatelliteEntry& entry, const std::string& folder,
 
 bool ReadSatelliteLNB(const SatelliteEntry& entry, const std::string& folder, std::string* lof,
                       std::string* diseqc) {
-  ProfileFile file = ProfileFile::Load(folder + entry.szFileName);
-  *lof = Read(file, "ZARVELON", "LOF", 31);
-  *diseqc = Read(file, "ZARVELON", "DISEQC", 31);
+  const SatelliteFile file = SatelliteFile::Load(folder + entry.szFileName);
+  *lof = file.Lof(31);
+  *diseqc = file.Diseqc(31);
   return !lof->empty() && !diseqc->empty();
 }
 

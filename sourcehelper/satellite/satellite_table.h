@@ -1,5 +1,5 @@
 // The satellite table of HostContext and its files: one INI file per
-// satellite in the "Satellites" folder beside the host.
+// satellite in the folder given (the "Satellites" folder beside the host).
 //
 // Host UI thread only (the modal satellite dialogs); no lock.
 #ifndef ZARVELON_SOURCEHELPER_SATELLITE_SATELLITE_TABLE_H_
@@ -7,18 +7,17 @@
 
 #include <string>
 
+#include "sourcehelper/satellite/satellite_file.h"
 #include "zarvelon/records.h"
 
 namespace zv::sat {
 
-// The host directory, the platform's separator, "Satellites" and the
-// separator again; file names are appended to it.
-std::string SatelliteFolder();
-
 // Fills aSatellites from the folder's "*.ini" files: main muxes from the
-// section named by the library's tune mode, "ADV" muxes only when fAdvanced
-// is set, then sorts. The table must be empty (every slot free).
-void LoadSatellites(HostContext& host, const std::string& folder);
+// section of main_kind (kKindDvb or kKindDss), "ADV" muxes only when
+// fAdvanced is set, then sorts. The table must be empty (every slot free).
+void LoadSatellites(HostContext& host, const std::string& folder, int main_kind);
+// Frees every entry's muxes and every slot, so the table is empty.
+void ReleaseSatellites(HostContext& host);
 // East satellites by position descending, then west ones ascending.
 void SortSatellites(HostContext& host);
 // Writes one entry to its file (one read, one atomic write) and clears

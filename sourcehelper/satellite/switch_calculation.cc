@@ -1,9 +1,5 @@
 #include "sourcehelper/satellite/switch_calculation.h"
 
-#include "platform/guarded_export.h"
-#include "sourcehelper/core/library_state.h"
-#include "zarvelon/sourcehelper.h"
-
 namespace zv::sat {
 
 void CalculateSwitch(const LNBInput& input, int frequency, int horizontal, int* lof, int* tone,
@@ -57,26 +53,3 @@ void CalculateSwitch(const LNBInput& input, int frequency, int horizontal, int* 
 }
 
 }  // namespace zv::sat
-
-namespace {
-
-void CalculateSwitchParameters(int frequency, int horizontal, int input, int* lof, int* tone,
-                               int* supply) {
-  // An index outside the table or a missing output would reach memory that
-  // is not ours: leave every output as it is instead.
-  HostContext* host = zv::sh::Host();
-  if (host == nullptr || input < 0 || input >= ZV_LNB_INPUTS || lof == nullptr || tone == nullptr ||
-      supply == nullptr) {
-    return;
-  }
-  zv::sat::CalculateSwitch(host->aLNBInputs[input], frequency, horizontal, lof, tone, supply);
-}
-
-}  // namespace
-
-extern "C" void SourceHelper_CalculateSwitchParameters(int frequency, int horizontal, int input,
-                                                       int* lof, int* tone, int* supply) {
-  zv::GuardExport("SourceHelper_CalculateSwitchParameters", [&] {
-    CalculateSwitchParameters(frequency, horizontal, input, lof, tone, supply);
-  });
-}

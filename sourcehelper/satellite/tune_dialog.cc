@@ -6,9 +6,10 @@
 #include <string_view>
 
 #include "platform/bounded_text.h"
+#include "platform/platform.h"
 #include "sourcehelper/core/helper_caption.h"
 #include "sourcehelper/core/library_state.h"
-#include "sourcehelper/positioner/positioner.h"
+#include "sourcehelper/positioner/send_entry.h"
 #include "sourcehelper/satellite/input_setup_dialog.h"
 #include "sourcehelper/satellite/lnb_settings.h"
 #include "sourcehelper/satellite/number_text.h"
@@ -41,16 +42,6 @@ int SatelliteRows(const HostContext& host) {
 
 // The first-time load expects every slot free; a host that only zeroed its
 // record has slots at position 0, so they are freed as the reset does.
-void ReleaseTable(HostContext& host) {
-  for (SatelliteEntry& entry : host.aSatellites) {
-    if (entry.nPosition == -1) continue;
-    std::free(entry.pMuxes);
-    std::memset(&entry, 0, sizeof entry);
-    entry.nPosition = -1;
-  }
-  host.nSatellites = 0;
-}
-
 int PolarityOfRadios(ui::DialogView& view, int keep) {
   if (view.IsChecked(kHorizontal)) return 1;
   if (view.IsChecked(kVertical)) return 0;
@@ -104,8 +95,8 @@ void TuneDialog::OnInit(ui::DialogView& view) {
   SourceContext& src = host_.SourceContext;
   view.SetText(kMuxTitle, "");
   if (sh::TakeFirstTimeFlag()) {
-    ReleaseTable(host_);
-    LoadSatellites(host_, folder_);
+    ReleaseSatellites(host_);
+    LoadSatellites(host_, folder_, TuneModeKind());
   }
   host_.nCurrentSatellite = -1;
   host_.nCurrentMux = -1;
@@ -596,6 +587,16 @@ std::string TuneDialog::RowText(int list_id, int row, int column) {
   }
   return {};
 }
+
+std::string SatelliteFolder() {
+  std::string folder = sh::HostDirectory();
+  folder += plat::kPathSeparator;
+  folder += "Satellites";
+  folder += plat::kPathSeparator;
+  return folder;
+}
+
+int TuneModeKind() { return std::strcmp(sh::TuneMode(), "DSS") == 0 ? kKindDss : kKindDvb; }
 
 int RunTuneDialog(HWND parent, TuneLayout layout, const std::string& folder) {
   HostContext* host = sh::Host();

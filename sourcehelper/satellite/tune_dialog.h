@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "sourcehelper/satellite/modulations.h"
 #include "sourcehelper/satellite/satellite_editing.h"
 #include "ui/dialog.h"
 #include "zarvelon/records.h"
@@ -18,16 +19,16 @@ namespace zv::sat {
 
 enum class TuneLayout { kDvbs, kDss, kAdvanced };
 
+// The host directory, the platform's separator, "Satellites" and the
+// separator again; file names are appended to it.
+std::string SatelliteFolder();
+// The mux section kind (kKindDvb or kKindDss) of the library's tune mode,
+// which the last tune dialog opened set.
+int TuneModeKind();
+
 // Templates "dvbs", "dss", "adv" and "lnb_warning".
 const ui::DialogTemplate& TuneTemplate(TuneLayout layout);
 const ui::DialogTemplate& LnbWarningTemplate();
-
-// The modulation list of the advanced layout, index 0 to 8.
-const std::vector<std::string>& Modulations();
-// The code-rate list of a modulation (empty for an unknown one) and the
-// entry chosen when that modulation is chosen.
-const std::vector<std::string>& CodeRates(int modulation);
-int DefaultCodeRate(int modulation);
 
 // Controls of "lnb_warning".
 enum LnbWarningControl : int {

@@ -1,6 +1,8 @@
-// The three exports that open the satellite tune dialog.
+// The exports of the satellite part: the three that open the tune dialog
+// and the switch calculation on the host's input table.
 #include "platform/guarded_export.h"
-#include "sourcehelper/satellite/satellite_table.h"
+#include "sourcehelper/core/library_state.h"
+#include "sourcehelper/satellite/switch_calculation.h"
 #include "sourcehelper/satellite/tune_dialog.h"
 #include "zarvelon/sourcehelper.h"
 
@@ -29,3 +31,26 @@ int SourceHelper_ADVTuneDialog(HWND parent) {
 }
 
 }  // extern "C"
+
+namespace {
+
+void CalculateSwitchParameters(int frequency, int horizontal, int input, int* lof, int* tone,
+                               int* supply) {
+  // An index outside the table or a missing output would reach memory that
+  // is not ours: leave every output as it is instead.
+  HostContext* host = zv::sh::Host();
+  if (host == nullptr || input < 0 || input >= ZV_LNB_INPUTS || lof == nullptr || tone == nullptr ||
+      supply == nullptr) {
+    return;
+  }
+  zv::sat::CalculateSwitch(host->aLNBInputs[input], frequency, horizontal, lof, tone, supply);
+}
+
+}  // namespace
+
+extern "C" void SourceHelper_CalculateSwitchParameters(int frequency, int horizontal, int input,
+                                                       int* lof, int* tone, int* supply) {
+  zv::GuardExport("SourceHelper_CalculateSwitchParameters", [&] {
+    CalculateSwitchParameters(frequency, horizontal, input, lof, tone, supply);
+  });
+}

@@ -330,7 +330,7 @@ TEST_F(ImportDialogs, AnImportThatWroteMakesTheTuneDialogsReload) {
                                         "1=10000,H,27500,34,Old"});
   sh::SetTuneMode("DVB");
   host().fAdvanced = 0;
-  sat::LoadSatellites(host(), folder_.Satellites());
+  sat::LoadSatellites(host(), folder_.Satellites(), sat::kKindDvb);
   ASSERT_EQ(host().nSatellites, 1);
   sh::TakeFirstTimeFlag();
   WriteSdx("sdx/a.sdx", SdxFields());

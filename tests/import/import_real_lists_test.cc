@@ -109,7 +109,7 @@ TEST(RealLists, TheWholeDvbSFolderOfTheScanTables) {
   SourceHelper_ResetFirstTimeFlag();
   sh::SetTuneMode("DVB");
   host->fAdvanced = 1;
-  sat::LoadSatellites(*host, folder.Satellites());
+  sat::LoadSatellites(*host, folder.Satellites(), sat::kKindDvb);
   std::multiset<Mux> loaded;
   for (int k = 0; k < host->nSatellites; ++k) {
     const SatelliteEntry& e = host->aSatellites[k];

@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "sourcehelper/positioner/positioner.h"
+#include "sourcehelper/positioner/send_entry.h"
 #include "tests/positioner/positioner_wire.h"
 
 namespace zv::pos {

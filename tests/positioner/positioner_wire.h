@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "sourcehelper/positioner/positioner.h"
+#include "sourcehelper/positioner/send_entry.h"
 #include "ui/scripted/scripted_backend.h"
 #include "zarvelon/records.h"
 

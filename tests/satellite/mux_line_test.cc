@@ -1,5 +1,5 @@
 // Mux lines and the numbers of files and fields.
-#include "sourcehelper/satellite/mux_line.h"
+#include "sourcehelper/satellite/satellite_file.h"
 
 #include <string>
 

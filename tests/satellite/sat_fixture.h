@@ -5,6 +5,7 @@
 
 #include <sstream>
 #include <string>
+#include <string_view>
 
 #include "sourcehelper/core/library_state.h"
 #include "sourcehelper/satellite/satellite_table.h"
@@ -22,7 +23,7 @@ class SatelliteTest : public HostFolderTest {
   void Load(const char* mode = "DVB", bool advanced = false) {
     sh::SetTuneMode(mode);
     host().fAdvanced = advanced ? 1 : 0;
-    LoadSatellites(host(), folder());
+    LoadSatellites(host(), folder(), std::string_view(mode) == "DSS" ? kKindDss : kKindDvb);
   }
   // The entry's position as "%.1f E/W", for order checks.
   std::string PositionOf(int index) {

@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/bounded_text.h"
-#include "sourcehelper/satellite/mux_line.h"
+#include "sourcehelper/satellite/satellite_file.h"
 #include "sourcehelper/satellite/satellite_editing.h"
 #include "tests/satellite/sat_standin.h"
 

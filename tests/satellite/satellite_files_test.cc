@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/bounded_text.h"
-#include "sourcehelper/satellite/mux_line.h"
+#include "sourcehelper/satellite/satellite_file.h"
 #include "sourcehelper/satellite/satellite_table.h"
 #include "tests/satellite/sat_fixture.h"
 
@@ -55,7 +55,7 @@ TEST_F(Files, PositionCodesAndSkippedFiles) {
 }
 
 TEST_F(Files, MissingOrEmptyFolderGivesAnEmptyTable) {
-  LoadSatellites(host(), folder() + "absent/");
+  LoadSatellites(host(), folder() + "absent/", kKindDvb);
   EXPECT_EQ(host().nSatellites, 0);
   Load();
   EXPECT_EQ(host().nSatellites, 0);
