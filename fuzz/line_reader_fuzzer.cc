@@ -28,8 +28,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
   // Each read takes at least one byte until the end: size reads suffice.
   for (size_t i = 0; i <= contents.size(); ++i) {
     line[static_cast<size_t>(buffer_size)] = '\x5A';
-    int n = csv ? zv::sh::ReadCsvLine(file, line.data(), buffer_size)
-                : zv::sh::ReadLine(file, line.data(), buffer_size);
+    int n = csv ? zv::core::ReadCsvLine(file, line.data(), buffer_size)
+                : zv::core::ReadLine(file, line.data(), buffer_size);
     ZV_FUZZ_CHECK(n >= 0 && n <= buffer_size - 2);
     ZV_FUZZ_CHECK(line[static_cast<size_t>(n)] == '\0');
     ZV_FUZZ_CHECK(line[static_cast<size_t>(buffer_size)] == '\x5A');
@@ -37,7 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
     ZV_FUZZ_CHECK(std::memchr(line.data(), '\n', static_cast<size_t>(n)) == nullptr);
     joined.append(line.data(), static_cast<size_t>(n));
   }
-  ZV_FUZZ_CHECK(zv::sh::ReadLine(file, line.data(), buffer_size) == 0);
+  ZV_FUZZ_CHECK(zv::core::ReadLine(file, line.data(), buffer_size) == 0);
   zv::plat::CloseFile(file);
 
   std::string expected;

@@ -19,7 +19,7 @@
 
 namespace {
 
-class Chunks : public zv::sh::ByteSource {
+class Chunks : public zv::core::ByteSource {
  public:
   Chunks(const std::vector<uint8_t>& bytes, uint32_t seed) : bytes_(bytes), state_(seed | 1) {}
   int Read(uint8_t* buffer, int size) override {
@@ -55,17 +55,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
 
   const zv::test::ReferenceRing want = zv::test::RunReference(stream, sync, packet_size);
 
-  static std::vector<uint8_t> memory(size_t{ZV_BUFFER_COUNT} * zv::sh::kFillLimit);
+  static std::vector<uint8_t> memory(size_t{ZV_BUFFER_COUNT} * zv::core::kFillLimit);
   auto ring = std::make_unique<SourceContext>();
   std::memset(ring.get(), 0, sizeof(SourceContext));
   zv_lock_init(&ring->csBufferCount);
   zv_lock_init(&ring->csByteCount);
   for (int k = 0; k < ZV_BUFFER_COUNT; ++k) {
-    ring->aBuffers[k].pData = memory.data() + static_cast<size_t>(k) * zv::sh::kFillLimit;
+    ring->aBuffers[k].pData = memory.data() + static_cast<size_t>(k) * zv::core::kFillLimit;
   }
   volatile int losses = 0;
   Chunks source(stream, seed);
-  zv::sh::PacketSync sync_loop(ring.get(), sync, packet_size, zv::sh::SyncObserver{&losses},
+  zv::core::PacketSync sync_loop(ring.get(), sync, packet_size, zv::core::SyncObserver{&losses},
                                &source);
   sync_loop.Run();
 

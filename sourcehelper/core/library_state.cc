@@ -7,7 +7,6 @@
 #include "platform/bounded_text.h"
 #include "platform/guarded_export.h"
 #include "platform/platform.h"
-#include "sourcehelper/core/services.h"
 #include "zarvelon/sourcehelper.h"
 
 namespace zv::sh {

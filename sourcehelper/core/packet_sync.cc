@@ -5,7 +5,7 @@
 
 #include "base/shared_word.h"
 
-namespace zv::sh {
+namespace zv::core {
 namespace {
 
 // The first position i holding the sync byte, and for it the smallest
@@ -208,4 +208,4 @@ bool PacketSync::ReadBlock(uint8_t* buffer, int fill, int want) {
   return true;
 }
 
-}  // namespace zv::sh
+}  // namespace zv::core

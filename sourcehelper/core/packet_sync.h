@@ -19,7 +19,7 @@
 #include "base/delivery_ring_writer.h"
 #include "zarvelon/records.h"
 
-namespace zv::sh {
+namespace zv::core {
 
 // Where the loop's bytes come from. Read blocks until at least one byte is
 // there and returns how many arrived (at most size); 0 means the stream has
@@ -85,6 +85,6 @@ class PacketSync {
   uint8_t window_[kSearchWindow];
 };
 
-}  // namespace zv::sh
+}  // namespace zv::core
 
 #endif  // ZARVELON_SOURCEHELPER_CORE_PACKET_SYNC_H_

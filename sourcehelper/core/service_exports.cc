@@ -15,7 +15,7 @@ int GetZarvelonEXEDirectory(HMODULE module, char* path, int size) {
   if (path == nullptr || size <= 0) return 0;
   path[0] = '\0';
   zv::plat::ModuleFileName(module, path, size);
-  return zv::sh::CutAtLastSeparator(path, zv::plat::kPathSeparator);
+  return zv::core::CutAtLastSeparator(path, zv::plat::kPathSeparator);
 }
 
 char* ConvertPolarity(char* text) {
@@ -58,7 +58,8 @@ void CheckContinuity() {}
 extern "C" {
 
 int SourceHelper_ReadLine(HANDLE file, char* line, int size) {
-  return zv::GuardExport("SourceHelper_ReadLine", 0, [&] { return zv::sh::ReadLine(file, line, size); });
+  return zv::GuardExport("SourceHelper_ReadLine", 0,
+                         [&] { return zv::core::ReadLine(file, line, size); });
 }
 
 int SourceHelper_GetZarvelonEXEDirectory(HMODULE module, char* path, int size) {

@@ -5,7 +5,7 @@
 
 #include "platform/platform.h"
 
-namespace zv::sh {
+namespace zv::core {
 namespace {
 
 // One byte at a time, as the list files are read: the handle's position must
@@ -51,4 +51,4 @@ int ReadLine(HANDLE file, char* line, int size) {
   return ReadLineEndingWith(file, line, size, '\r', '\n');
 }
 
-}  // namespace zv::sh
+}  // namespace zv::core

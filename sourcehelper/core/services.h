@@ -6,7 +6,7 @@
 
 #include "zarvelon/platform_types.h"
 
-namespace zv::sh {
+namespace zv::core {
 
 // SourceHelper_ReadLine: one line of a list file, a carriage return ending
 // it and a line feed skipped, at most size - 2 characters a call.
@@ -25,6 +25,6 @@ int CompareFirstInt(const void* a, const void* b);
 // path stays whole and the result is 0.
 int CutAtLastSeparator(char* path, char separator);
 
-}  // namespace zv::sh
+}  // namespace zv::core
 
 #endif  // ZARVELON_SOURCEHELPER_CORE_SERVICES_H_

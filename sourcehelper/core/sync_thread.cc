@@ -12,6 +12,10 @@
 namespace zv::sh {
 namespace {
 
+using core::ByteSource;
+using core::PacketSync;
+using core::SyncObserver;
+
 constexpr size_t kPipeCapacity = 15728640;
 constexpr unsigned kStopPollMs = 10;
 

@@ -74,9 +74,9 @@ std::string SatelliteFileBytes(const ImportRecord* records, size_t count, const 
       case kSectionAdv: {
         int code_rate, modulation;
         AdvancedDefaults(r, &code_rate, &modulation);
-        file.SetLine(sat::SectionOfKind(sat::kKindAdvanced), ++adv,
-                     sat::AdvancedLine(mhz, polarity, r.nSymbolRate, code_rate, modulation,
-                                       r.szName));
+        file.SetLine(
+            sat::SectionOfKind(sat::kKindAdvanced), ++adv,
+            sat::AdvancedLine(mhz, polarity, r.nSymbolRate, code_rate, modulation, r.szName));
         break;
       }
       default:
@@ -96,10 +96,9 @@ WriteReport WriteImportedSatellites(ImportSession& session, std::vector<ImportRe
   report.confirmed = true;
 
   session.Status("Sorting - phase 1");
-  std::stable_sort(records.begin(), records.end(),
-                   [](const ImportRecord& a, const ImportRecord& b) {
-                     return a.nOrbitalCode < b.nOrbitalCode;
-                   });
+  std::stable_sort(
+      records.begin(), records.end(),
+      [](const ImportRecord& a, const ImportRecord& b) { return a.nOrbitalCode < b.nOrbitalCode; });
   session.Status("Sorting - phase 2");
   auto run = records.begin();
   int satellites = 0;
@@ -138,9 +137,8 @@ WriteReport WriteImportedSatellites(ImportSession& session, std::vector<ImportRe
     if (!old.Exists() && plat::FileExists(path.c_str())) {
       report.failed_files.push_back(path);  // there but unreadable: its values would be lost
     } else {
-      const std::string bytes =
-          SatelliteFileBytes(&*first, static_cast<size_t>(last - first), old.Lof(15),
-                             old.Diseqc(15));
+      const std::string bytes = SatelliteFileBytes(&*first, static_cast<size_t>(last - first),
+                                                   old.Lof(15), old.Diseqc(15));
       if (plat::ReplaceFileAtomically(path.c_str(), bytes)) {
         ++report.satellites;
       } else {

@@ -10,8 +10,8 @@
 
 #include "platform/bounded_text.h"
 #include "platform/platform.h"
-#include "sourcehelper/satellite/satellite_file.h"
 #include "sourcehelper/satellite/number_text.h"
+#include "sourcehelper/satellite/satellite_file.h"
 
 namespace zv::sat {
 namespace {

@@ -171,13 +171,13 @@ Append AppendATSCMux(HostContext& host, int frequency, std::string_view descript
 void SortDVBTMuxes(HostContext& host) {
   host.nDVBTMuxCount = DVBTCount(host);
   if (host.nDVBTMuxCount == 0) return;
-  std::qsort(host.aDVBTMuxes, host.nDVBTMuxCount, sizeof(DVBTMux), &sh::CompareFirstInt);
+  std::qsort(host.aDVBTMuxes, host.nDVBTMuxCount, sizeof(DVBTMux), &core::CompareFirstInt);
 }
 
 void SortATSCMuxes(HostContext& host) {
   host.nATSCMuxCount = ATSCCount(host);
   if (host.nATSCMuxCount == 0) return;
-  std::qsort(host.aATSCMuxes, host.nATSCMuxCount, sizeof(ATSCMux), &sh::CompareFirstInt);
+  std::qsort(host.aATSCMuxes, host.nATSCMuxCount, sizeof(ATSCMux), &core::CompareFirstInt);
 }
 
 void LoadDVBTMuxes(HostContext& host, std::string_view folder) {
@@ -284,7 +284,7 @@ void LoadDVBCMuxes(HostContext& host, std::string_view folder) {
     return true;
   });
   if (host.nDVBCMuxCount > 0) {
-    std::qsort(host.aDVBCMuxes, host.nDVBCMuxCount, sizeof(DVBCMux), &sh::CompareFirstInt);
+    std::qsort(host.aDVBCMuxes, host.nDVBCMuxCount, sizeof(DVBCMux), &core::CompareFirstInt);
   }
 }
 

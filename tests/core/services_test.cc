@@ -133,7 +133,7 @@ struct LineCase {
   std::vector<std::string> lines;  // successive results until the end
 };
 
-int ReadCsv(HANDLE f, char* line, int size) { return sh::ReadCsvLine(f, line, size); }
+int ReadCsv(HANDLE f, char* line, int size) { return core::ReadCsvLine(f, line, size); }
 
 std::vector<LineCase> LineCases() {
   std::string long_line(300, 'a');
@@ -232,7 +232,7 @@ TEST(ExeDirectory, CutAtTheLastSeparatorAboveZero) {
   for (const Case& c : cases) {
     char path[64];
     std::strcpy(path, c.in);
-    EXPECT_EQ(sh::CutAtLastSeparator(path, c.separator), c.result) << c.in;
+    EXPECT_EQ(core::CutAtLastSeparator(path, c.separator), c.result) << c.in;
     EXPECT_STREQ(path, c.out) << c.in;
   }
 }
@@ -269,14 +269,14 @@ TEST(CompareFirstInt, SortsRecordsAscendingByTheirFirstInteger) {
   };
   std::vector<Rec> recs = {
       {5, 'a'}, {-3, 'b'}, {2147483647, 'c'}, {-2147483647 - 1, 'd'}, {0, 'e'}};
-  std::qsort(recs.data(), recs.size(), sizeof(Rec), &sh::CompareFirstInt);
+  std::qsort(recs.data(), recs.size(), sizeof(Rec), &core::CompareFirstInt);
   std::string order;
   for (const Rec& r : recs) order += r.tag;
   EXPECT_EQ(order, "dbeac");
   Rec x{7, 'x'}, y{7, 'y'};
-  EXPECT_EQ(sh::CompareFirstInt(&x, &y), 0);
-  EXPECT_EQ(sh::CompareFirstInt(&recs[0], &recs[1]), -1);
-  EXPECT_EQ(sh::CompareFirstInt(&recs[1], &recs[0]), 1);
+  EXPECT_EQ(core::CompareFirstInt(&x, &y), 0);
+  EXPECT_EQ(core::CompareFirstInt(&recs[0], &recs[1]), -1);
+  EXPECT_EQ(core::CompareFirstInt(&recs[1], &recs[0]), 1);
 }
 
 TEST(LibraryState, InitFirstTimeFlagAndTuneMode) {

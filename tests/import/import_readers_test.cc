@@ -323,7 +323,7 @@ TEST(LineReaderTest, SameLinesAsTheLibraryReaders) {
         std::vector<char> want(size), got(size);
         // Past the end both keep answering 0.
         for (int line = 0; line < 2300; ++line) {
-          const int w = csv ? sh::ReadCsvLine(a, want.data(), size)
+          const int w = csv ? core::ReadCsvLine(a, want.data(), size)
                             : SourceHelper_ReadLine(a, want.data(), size);
           const int g = reader.Next(got.data(), size);
           ASSERT_EQ(g, w) << "line " << line;
