@@ -118,6 +118,23 @@ NetworkScanOutcome RunNetworkScan(NetworkScanSource& source, const NetworkScanOp
     for (const auto& [id, other] : first.nit_other()) Collect(other, false, &outcome.multiplexes);
   }
 
+  // The source tunes what the multiplex tuned first is: the same kind and,
+  // for a satellite, the same orbital position (another one needs another
+  // dish or input, which a scan cannot choose).
+  const std::optional<ts::SdtTable>& first_sdt = first.sdt_actual();
+  const Multiplex* reference = outcome.multiplexes.empty() ? nullptr : &outcome.multiplexes[0].multiplex;
+  for (const FoundMultiplex& f : outcome.multiplexes) {
+    if (first_sdt && first_sdt->original_network_id == f.multiplex.original_network_id &&
+        first_sdt->transport_stream_id == f.multiplex.transport_stream_id) {
+      reference = &f.multiplex;
+    }
+  }
+  const Multiplex tuned_first = reference != nullptr ? *reference : Multiplex();
+  auto tunable = [&tuned_first](const Multiplex& m) {
+    return m.kind == tuned_first.kind && (m.kind != MultiplexKind::kSatellite ||
+                                          m.orbital_position == tuned_first.orbital_position);
+  };
+
   const int total = static_cast<int>(outcome.multiplexes.size());
   for (int i = 0; i < total; ++i) {
     FoundMultiplex& f = outcome.multiplexes[static_cast<size_t>(i)];
@@ -132,6 +149,10 @@ NetworkScanOutcome RunNetworkScan(NetworkScanSource& source, const NetworkScanOp
       // The multiplex tuned first: its tables are read already.
       f.state = MultiplexState::kLocked;
       f.services = ServicesOf(*here);
+      progress.Tried(f);
+      continue;
+    }
+    if (!tunable(m)) {
       progress.Tried(f);
       continue;
     }

@@ -49,6 +49,8 @@ struct FoundService {
   std::string provider;  // UTF-8
 };
 
+// kNotTried: the scan was stopped first, or the multiplex is of another
+// kind or orbital position than the one tuned first.
 enum class MultiplexState { kLocked, kNotLocked, kNotTried };
 
 struct FoundMultiplex {

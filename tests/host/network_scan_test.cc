@@ -188,3 +188,61 @@ TEST(NetworkScan, SatelliteAnnouncements) {
 
 }  // namespace
 }  // namespace zv::host
+
+namespace zv::host {
+namespace {
+
+// A source that answers a scripted NIT: the first multiplex at 19.2 E names
+// one more there, one at 13.0 E and a cable one; only the first position
+// and kind are tuned.
+class ScriptedSatellite : public NetworkScanSource {
+ public:
+  bool Tune(const Multiplex& m) override {
+    tuned.push_back(m.frequency_khz);
+    return true;
+  }
+  bool Receive(ts::ServiceInformationCollector* si, const std::function<bool()>& done,
+               int) override {
+    ts::GeneratorConfig config;
+    config.transport_stream_id = first ? 1 : static_cast<uint16_t>(tuned.size() + 1);
+    first = false;
+    auto sat = [](uint32_t khz, uint16_t position) {
+      ts::SatelliteDelivery d;
+      d.frequency_khz = khz;
+      d.orbital_position = position;
+      d.symbol_rate = 27500000;
+      return ts::SatelliteDeliveryDescriptor(d);
+    };
+    ts::CableDelivery c;
+    c.frequency_hz = 346000000;
+    config.nit_actual = {{1, {'N'},
+                          {{1, 1, sat(11954000, 192)},
+                           {2, 1, sat(12188000, 192)},
+                           {3, 1, sat(10971000, 130)},
+                           {4, 1, ts::CableDeliveryDescriptor(c)}}}};
+    ts::TransportStreamGenerator generator(config);
+    std::vector<uint8_t> piece(188 * 100);
+    for (int n = 0; n < 100 && !done(); ++n) {
+      generator.Fill(piece.data(), 100);
+      si->Feed(piece.data(), piece.size());
+    }
+    return true;
+  }
+  std::vector<uint32_t> tuned;
+  bool first = true;
+};
+
+TEST(NetworkScan, OnlyWhatTheFirstTuneReaches) {
+  ScriptedSatellite source;
+  Quiet progress;
+  NetworkScanOutcome out = RunNetworkScan(source, NetworkScanOptions(), progress);
+  ASSERT_EQ(out.multiplexes.size(), 4u);
+  EXPECT_EQ(source.tuned, (std::vector<uint32_t>{12188000}));
+  EXPECT_EQ(out.multiplexes[1].state, MultiplexState::kLocked);
+  EXPECT_EQ(out.multiplexes[2].state, MultiplexState::kNotTried);
+  EXPECT_EQ(out.multiplexes[3].state, MultiplexState::kNotTried);
+  EXPECT_EQ(out.multiplexes[3].multiplex.kind, MultiplexKind::kCable);
+}
+
+}  // namespace
+}  // namespace zv::host
