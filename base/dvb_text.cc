@@ -200,14 +200,24 @@ std::string DvbTextToUtf8(const uint8_t* text, size_t size) {
   return CodePointsToUtf8(DecodeDvbText(text, size));
 }
 
-std::string DvbTextToLatin1(const uint8_t* text, size_t size) {
+namespace {
+
+std::string ToLatin1(const std::u32string& text) {
   std::string out;
-  for (char32_t c : DecodeDvbText(text, size)) {
+  for (char32_t c : text) {
     if (c >= 0x0300 && c <= 0x036F) continue;  // a mark with no precomposed letter
     out.push_back(c <= 0xFF ? static_cast<char>(c) : '?');
   }
   return out;
 }
+
+}  // namespace
+
+std::string DvbTextToLatin1(const uint8_t* text, size_t size) {
+  return ToLatin1(DecodeDvbText(text, size));
+}
+
+std::string Utf8ToLatin1(std::string_view utf8) { return ToLatin1(Utf8ToCodePoints(utf8)); }
 
 std::vector<uint8_t> EncodeDvbTextIso8859(std::u32string_view text, int part) {
   std::vector<uint8_t> out;

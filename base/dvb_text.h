@@ -46,6 +46,9 @@ std::vector<uint8_t> EncodeDvbTextIso8859(std::u32string_view text, int part);
 // UTF-8 text behind the 0x15 selector.
 std::vector<uint8_t> EncodeDvbTextUtf8(std::string_view utf8);
 
+// UTF-8 to the 8-bit text the records keep: Latin-1, '?' for the rest.
+std::string Utf8ToLatin1(std::string_view utf8);
+
 // UTF-8 to code points; a broken sequence gives U+FFFD per byte.
 std::u32string Utf8ToCodePoints(std::string_view utf8);
 std::string CodePointsToUtf8(std::u32string_view text);

@@ -1,0 +1,244 @@
+#include "host/host_network_scan.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "base/delivery_ring_reader.h"
+#include "base/dvb_text.h"
+#include "host/host_run.h"
+#include "host/terminal.h"
+#include "platform/bounded_text.h"
+#include "platform/platform.h"
+#include "sourcehelper/satellite/switch_calculation.h"
+#include "sourcehelper/terrestrial/channel_lists.h"
+
+namespace zv::host {
+namespace {
+
+constexpr int kBarWidth = 40;
+constexpr int kLineWidth = 79;
+constexpr unsigned kPollMs = 2;
+constexpr int kUniversalLow = 9750, kUniversalHigh = 10600, kUniversalSwitch = 11700;
+
+void Say(const std::string& text) {
+  std::fprintf(stderr, "zarvelon-host: %s\n", text.c_str());
+  std::fflush(stderr);
+}
+
+// The plug-in as the scan drives it: a tune is the record's fields and
+// Zarvelon_Tune; receiving is a start, the ring taken into the collector,
+// and a stop.
+class PluginSource : public NetworkScanSource {
+ public:
+  PluginSource(HostContext* ctx, const SourcePlugin& plugin, size_t buffer_size)
+      : ctx_(ctx), plugin_(plugin), buffer_size_(buffer_size) {}
+
+  bool Tune(const Multiplex& m) override {
+    SetTuning(m, ctx_);
+    return plugin_.Tune() == 1;
+  }
+
+  bool Receive(ts::ServiceInformationCollector* si, const std::function<bool()>& done,
+               int timeout_ms) override {
+    SourceContext* sc = &ctx_->SourceContext;
+    DeliveryRingReader reader(sc, buffer_size_);
+    reader.Reset();
+    auto sink = [si](const uint8_t* data, size_t size) {
+      si->Feed(data, size);
+      return true;
+    };
+    plugin_.Start();
+    const uint64_t start = plat::MonotonicMs();
+    bool stopped = false;
+    for (;;) {
+      const uint64_t taken = reader.buffers_taken();
+      if (!reader.Poll(sink) || done()) break;
+      if (Interrupted()) {
+        stopped = true;
+        break;
+      }
+      if (plat::MonotonicMs() - start >= static_cast<uint64_t>(timeout_ms)) break;
+      if (reader.buffers_taken() == taken) plat::Sleep(kPollMs);
+    }
+    plugin_.Stop();
+    return !stopped;
+  }
+
+ private:
+  HostContext* ctx_;
+  const SourcePlugin& plugin_;
+  size_t buffer_size_;
+};
+
+std::string ServiceNames(const FoundMultiplex& f) {
+  std::string names;
+  for (const FoundService& s : f.services) {
+    if (s.name.empty()) continue;
+    names += (names.empty() ? "" : ", ") + s.name;
+  }
+  return names;
+}
+
+// Prints each multiplex as it is tried, above a bar on a terminal.
+class ScanLines : public NetworkScanProgress {
+ public:
+  explicit ScanLines(bool bar) : bar_(bar) {}
+  ~ScanLines() override { terminal_.End(false); }
+
+  void Position(int done, int total) override {
+    done_ = done;
+    total_ = total;
+    Draw();
+  }
+  void Status(const std::string& text) override {
+    status_ = text;
+    Draw();
+  }
+  void Tried(const FoundMultiplex& f) override {
+    std::string line = DescribeMultiplex(f.multiplex);
+    switch (f.state) {
+      case MultiplexState::kLocked:
+        line += " - locked";
+        ++locked_;
+        break;
+      case MultiplexState::kNotLocked:
+        line += " - not locked";
+        break;
+      case MultiplexState::kNotTried:
+        line += " - not tried";
+        break;
+    }
+    std::string names = ServiceNames(f);
+    if (!names.empty()) line += ": " + names;
+    if (!f.announced_actual) line += " (NIT other: " + f.network_name + ")";
+    terminal_.PrintAbove(stdout, line);
+    Draw();
+  }
+  int locked() const { return locked_; }
+
+ private:
+  void Draw() {
+    if (!bar_) return;
+    const int filled = total_ > 0 ? kBarWidth * done_ / total_ : 0;
+    const int percent = total_ > 0 ? 100 * done_ / total_ : 0;
+    char line[kLineWidth + 1];
+    FormatText(line, sizeof line, "[%.*s%*s] %3d%% %s  ", filled,
+               "########################################", kBarWidth - filled, "", percent,
+               status_.c_str());
+    terminal_.Draw(line);
+  }
+
+  bool bar_;
+  TerminalBar terminal_;
+  int done_ = 0, total_ = 0, locked_ = 0;
+  std::string status_;
+};
+
+int BandwidthCode(uint32_t hz) { return hz == 6000000 ? 0 : hz == 7000000 ? 1 : 2; }
+
+// Terrestrial finds into DVBT.lst as a scan of the dialog leaves them: the
+// list loaded, what locked added (no frequency twice), sorted, written back.
+bool SaveTerrestrial(const NetworkScanOutcome& outcome, const std::string& folder, HostContext* ctx,
+                     int* added) {
+  terr::LoadDVBTMuxes(*ctx, folder);
+  for (const FoundMultiplex& f : outcome.multiplexes) {
+    const Multiplex& m = f.multiplex;
+    if (m.kind != MultiplexKind::kTerrestrial || f.state != MultiplexState::kLocked) continue;
+    std::string description = ts::Utf8ToLatin1(ServiceNames(f));
+    if (terr::AppendDVBTMux(*ctx, static_cast<int>(m.frequency_khz), 0, BandwidthCode(m.bandwidth_hz),
+                            description) == terr::Append::kAdded) {
+      ++*added;
+    }
+  }
+  if (*added == 0) return true;
+  terr::SortDVBTMuxes(*ctx);
+  return terr::SaveDVBTMuxes(*ctx, folder);
+}
+
+}  // namespace
+
+void SetTuning(const Multiplex& m, HostContext* ctx) {
+  SourceContext& sc = ctx->SourceContext;
+  switch (m.kind) {
+    case MultiplexKind::kTerrestrial:
+      sc.nFrequency = static_cast<int>(m.frequency_khz);
+      sc.nBandwidth = BandwidthCode(m.bandwidth_hz);
+      break;
+    case MultiplexKind::kCable:
+      sc.nFrequency = static_cast<int>(m.frequency_khz);
+      sc.nSymbolRate = static_cast<int>(m.symbol_rate / 1000);
+      if (m.modulation >= 1 && m.modulation <= 5) sc.nQAMMode = m.modulation - 1;
+      break;
+    case MultiplexKind::kSatellite: {
+      const int mhz = static_cast<int>((m.frequency_khz + 500) / 1000);
+      const int horizontal = m.polarisation == 0 || m.polarisation == 2 ? 1 : 0;
+      sc.nFrequency = mhz;
+      sc.nSymbolRate = static_cast<int>(m.symbol_rate / 1000);
+      const int code = sc.nDiSEqCInput;
+      if (code >= 1 && code <= ZV_LNB_INPUTS) {
+        int lof = sc.nLNBFrequency, tone = sc.f22kHz, supply = sc.nPolarity;
+        sat::CalculateSwitch(ctx->aLNBInputs[code - 1], mhz, horizontal, &lof, &tone, &supply);
+        sc.nLNBFrequency = lof;
+        sc.f22kHz = tone;
+        sc.nPolarity = supply;
+      } else {
+        // An LNB set by hand: a universal one changes band at 11.7 GHz; the
+        // supply follows the polarity unless it was switched off.
+        if (sc.nLNBFrequency == kUniversalLow || sc.nLNBFrequency == kUniversalHigh) {
+          const bool high = mhz >= kUniversalSwitch;
+          sc.nLNBFrequency = high ? kUniversalHigh : kUniversalLow;
+          sc.f22kHz = high ? 1 : 0;
+        }
+        if (sc.nPolarity != -1) sc.nPolarity = horizontal;
+      }
+      break;
+    }
+  }
+}
+
+int RunNetworkScanCommand(const NetworkScanRequest& request, HostContext* ctx,
+                          const SourcePlugin& plugin) {
+  std::printf("scan: network information on %s\n", ctx->szSourceName);
+  std::fflush(stdout);
+  CatchInterrupt();
+  PluginSource source(ctx, plugin, request.buffer_size);
+  NetworkScanOptions options;
+  options.other = request.other;
+  NetworkScanOutcome outcome;
+  int locked = 0;
+  {
+    ScanLines lines(request.bar);
+    outcome = RunNetworkScan(source, options, lines);
+    locked = lines.locked();
+  }
+  if (outcome.no_nit) {
+    Say("no network information table on this multiplex: nothing to scan from");
+    return kExitNotLocked;
+  }
+  std::printf("scan: %snetwork \"%s\" (id %d): %d multiplexes announced, %d locked\n",
+              outcome.stopped ? "stopped; " : "", outcome.network_name.c_str(), outcome.network_id,
+              static_cast<int>(outcome.multiplexes.size()), locked);
+
+  int code = outcome.stopped ? kExitCancelled : locked == 0 ? kExitNotLocked : kExitOk;
+  int added = 0;
+  const std::string path = terr::ListPath(request.folder, terr::kDvbtFileName);
+  if (!SaveTerrestrial(outcome, request.folder, ctx, &added)) {
+    Say("cannot write " + path);
+    code = kExitOutput;
+  } else if (added > 0) {
+    std::printf("scan: %d new in %s\n", added, path.c_str());
+  }
+  for (const FoundMultiplex& f : outcome.multiplexes) {
+    if (f.multiplex.kind == MultiplexKind::kCable && f.state == MultiplexState::kLocked) {
+      // The cable list is read, never written: the finds are for the user.
+      std::printf("cable: %s %s\n", DescribeMultiplex(f.multiplex).c_str(),
+                  ServiceNames(f).c_str());
+    }
+  }
+  std::fflush(stdout);
+  return code;
+}
+
+}  // namespace zv::host

@@ -1,0 +1,36 @@
+// zarvelon-host --scan nit [--other]: the network scan of host/network_scan.h
+// on the plug-in, after the tune the dialog or the command line gave, and
+// what it found written where each kind belongs: terrestrial multiplexes
+// into DVBT.lst, satellite transponders into the satellite database, cable
+// multiplexes (whose list the host only reads) reported on stdout.
+#ifndef ZARVELON_HOST_HOST_NETWORK_SCAN_H_
+#define ZARVELON_HOST_HOST_NETWORK_SCAN_H_
+
+#include <cstddef>
+#include <string>
+
+#include "host/host_libraries.h"
+#include "host/network_scan.h"
+#include "zarvelon/records.h"
+
+namespace zv::host {
+
+struct NetworkScanRequest {
+  bool other = false;      // the multiplexes of NIT other too
+  bool bar = false;        // a progress bar on the terminal
+  size_t buffer_size = 0;  // of every delivery buffer
+  std::string folder;      // where the list files and Satellites/ live
+};
+
+// Sets the record's tuning fields for `m` as the dialogs would: frequency,
+// bandwidth or symbol rate and modulation and, for a satellite, LNB
+// frequency, tone and supply from the input the first tune used.
+void SetTuning(const Multiplex& m, HostContext* ctx);
+
+// The whole command once the first multiplex is tuned; an exit code.
+int RunNetworkScanCommand(const NetworkScanRequest& request, HostContext* ctx,
+                          const SourcePlugin& plugin);
+
+}  // namespace zv::host
+
+#endif  // ZARVELON_HOST_HOST_NETWORK_SCAN_H_
