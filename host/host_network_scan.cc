@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -11,6 +13,10 @@
 #include "host/terminal.h"
 #include "platform/bounded_text.h"
 #include "platform/platform.h"
+#include "sourcehelper/import/import_run.h"
+#include "sourcehelper/import/satellite_writer.h"
+#include "sourcehelper/import/transponder_mapping.h"
+#include "sourcehelper/satellite/satellite_file.h"
 #include "sourcehelper/satellite/switch_calculation.h"
 #include "sourcehelper/terrestrial/channel_lists.h"
 
@@ -157,6 +163,107 @@ bool SaveTerrestrial(const NetworkScanOutcome& outcome, const std::string& folde
   return terr::SaveDVBTMuxes(*ctx, folder);
 }
 
+// The import's record of a satellite find, mapped as an import maps a
+// transponder of a list; false for one no tune dialog can tune.
+bool SatelliteRecord(const FoundMultiplex& f, imp::ImportRecord* r) {
+  static const char* const kRates[] = {"", "1/2", "2/3", "3/4", "5/6", "7/8",
+                                       "8/9", "3/5", "4/5", "9/10"};
+  static constexpr imp::Modulation kModulations[] = {imp::Modulation::kAuto, imp::Modulation::kQpsk,
+                                                     imp::Modulation::k8Psk, imp::Modulation::k16Qam};
+  static constexpr int kPolarisations[] = {1, 0, 2, 3};  // the record's V H L R from H V L R
+  const Multiplex& m = f.multiplex;
+  *r = imp::ImportRecord{};
+  r->nOrbitalCode = m.orbital_position;
+  r->nFrequencyKHz = static_cast<int>(m.frequency_khz);
+  r->nSymbolRate = static_cast<int>(m.symbol_rate / 1000);
+  r->nPolarisation = kPolarisations[m.polarisation & 3];
+  CopyText(r->szName, ts::Utf8ToLatin1(ServiceNames(f)));
+  const char* rate = m.fec_inner >= 0 && m.fec_inner <= 9 ? kRates[m.fec_inner] : "";
+  return imp::MapTransponder(m.dvb_s2 ? imp::Delivery::kDvbS2 : imp::Delivery::kDvbS,
+                             kModulations[m.modulation & 3], rate, *r);
+}
+
+// The file of a position code: the first in name order that says it is of
+// that code, else "%04d.ini" (or "%04d-2.ini" ... when that name is taken).
+std::string SatelliteFileName(const std::string& folder, int code) {
+  char wanted[16];
+  FormatText(wanted, sizeof wanted, "%04d", code);
+  for (const std::string& name : imp::SortedListing(folder, "*.ini")) {
+    if (sat::SatelliteFile::Load(folder + name).CodeText() == wanted) return name;
+  }
+  for (int attempt = 1;; ++attempt) {
+    std::string name = std::string(wanted) + (attempt == 1 ? "" : "-" + std::to_string(attempt)) + ".ini";
+    if (!plat::FileExists((folder + name).c_str())) return name;
+  }
+}
+
+// Satellite finds added to the files of their orbital positions: a
+// transponder already in the file (same frequency and polarity, in any
+// section) is left as it is, every other line of the file is kept, and a
+// position without a file gets one named after the network.
+struct SatelliteWrite {
+  int added = 0;
+  std::vector<std::string> files;   // written
+  std::vector<std::string> failed;  // could not be written
+};
+
+SatelliteWrite SaveSatellites(const NetworkScanOutcome& outcome, const std::string& folder) {
+  SatelliteWrite result;
+  std::map<int, std::vector<const FoundMultiplex*>> by_code;
+  for (const FoundMultiplex& f : outcome.multiplexes) {
+    if (f.multiplex.kind == MultiplexKind::kSatellite && f.state == MultiplexState::kLocked) {
+      by_code[f.multiplex.orbital_position].push_back(&f);
+    }
+  }
+  if (by_code.empty()) return result;
+  plat::CreateDirectory(folder.c_str());
+  for (const auto& [code, finds] : by_code) {
+    const std::string name = SatelliteFileName(folder, code);
+    sat::SatelliteFile file = sat::SatelliteFile::Load(folder + name);
+    if (file.Exists() && !file.Error().empty()) {
+      result.failed.push_back(name);  // its lines could not be read: never written over
+      continue;
+    }
+    if (!file.Exists()) {
+      file.SetHeader(code, ts::Utf8ToLatin1(finds[0]->network_name).substr(0, 47), "", "",
+                     sat::WritingOrder::kSatelliteTable);
+    }
+    std::set<std::pair<int, std::string>> present;
+    int counts[sat::kMuxKinds];
+    for (int kind : {sat::kKindDvb, sat::kKindAdvanced, sat::kKindDss}) {
+      const char* section = sat::SectionOfKind(kind);
+      counts[kind] = std::max(0, file.WrittenCount(section));
+      const int lines = std::max(counts[kind], file.NumberedLines(section));
+      for (int k = 1; k <= lines; ++k) {
+        std::string line = file.Value(section, std::to_string(k), 255);
+        if (line.empty()) continue;
+        MuxEntry mux = kind == sat::kKindAdvanced ? sat::ParseAdvancedLine(line) : sat::ParseMainLine(line);
+        present.insert({mux.nFrequency, mux.szPolarity});
+      }
+    }
+    int added = 0;
+    for (const FoundMultiplex* f : finds) {
+      imp::ImportRecord record;
+      std::string line;
+      int kind = SatelliteRecord(*f, &record) ? imp::RecordLine(record, &line) : -1;
+      if (kind < 0) continue;
+      MuxEntry mux = kind == sat::kKindAdvanced ? sat::ParseAdvancedLine(line) : sat::ParseMainLine(line);
+      if (!present.insert({mux.nFrequency, mux.szPolarity}).second) continue;
+      file.SetLine(sat::SectionOfKind(kind), ++counts[kind], line);
+      file.SetCount(sat::SectionOfKind(kind), counts[kind]);
+      ++added;
+    }
+    if (added == 0) continue;
+    if (file.Save()) {
+      result.added += added;
+      result.files.push_back(name);
+    } else {
+      result.failed.push_back(name);
+    }
+  }
+  return result;
+}
+
 }  // namespace
 
 void SetTuning(const Multiplex& m, HostContext* ctx) {
@@ -229,6 +336,15 @@ int RunNetworkScanCommand(const NetworkScanRequest& request, HostContext* ctx,
     code = kExitOutput;
   } else if (added > 0) {
     std::printf("scan: %d new in %s\n", added, path.c_str());
+  }
+  SatelliteWrite satellites = SaveSatellites(outcome, request.satellites_folder);
+  for (const std::string& name : satellites.files) {
+    std::printf("scan: satellite file %s%s written\n", request.satellites_folder.c_str(), name.c_str());
+  }
+  if (satellites.added > 0) std::printf("scan: %d new transponders in the satellite database\n", satellites.added);
+  for (const std::string& name : satellites.failed) {
+    Say("cannot write " + request.satellites_folder + name + "; it is left as it was");
+    code = kExitOutput;
   }
   for (const FoundMultiplex& f : outcome.multiplexes) {
     if (f.multiplex.kind == MultiplexKind::kCable && f.state == MultiplexState::kLocked) {

@@ -23,19 +23,6 @@ std::string Join(const std::string& folder, const std::string& name) {
   return folder + plat::kPathSeparator + name;
 }
 
-// The listing's order is the system's; sorted, the first of two equal
-// transponders in different files is the same on every system.
-std::vector<std::string> SortedListing(const std::string& folder, const char* pattern) {
-  std::vector<std::string> names = plat::ListFolder(folder.c_str(), pattern);
-  std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
-    return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-      return std::tolower(static_cast<unsigned char>(x)) <
-             std::tolower(static_cast<unsigned char>(y));
-    });
-  });
-  return names;
-}
-
 struct OpenFile {
   HANDLE handle = nullptr;
   explicit OpenFile(const std::string& path) : handle(plat::OpenFileForRead(path.c_str())) {}
@@ -203,6 +190,17 @@ ImportSummary RunImport(const ImportRequest& request, ImportSession& session,
     session.Fail(text);
   }
   return summary;
+}
+
+std::vector<std::string> SortedListing(const std::string& folder, const char* pattern) {
+  std::vector<std::string> names = plat::ListFolder(folder.c_str(), pattern);
+  std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
+    return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+      return std::tolower(static_cast<unsigned char>(x)) <
+             std::tolower(static_cast<unsigned char>(y));
+    });
+  });
+  return names;
 }
 
 }  // namespace zv::imp

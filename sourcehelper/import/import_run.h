@@ -6,12 +6,18 @@
 
 #include <array>
 #include <string>
+#include <vector>
 
 #include "sourcehelper/import/import_session.h"
 #include "sourcehelper/import/import_table.h"
 #include "sourcehelper/import/satellite_writer.h"
 
 namespace zv::imp {
+
+// The names of a folder's files matching pattern, in name order without
+// regard to case: the listing's own order is the system's, and which of two
+// equal transponders in different files comes first must not be.
+std::vector<std::string> SortedListing(const std::string& folder, const char* pattern);
 
 // The kinds of SourceHelper_ImportSatelliteList.
 enum class ImportKind : int { kSatcoDx = 0, kCsv = 1, kSatellitesXml = 2, kScanTables = 3 };

@@ -51,41 +51,41 @@ void AdvancedDefaults(const ImportRecord& record, int* code_rate, int* modulatio
 
 }  // namespace
 
+int RecordLine(const ImportRecord& r, std::string* line) {
+  const int mhz = r.nFrequencyKHz / 1000;
+  const char* polarity = PolarityLetter(r.nPolarisation);
+  switch (SectionOf(r.nType)) {
+    case kSectionDvb:
+    case kSectionDss:
+      *line = sat::MainLine(mhz, polarity, r.nSymbolRate, FecCode(r.nFEC), r.szName);
+      return SectionOf(r.nType) == kSectionDss ? sat::kKindDss : sat::kKindDvb;
+    case kSectionAdv: {
+      int code_rate, modulation;
+      AdvancedDefaults(r, &code_rate, &modulation);
+      *line = sat::AdvancedLine(mhz, polarity, r.nSymbolRate, code_rate, modulation, r.szName);
+      return sat::kKindAdvanced;
+    }
+    default:
+      return -1;
+  }
+}
+
 std::string SatelliteFileBytes(const ImportRecord* records, size_t count, const std::string& lof,
                                const std::string& diseqc) {
   sat::SatelliteFile file;
   if (count == 0) return file.Bytes();
   file.SetHeader(records[0].nOrbitalCode, records[0].szSatelliteName, lof, diseqc,
                  sat::WritingOrder::kListImport);
-  int dvb = 0, adv = 0, dss = 0;
+  int written[sat::kMuxKinds] = {0, 0, 0};
   for (size_t k = 0; k < count; ++k) {
-    const ImportRecord& r = records[k];
-    const int mhz = r.nFrequencyKHz / 1000;
-    const char* polarity = PolarityLetter(r.nPolarisation);
-    switch (SectionOf(r.nType)) {
-      case kSectionDvb:
-      case kSectionDss: {
-        const bool is_dss = SectionOf(r.nType) == kSectionDss;
-        int& counter = is_dss ? dss : dvb;
-        file.SetLine(sat::SectionOfKind(is_dss ? sat::kKindDss : sat::kKindDvb), ++counter,
-                     sat::MainLine(mhz, polarity, r.nSymbolRate, FecCode(r.nFEC), r.szName));
-        break;
-      }
-      case kSectionAdv: {
-        int code_rate, modulation;
-        AdvancedDefaults(r, &code_rate, &modulation);
-        file.SetLine(
-            sat::SectionOfKind(sat::kKindAdvanced), ++adv,
-            sat::AdvancedLine(mhz, polarity, r.nSymbolRate, code_rate, modulation, r.szName));
-        break;
-      }
-      default:
-        break;  // a section of no kind we write
-    }
+    std::string line;
+    const int kind = RecordLine(records[k], &line);
+    if (kind < 0) continue;  // a section of no kind we write
+    file.SetLine(sat::SectionOfKind(kind), ++written[kind], line);
   }
-  file.SetCount(sat::SectionOfKind(sat::kKindDvb), dvb);
-  file.SetCount(sat::SectionOfKind(sat::kKindAdvanced), adv);
-  file.SetCount(sat::SectionOfKind(sat::kKindDss), dss);
+  for (int kind : {sat::kKindDvb, sat::kKindAdvanced, sat::kKindDss}) {
+    file.SetCount(sat::SectionOfKind(kind), written[kind]);
+  }
   return file.Bytes();
 }
 

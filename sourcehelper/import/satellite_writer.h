@@ -33,6 +33,10 @@ inline constexpr const char* kOverwriteQuestion =
 WriteReport WriteImportedSatellites(ImportSession& session, std::vector<ImportRecord>& records,
                                     const std::string& folder);
 
+// The mux line a record is written as, and the kind (sat::kKindDvb, ...)
+// of the section it belongs in; -1 for a record of no section we write.
+int RecordLine(const ImportRecord& record, std::string* line);
+
 // One satellite's file as the writer makes it, from the records of one
 // orbital position code (already in frequency order) and the "LOF" and
 // "DISEQC" texts to keep ("" for none). For tests and the benchmark.
