@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <map>
-#include <set>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -26,6 +26,7 @@ namespace {
 constexpr int kBarWidth = 40;
 constexpr int kLineWidth = 79;
 constexpr unsigned kPollMs = 2;
+constexpr int kSameTransponderMhz = 2;
 constexpr int kUniversalLow = 9750, kUniversalHigh = 10600, kUniversalSwitch = 11700;
 
 void Say(const std::string& text) {
@@ -144,9 +145,9 @@ class ScanLines : public NetworkScanProgress {
 
 int BandwidthCode(uint32_t hz) { return hz == 6000000 ? 0 : hz == 7000000 ? 1 : 2; }
 
-// Terrestrial finds into DVBT.lst as a scan of the dialog leaves them: the
-// list loaded, what locked added (no frequency twice), sorted, written back.
-bool SaveTerrestrial(const NetworkScanOutcome& outcome, const std::string& folder, HostContext* ctx,
+}  // namespace
+
+bool SaveTerrestrialFinds(const NetworkScanOutcome& outcome, const std::string& folder, HostContext* ctx,
                      int* added) {
   terr::LoadDVBTMuxes(*ctx, folder);
   for (const FoundMultiplex& f : outcome.multiplexes) {
@@ -163,6 +164,8 @@ bool SaveTerrestrial(const NetworkScanOutcome& outcome, const std::string& folde
   return terr::SaveDVBTMuxes(*ctx, folder);
 }
 
+namespace {
+
 // The import's record of a satellite find, mapped as an import maps a
 // transponder of a list; false for one no tune dialog can tune.
 bool SatelliteRecord(const FoundMultiplex& f, imp::ImportRecord* r) {
@@ -174,7 +177,8 @@ bool SatelliteRecord(const FoundMultiplex& f, imp::ImportRecord* r) {
   const Multiplex& m = f.multiplex;
   *r = imp::ImportRecord{};
   r->nOrbitalCode = m.orbital_position;
-  r->nFrequencyKHz = static_cast<int>(m.frequency_khz);
+  // The files keep whole MHz: rounded, not cut, as the dialog would show it.
+  r->nFrequencyKHz = static_cast<int>((m.frequency_khz + 500) / 1000 * 1000);
   r->nSymbolRate = static_cast<int>(m.symbol_rate / 1000);
   r->nPolarisation = kPolarisations[m.polarisation & 3];
   CopyText(r->szName, ts::Utf8ToLatin1(ServiceNames(f)));
@@ -197,17 +201,9 @@ std::string SatelliteFileName(const std::string& folder, int code) {
   }
 }
 
-// Satellite finds added to the files of their orbital positions: a
-// transponder already in the file (same frequency and polarity, in any
-// section) is left as it is, every other line of the file is kept, and a
-// position without a file gets one named after the network.
-struct SatelliteWrite {
-  int added = 0;
-  std::vector<std::string> files;   // written
-  std::vector<std::string> failed;  // could not be written
-};
+}  // namespace
 
-SatelliteWrite SaveSatellites(const NetworkScanOutcome& outcome, const std::string& folder) {
+SatelliteWrite SaveSatelliteFinds(const NetworkScanOutcome& outcome, const std::string& folder) {
   SatelliteWrite result;
   std::map<int, std::vector<const FoundMultiplex*>> by_code;
   for (const FoundMultiplex& f : outcome.multiplexes) {
@@ -228,7 +224,15 @@ SatelliteWrite SaveSatellites(const NetworkScanOutcome& outcome, const std::stri
       file.SetHeader(code, ts::Utf8ToLatin1(finds[0]->network_name).substr(0, 47), "", "",
                      sat::WritingOrder::kSatelliteTable);
     }
-    std::set<std::pair<int, std::string>> present;
+    std::vector<std::pair<int, std::string>> present;
+    // Transponders of one polarity lie many MHz apart; a MHz or two off is
+    // the same one, written down with another rounding.
+    auto known = [&present](const MuxEntry& mux) {
+      for (const auto& [mhz, polarity] : present) {
+        if (polarity == mux.szPolarity && std::abs(mhz - mux.nFrequency) <= kSameTransponderMhz) return true;
+      }
+      return false;
+    };
     int counts[sat::kMuxKinds];
     for (int kind : {sat::kKindDvb, sat::kKindAdvanced, sat::kKindDss}) {
       const char* section = sat::SectionOfKind(kind);
@@ -238,7 +242,7 @@ SatelliteWrite SaveSatellites(const NetworkScanOutcome& outcome, const std::stri
         std::string line = file.Value(section, std::to_string(k), 255);
         if (line.empty()) continue;
         MuxEntry mux = kind == sat::kKindAdvanced ? sat::ParseAdvancedLine(line) : sat::ParseMainLine(line);
-        present.insert({mux.nFrequency, mux.szPolarity});
+        present.push_back({mux.nFrequency, mux.szPolarity});
       }
     }
     int added = 0;
@@ -248,7 +252,8 @@ SatelliteWrite SaveSatellites(const NetworkScanOutcome& outcome, const std::stri
       int kind = SatelliteRecord(*f, &record) ? imp::RecordLine(record, &line) : -1;
       if (kind < 0) continue;
       MuxEntry mux = kind == sat::kKindAdvanced ? sat::ParseAdvancedLine(line) : sat::ParseMainLine(line);
-      if (!present.insert({mux.nFrequency, mux.szPolarity}).second) continue;
+      if (known(mux)) continue;
+      present.push_back({mux.nFrequency, mux.szPolarity});
       file.SetLine(sat::SectionOfKind(kind), ++counts[kind], line);
       file.SetCount(sat::SectionOfKind(kind), counts[kind]);
       ++added;
@@ -263,8 +268,6 @@ SatelliteWrite SaveSatellites(const NetworkScanOutcome& outcome, const std::stri
   }
   return result;
 }
-
-}  // namespace
 
 void SetTuning(const Multiplex& m, HostContext* ctx) {
   SourceContext& sc = ctx->SourceContext;
@@ -331,13 +334,13 @@ int RunNetworkScanCommand(const NetworkScanRequest& request, HostContext* ctx,
   int code = outcome.stopped ? kExitCancelled : locked == 0 ? kExitNotLocked : kExitOk;
   int added = 0;
   const std::string path = terr::ListPath(request.folder, terr::kDvbtFileName);
-  if (!SaveTerrestrial(outcome, request.folder, ctx, &added)) {
+  if (!SaveTerrestrialFinds(outcome, request.folder, ctx, &added)) {
     Say("cannot write " + path);
     code = kExitOutput;
   } else if (added > 0) {
     std::printf("scan: %d new in %s\n", added, path.c_str());
   }
-  SatelliteWrite satellites = SaveSatellites(outcome, request.satellites_folder);
+  SatelliteWrite satellites = SaveSatelliteFinds(outcome, request.satellites_folder);
   for (const std::string& name : satellites.files) {
     std::printf("scan: satellite file %s%s written\n", request.satellites_folder.c_str(), name.c_str());
   }
