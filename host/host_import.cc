@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "host/host_run.h"
+#include "host/host_messages.h"
 #include "host/terminal.h"
 #include "platform/bounded_text.h"
 #include "platform/platform.h"
@@ -30,8 +30,8 @@ class TerminalSession : public imp::ImportSession {
     }
     return line[0] == 'y' || line[0] == 'Y';
   }
-  void Warn(std::string_view text) override { Say("warning", text); }
-  void Fail(std::string_view text) override { Say("error", text); }
+  void Warn(std::string_view text) override { Report("warning", text); }
+  void Fail(std::string_view text) override { Report("error", text); }
   void Progress(int done, int total) override {
     if (!bar_ || total <= 0) return;
     const int width = 40;
@@ -43,8 +43,8 @@ class TerminalSession : public imp::ImportSession {
   }
 
  private:
-  void Say(const char* kind, std::string_view text) {
-    terminal_.PrintAbove(stderr, "zarvelon-host: " + std::string(kind) + ": " + std::string(text));
+  void Report(const char* kind, std::string_view text) {
+    terminal_.PrintAbove(stderr, HostLine(std::string(kind) + ": " + std::string(text)));
   }
   bool yes_;
   std::FILE* answer_;
@@ -74,11 +74,11 @@ int ImportKindOf(const std::string& word) {
 int RunImportCommand(const HostOptions& options, const std::string& satellites_folder,
                      std::FILE* answer) {
   imp::ImportRequest request;
-  request.kind = static_cast<imp::ImportKind>(ImportKindOf(options.import_kind));
-  request.path = options.import_path;
-  request.dcii_path = options.dcii_path;
+  request.kind = static_cast<imp::ImportKind>(ImportKindOf(options.import.kind));
+  request.path = options.import.path;
+  request.dcii_path = options.import.dcii_path;
   const std::string folder = satellites_folder.empty() ? HostSatellitesFolder() : satellites_folder;
-  TerminalSession session(options.yes, answer, StderrIsTerminal());
+  TerminalSession session(options.import.yes, answer, StderrIsTerminal());
   const imp::ImportSummary summary = imp::RunImport(request, session, folder);
   session.EndBar();
 

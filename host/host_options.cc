@@ -71,12 +71,12 @@ bool ParseSeconds(const char* text, double* value) {
 
 // The serial options make sense only together.
 bool CheckSerialOptions(const HostOptions& options, std::string* error) {
-  bool any = !options.serial_type.empty() || !options.serial_port.empty();
-  if (options.serial_modules.empty() && any) {
+  bool any = !options.serial.type.empty() || !options.serial.port.empty();
+  if (options.serial.modules.empty() && any) {
     *error = "--serial-type and --serial-port need --serial-module";
     return false;
   }
-  if (!options.serial_modules.empty() && options.serial_type.empty()) {
+  if (!options.serial.modules.empty() && options.serial.type.empty()) {
     *error = "--serial-module needs --serial-type";
     return false;
   }
@@ -147,10 +147,243 @@ const char* NetworkModeWord(const std::string& dialog) {
   return nullptr;
 }
 
+namespace {
+
+// The words after an option, taken one at a time.
+class OptionWords {
+ public:
+  OptionWords(int argc, const char* const* argv, const std::string& option, int* index,
+              std::string* error)
+      : argc_(argc), argv_(argv), option_(option), index_(index), error_(error) {}
+
+  const std::string& option() const { return option_; }
+  // The next word; without one, "OPTION needs a value".
+  bool Take(const char** value) {
+    if (*index_ + 1 >= argc_) return Fail(option_ + " needs a value");
+    *value = argv_[++*index_];
+    return true;
+  }
+  // The next word, which must not be empty.
+  bool TakeText(std::string* value) {
+    const char* v = nullptr;
+    if (!Take(&v)) return false;
+    if (*v == '\0') return Fail(option_ + " needs a value");
+    *value = v;
+    return true;
+  }
+  bool Fail(const std::string& error) {
+    *error_ = error;
+    return false;
+  }
+
+ private:
+  int argc_;
+  const char* const* argv_;
+  std::string option_;
+  int* index_;
+  std::string* error_;
+};
+
+using OptionReader = bool (*)(OptionWords& words, HostOptions* options);
+
+bool ReadPlugin(OptionWords& words, HostOptions* o) {
+  o->plugin_given = true;
+  return words.TakeText(&o->plugin);
+}
+bool ReadHelper(OptionWords& words, HostOptions* o) { return words.TakeText(&o->helper); }
+bool ReadSettings(OptionWords& words, HostOptions* o) { return words.TakeText(&o->settings); }
+bool ReadOutput(OptionWords& words, HostOptions* o) { return words.TakeText(&o->output); }
+bool ReadArgs(OptionWords& words, HostOptions* o) {
+  o->has_args = true;
+  return words.TakeText(&o->args);
+}
+
+bool ReadSeconds(OptionWords& words, HostOptions* o) {
+  const char* v = nullptr;
+  if (!words.Take(&v)) return false;
+  if (!ParseSeconds(v, &o->seconds)) {
+    return words.Fail(std::string("--seconds: not a number of seconds: ") + v);
+  }
+  return true;
+}
+
+// A count of at most limit.
+bool TakeCount(OptionWords& words, uint64_t limit, uint64_t* count) {
+  const char* v = nullptr;
+  if (!words.Take(&v)) return false;
+  if (!ParseUnsigned(v, count) || *count > limit) {
+    return words.Fail(words.option() + ": not a count: " + v);
+  }
+  return true;
+}
+bool ReadPackets(OptionWords& words, HostOptions* o) {
+  return TakeCount(words, UINT64_MAX, &o->packets);
+}
+bool ReadSkip(OptionWords& words, HostOptions* o) {
+  uint64_t n = 0;
+  if (!TakeCount(words, 1000000, &n)) return false;
+  o->device_skip = static_cast<int>(n);
+  return true;
+}
+
+bool ReadDialog(OptionWords& words, HostOptions* o) {
+  const char* v = nullptr;
+  if (!words.Take(&v)) return false;
+  if (!KnownDialog(v)) {
+    return words.Fail(std::string("--dialog: unknown dialog ") + v + " (tune, " +
+                      kHelperDialogNames + ", " + kImportDialogNames + ")");
+  }
+  o->dialogs.push_back(v);
+  return true;
+}
+
+bool ReadImport(OptionWords& words, HostOptions* o) {
+  const char* kind = nullptr;
+  const char* path = nullptr;
+  if (!words.Take(&kind) || !words.Take(&path)) return false;
+  if (ImportKindOf(kind) < 0) {
+    return words.Fail(std::string("--import: unknown kind ") + kind +
+                      " (sdx, csv, xml, scan-tables)");
+  }
+  o->import.kind = kind;
+  o->import.path = path;
+  return true;
+}
+bool ReadDcii(OptionWords& words, HostOptions* o) {
+  const char* v = nullptr;
+  if (!words.Take(&v)) return false;
+  o->import.dcii_path = v;
+  return true;
+}
+
+// dvbt takes a bandplan name after it; atsc and qam take nothing.
+bool ReadScan(OptionWords& words, HostOptions* o) {
+  const char* v = nullptr;
+  if (!words.Take(&v)) return false;
+  if (!IsScanSystem(v)) {
+    return words.Fail(std::string("--scan: unknown delivery system ") + v +
+                      " (dvbt PLAN, atsc, qam)");
+  }
+  o->scan.system = v;
+  if (o->scan.system != "dvbt") return true;
+  const char* plan = nullptr;
+  if (!words.Take(&plan)) {
+    return words.Fail("--scan dvbt needs a bandplan: " + QuotedBandplanNames());
+  }
+  o->scan.bandplan = plan;
+  if (terr::FindBandplan(o->scan.bandplan) == nullptr) {
+    return words.Fail("--scan dvbt: unknown bandplan \"" + o->scan.bandplan +
+                      "\"; the bandplans: " + QuotedBandplanNames());
+  }
+  return true;
+}
+
+// The serial texts go into the record's fields: a type of 63 characters, a
+// port of 10.
+bool TakeSerialText(OptionWords& words, size_t limit, std::string* text) {
+  const char* v = nullptr;
+  if (!words.Take(&v)) return false;
+  *text = v;
+  if (text->empty() || text->size() > limit) {
+    return words.Fail(words.option() + ": needs a value of at most " + std::to_string(limit) +
+                      " characters");
+  }
+  return true;
+}
+bool ReadSerialModule(OptionWords& words, HostOptions* o) {
+  std::string module;
+  if (!TakeSerialText(words, 4096, &module)) return false;
+  o->serial.modules.push_back(module);
+  return true;
+}
+bool ReadSerialType(OptionWords& words, HostOptions* o) {
+  return TakeSerialText(words, 63, &o->serial.type);
+}
+bool ReadSerialPort(OptionWords& words, HostOptions* o) {
+  return TakeSerialText(words, 10, &o->serial.port);
+}
+bool ReadSerialTune(OptionWords& words, HostOptions* o) {
+  const char* v = nullptr;
+  if (!words.Take(&v)) return false;
+  char* end = nullptr;
+  errno = 0;
+  long n = std::strtol(v, &end, 10);
+  if (*v == '\0' || *end != '\0' || errno != 0 || n < -2147483647L - 1 || n > 2147483647L) {
+    return words.Fail(std::string("--serial-tune: not an integer: ") + v);
+  }
+  o->serial.tune = static_cast<int>(n);
+  return true;
+}
+
+// The switches.
+bool SetUhfOnly(OptionWords&, HostOptions* o) { return o->scan.uhf_only = true; }
+bool SetHrc(OptionWords&, HostOptions* o) { return o->scan.hrc = true; }
+bool SetYes(OptionWords&, HostOptions* o) { return o->import.yes = true; }
+bool SetNoStream(OptionWords&, HostOptions* o) { return o->no_stream = true; }
+bool SetListExports(OptionWords&, HostOptions* o) { return o->list_exports = true; }
+bool SetQuiet(OptionWords&, HostOptions* o) { return o->quiet = true; }
+bool SetHelp(OptionWords&, HostOptions* o) { return o->help = true; }
+bool SetStatus(OptionWords&, HostOptions* o) {
+  o->status = 1;
+  return true;
+}
+bool SetNoStatus(OptionWords&, HostOptions* o) {
+  o->status = 0;
+  return true;
+}
+
+struct OptionRule {
+  const char* name;
+  OptionReader read;
+};
+
+constexpr OptionRule kOptionRules[] = {
+    {"--plugin", ReadPlugin},
+    {"--helper", ReadHelper},
+    {"--settings", ReadSettings},
+    {"--args", ReadArgs},
+    {"-o", ReadOutput},
+    {"--seconds", ReadSeconds},
+    {"--packets", ReadPackets},
+    {"--skip", ReadSkip},
+    {"--dialog", ReadDialog},
+    {"--import", ReadImport},
+    {"--dcii", ReadDcii},
+    {"--yes", SetYes},
+    {"--scan", ReadScan},
+    {"--uhf-only", SetUhfOnly},
+    {"--hrc", SetHrc},
+    {"--serial-module", ReadSerialModule},
+    {"--serial-type", ReadSerialType},
+    {"--serial-port", ReadSerialPort},
+    {"--serial-tune", ReadSerialTune},
+    {"--no-stream", SetNoStream},
+    {"--list-exports", SetListExports},
+    {"--quiet", SetQuiet},
+    {"--status", SetStatus},
+    {"--no-status", SetNoStatus},
+    {"--help", SetHelp},
+    {"-h", SetHelp},
+};
+
+const OptionRule* FindOptionRule(const std::string& name) {
+  for (const OptionRule& rule : kOptionRules) {
+    if (name == rule.name) return &rule;
+  }
+  return nullptr;
+}
+
+// The checks across options, once all are read.
+bool CheckCombinations(const HostOptions& options, std::string* error) {
+  return CheckSerialOptions(options, error) && CheckScan(options, error);
+}
+
+}  // namespace
+
 bool ParseHostOptions(int argc, const char* const* argv, HostOptions* options, std::string* error) {
   *options = HostOptions();
   for (int i = 1; i < argc; ++i) {
-    std::string arg = argv[i];
+    const std::string arg = argv[i];
     if (arg == "--") {
       options->has_args = true;
       options->args.clear();
@@ -158,139 +391,21 @@ bool ParseHostOptions(int argc, const char* const* argv, HostOptions* options, s
         if (j > i + 1) options->args += ' ';
         options->args += argv[j];
       }
-      return CheckSerialOptions(*options, error) && CheckScan(*options, error);
+      return CheckCombinations(*options, error);
     }
-    auto value = [&](const char** out) {
-      if (i + 1 >= argc) {
-        *error = arg + " needs a value";
-        return false;
-      }
-      *out = argv[++i];
-      return true;
-    };
-    const char* v = nullptr;
-    if (arg == "--plugin" || arg == "--helper" || arg == "--settings" || arg == "--args" ||
-        arg == "-o") {
-      if (!value(&v)) return false;
-      if (*v == '\0') {
-        *error = arg + " needs a value";
-        return false;
-      }
-      if (arg == "--plugin") {
-        options->plugin = v;
-        options->plugin_given = true;
-      }
-      if (arg == "--helper") options->helper = v;
-      if (arg == "--settings") options->settings = v;
-      if (arg == "-o") options->output = v;
-      if (arg == "--args") {
-        options->has_args = true;
-        options->args = v;
-      }
-    } else if (arg == "--seconds") {
-      if (!value(&v)) return false;
-      if (!ParseSeconds(v, &options->seconds)) {
-        *error = std::string("--seconds: not a number of seconds: ") + v;
-        return false;
-      }
-    } else if (arg == "--packets" || arg == "--skip") {
-      if (!value(&v)) return false;
-      uint64_t n = 0;
-      if (!ParseUnsigned(v, &n) || (arg == "--skip" && n > 1000000)) {
-        *error = arg + ": not a count: " + v;
-        return false;
-      }
-      if (arg == "--packets") options->packets = n;
-      if (arg == "--skip") options->device_skip = static_cast<int>(n);
-    } else if (arg == "--dialog") {
-      if (!value(&v)) return false;
-      if (!KnownDialog(v)) {
-        *error = std::string("--dialog: unknown dialog ") + v + " (tune, " + kHelperDialogNames +
-                 ", " + kImportDialogNames + ")";
-        return false;
-      }
-      options->dialogs.push_back(v);
-    } else if (arg == "--import") {
-      const char* path = nullptr;
-      if (!value(&v) || !value(&path)) return false;
-      if (ImportKindOf(v) < 0) {
-        *error = std::string("--import: unknown kind ") + v + " (sdx, csv, xml, scan-tables)";
-        return false;
-      }
-      options->import_kind = v;
-      options->import_path = path;
-    } else if (arg == "--scan") {
-      if (!value(&v)) return false;
-      if (!IsScanSystem(v)) {
-        *error = std::string("--scan: unknown delivery system ") + v + " (dvbt PLAN, atsc, qam)";
-        return false;
-      }
-      options->scan_system = v;
-      if (options->scan_system == "dvbt") {
-        if (i + 1 >= argc) {
-          *error = "--scan dvbt needs a bandplan: " + QuotedBandplanNames();
-          return false;
-        }
-        options->scan_bandplan = argv[++i];
-        if (terr::FindBandplan(options->scan_bandplan) == nullptr) {
-          *error = "--scan dvbt: unknown bandplan \"" + options->scan_bandplan +
-                   "\"; the bandplans: " + QuotedBandplanNames();
-          return false;
-        }
-      }
-    } else if (arg == "--uhf-only") {
-      options->uhf_only = true;
-    } else if (arg == "--hrc") {
-      options->hrc = true;
-    } else if (arg == "--dcii") {
-      if (!value(&v)) return false;
-      options->dcii_path = v;
-    } else if (arg == "--yes") {
-      options->yes = true;
-    } else if (arg == "--serial-module" || arg == "--serial-type" || arg == "--serial-port") {
-      if (!value(&v)) return false;
-      std::string text = v;
-      // The record's fields: a type of 63 characters, a port of 10.
-      size_t limit = arg == "--serial-type" ? 63 : arg == "--serial-port" ? 10 : 4096;
-      if (text.empty() || text.size() > limit) {
-        *error = arg + ": needs a value of at most " + std::to_string(limit) + " characters";
-        return false;
-      }
-      if (arg == "--serial-module") options->serial_modules.push_back(text);
-      if (arg == "--serial-type") options->serial_type = text;
-      if (arg == "--serial-port") options->serial_port = text;
-    } else if (arg == "--serial-tune") {
-      if (!value(&v)) return false;
-      char* end = nullptr;
-      errno = 0;
-      long n = std::strtol(v, &end, 10);
-      if (*v == '\0' || *end != '\0' || errno != 0 || n < -2147483647L - 1 || n > 2147483647L) {
-        *error = std::string("--serial-tune: not an integer: ") + v;
-        return false;
-      }
-      options->serial_tune = static_cast<int>(n);
-    } else if (arg == "--no-stream") {
-      options->no_stream = true;
-    } else if (arg == "--list-exports") {
-      options->list_exports = true;
-    } else if (arg == "--quiet") {
-      options->quiet = true;
-    } else if (arg == "--status") {
-      options->status = 1;
-    } else if (arg == "--no-status") {
-      options->status = 0;
-    } else if (arg == "--help" || arg == "-h") {
-      options->help = true;
-    } else {
+    const OptionRule* rule = FindOptionRule(arg);
+    if (rule == nullptr) {
       *error = "unknown option " + arg;
       return false;
     }
+    OptionWords words(argc, argv, arg, &i, error);
+    if (!rule->read(words, options)) return false;
   }
-  if (!options->dcii_path.empty() && options->import_kind != "csv") {
+  if (!options->import.dcii_path.empty() && options->import.kind != "csv") {
     *error = "--dcii goes with --import csv";
     return false;
   }
-  return CheckSerialOptions(*options, error) && CheckScan(*options, error);
+  return CheckCombinations(*options, error);
 }
 
 }  // namespace zv::host

@@ -13,6 +13,35 @@
 
 namespace zv::host {
 
+// --import KIND PATH [--dcii PATH] [--yes]: an import instead of a stream;
+// KIND is sdx, csv, xml or scan-tables.
+struct ImportOptions {
+  std::string kind;  // empty: no import
+  std::string path;
+  std::string dcii_path;
+  bool yes = false;  // answer the overwrite question with Yes
+};
+
+// --scan SYSTEM [PLAN]: a channel scan instead of a stream. SYSTEM is dvbt
+// (with a bandplan name), atsc or qam; uhf_only starts the ATSC scan at
+// channel 14, hrc scans the HRC cable plan.
+struct ScanOptions {
+  std::string system;  // empty: no scan
+  std::string bandplan;
+  bool uhf_only = false;
+  bool hrc = false;
+};
+
+// Serial receiver control: modules in the order HostContext lists them, the
+// receiver type to select, the port (at most 10 characters) and the integer
+// handed to SourceHelper_TuneSerialControl.
+struct SerialOptions {
+  std::vector<std::string> modules;  // empty: no serial control
+  std::string type;
+  std::string port;
+  int tune = 0;
+};
+
 struct HostOptions {
   std::string plugin = "Zarvelon_TTUSB20";  // name beside the executable, or a path
   bool plugin_given = false;                // --plugin was on the command line
@@ -32,26 +61,10 @@ struct HostOptions {
   int device_skip = 0;  // nDeviceSkip
   int status = -1;      // status line: -1 when stderr is a terminal, 0 never, 1 always
   bool help = false;
-  // --import KIND PATH [--dcii PATH] [--yes]: an import instead of a stream;
-  // KIND is sdx, csv, xml or scan-tables.
-  std::string import_kind;
-  std::string import_path;
-  std::string dcii_path;
-  bool yes = false;  // answer the overwrite question with Yes
-  // --scan SYSTEM [PLAN]: a channel scan instead of a stream. SYSTEM is
-  // dvbt (with a bandplan name), atsc or qam; uhf_only starts the ATSC scan
-  // at channel 14, hrc scans the HRC cable plan.
-  std::string scan_system;
-  std::string scan_bandplan;
-  bool uhf_only = false;
-  bool hrc = false;
-  // Serial receiver control: modules in the order HostContext lists them,
-  // the receiver type to select, the port (at most 10 characters) and the
-  // integer handed to SourceHelper_TuneSerialControl.
-  std::vector<std::string> serial_modules;
-  std::string serial_type;
-  std::string serial_port;
-  int serial_tune = 0;
+  // The modes that replace the stream, and the serial control beside it.
+  ImportOptions import;
+  ScanOptions scan;
+  SerialOptions serial;
 };
 
 // Parses argv[1..argc-1]. On a usage error returns false with a message.

@@ -40,11 +40,6 @@ constexpr size_t kQueueBytes = size_t{64} << 20;
 constexpr uint64_t kStatusIntervalMs = 250;
 constexpr size_t kTextSize = ZV_PLUGIN_TEXT_SIZE;
 
-void Say(const char* format, const std::string& text) {
-  std::fprintf(stderr, format, text.c_str());
-  std::fflush(stderr);
-}
-
 // The records and buffers the host owns, alive until after the last call
 // into either library.
 struct HostRecords {
@@ -128,6 +123,19 @@ std::string DishSuffix(const SourceContext& sc) {
   return dish.empty() ? std::string() : " (" + dish + ")";
 }
 
+// What the dialogs the user asked for decided.
+struct DialogChoice {
+  bool plugin_dialog = false;         // "tune": the plug-in's own dialog, also after the helper's
+  bool helper_tuned = false;          // a helper tune dialog answered the request
+  const char* network_mode = nullptr;  // the network dialog's mode word, when one was accepted
+};
+
+// How the streaming loop ended.
+struct StreamEnd {
+  bool limit_reached = false;  // --packets was reached
+  bool source_ended = false;   // the source said it had no more
+};
+
 // Everything from Zarvelon_Init on; the libraries are loaded and attached.
 class Session {
  public:
@@ -135,17 +143,17 @@ class Session {
           const SourcePlugin& plugin, SerialControl* serial)
       : options_(options),
         ctx_(records->ctx.get()),
+        sc_(&records->ctx->SourceContext),
         helper_(helper),
         plugin_(plugin),
         serial_(serial) {}
 
   int Run() {
-    SourceContext* sc = &ctx_->SourceContext;
-    if (plugin_.Init(sc) == 0) {
-      Say("zarvelon-host: %s: Zarvelon_Init failed (no device)\n", options_.plugin);
+    if (plugin_.Init(sc_) == 0) {
+      Say(options_.plugin + ": Zarvelon_Init failed (no device)");
       return kExitInitFailed;
     }
-    if (!options_.scan_system.empty()) {
+    if (!options_.scan.system.empty()) {
       const int code = RunScanCommand(options_, ctx_, plugin_, HostListFolder());
       plugin_.DeInit();
       return code;
@@ -163,99 +171,118 @@ class Session {
 
  private:
   int Tune() {
-    SourceContext* sc = &ctx_->SourceContext;
-    bool tune_dialog = false;
-    const char* network_mode = nullptr;
-    if (options_.has_args) {
-      // The plug-in may rewrite the text in place: give it room.
-      std::vector<char> args(options_.args.size() + 1024, '\0');
-      std::memcpy(args.data(), options_.args.data(), options_.args.size());
-      if (plugin_.ParseCommandLine(sc, args.data(), options_.quiet ? 1 : 0) == 0) {
-        char usage[kTextSize] = "";
-        plugin_.GetDescription(nullptr, usage, nullptr, nullptr, nullptr);
-        Say("zarvelon-host: the plug-in refused its arguments; usage: %s\n", usage);
-        return kExitArguments;
+    if (options_.has_args && !PassArguments()) return kExitArguments;
+    DialogChoice choice;
+    if (!OpenDialogs(&choice)) return kExitCancelled;
+    const bool given_mode = TellNetworkMode(choice);
+    if (!choice.helper_tuned || choice.plugin_dialog) {
+      sc_->fNoTuneDialog = (options_.has_args || given_mode) && !choice.plugin_dialog ? 1 : 0;
+      if (plugin_.TuneDialog(sc_->hParentWnd) == 0) {
+        Say("tuning cancelled");
+        return kExitCancelled;
       }
-      // The arguments may say what the source can do.
-      int third = 0;
-      plugin_.GetDescription(nullptr, nullptr, nullptr, nullptr, &third);
-      ctx_->dwSourceCaps = static_cast<uint32_t>(third);
     }
-    // A helper tune dialog the user was shown answers the request: the
-    // plug-in is not asked for its own dialog after it (unless "tune" was
-    // asked for too), and its Cancel cancels the tuning.
-    bool helper_tuned = false;
+    return TuneSource();
+  }
+
+  // The user's plug-in arguments; false when the plug-in refused them.
+  bool PassArguments() {
+    // The plug-in may rewrite the text in place: give it room.
+    std::vector<char> args(options_.args.size() + 1024, '\0');
+    std::memcpy(args.data(), options_.args.data(), options_.args.size());
+    if (plugin_.ParseCommandLine(sc_, args.data(), options_.quiet ? 1 : 0) == 0) {
+      char usage[kTextSize] = "";
+      plugin_.GetDescription(nullptr, usage, nullptr, nullptr, nullptr);
+      Say(std::string("the plug-in refused its arguments; usage: ") + usage);
+      return false;
+    }
+    // The arguments may say what the source can do.
+    int third = 0;
+    plugin_.GetDescription(nullptr, nullptr, nullptr, nullptr, &third);
+    ctx_->dwSourceCaps = static_cast<uint32_t>(third);
+    return true;
+  }
+
+  // Opens the asked dialogs in order. A helper tune dialog the user was
+  // shown answers the request: the plug-in is not asked for its own dialog
+  // after it (unless "tune" was asked for too), and its Cancel cancels the
+  // tuning (false).
+  bool OpenDialogs(DialogChoice* choice) {
     for (const std::string& name : options_.dialogs) {
       if (name == "tune") {
-        tune_dialog = true;
+        choice->plugin_dialog = true;
         continue;
       }
       const char* export_name = DialogExport(name);
       if (const int kind = ImportDialogKind(name); kind >= 0) {
-        auto import = reinterpret_cast<int (*)(HWND, int)>(
-            plat::FindExport(helper_.module, export_name));
-        if (import == nullptr) {
-          Say("zarvelon-host: the helper has no %s; dialog skipped\n", export_name);
-        } else {
-          std::fprintf(stderr, "zarvelon-host: %s(%d) returned %d\n", export_name, kind,
-                       import(nullptr, kind));
-        }
+        OpenImportDialog(export_name, kind);
         continue;
       }
       DialogFunction dialog = FindDialog(helper_, export_name);
       if (dialog == nullptr) {
-        Say("zarvelon-host: the helper has no %s; dialog skipped\n", export_name);
+        Say(std::string("the helper has no ") + export_name + "; dialog skipped");
         continue;
       }
       const int result = dialog(nullptr);
       std::fprintf(stderr, "zarvelon-host: %s returned %d\n", export_name, result);
-      if (result == 1 && NetworkModeWord(name) != nullptr) network_mode = NetworkModeWord(name);
-      // What a tune dialog chose, for people and tests driving it.
-      if (result == 1 && NetworkModeWord(name) != nullptr) {
-        std::fprintf(stderr, "zarvelon-host: stream %s port %d interface %s\n", sc->szAddress,
-                     sc->nPort, sc->szInterface[0] != '\0' ? sc->szInterface : "(any)");
-      }
-      if (result == 1 && IsTuneDialog(name)) {
-        std::fprintf(stderr,
-                     "zarvelon-host: tune %d MHz, polarity %d, symbol rate %d, LNB %d MHz, "
-                     "22kHz %d, DiSEqC input %d\n",
-                     sc->nFrequency, sc->nPolarity, sc->nSymbolRate, sc->nLNBFrequency, sc->f22kHz,
-                     sc->nDiSEqCInput);
-      }
+      if (result == 1) ShowDialogChoice(name, choice);
       if (!IsTuneDialog(name)) continue;
       if (result == 0) {
-        Say("zarvelon-host: %s\n", "tuning cancelled");
-        return kExitCancelled;
+        Say("tuning cancelled");
+        return false;
       }
-      helper_tuned = true;
+      choice->helper_tuned = true;
     }
-    // A network dialog's choice, without arguments of the user's: the
-    // plug-in is told the mode and streams what the dialog chose, without a
-    // dialog of its own. A plug-in that is no network source refuses the
-    // word quietly and goes on as before.
-    bool given_mode = false;
-    if (!options_.has_args && network_mode != nullptr) {
-      std::vector<char> word(network_mode, network_mode + std::strlen(network_mode) + 1);
-      given_mode = plugin_.ParseCommandLine(sc, word.data(), 1) == 1;
+    return true;
+  }
+
+  void OpenImportDialog(const char* export_name, int kind) {
+    auto import =
+        reinterpret_cast<int (*)(HWND, int)>(plat::FindExport(helper_.module, export_name));
+    if (import == nullptr) {
+      Say(std::string("the helper has no ") + export_name + "; dialog skipped");
+      return;
     }
-    if (!helper_tuned || tune_dialog) {
-      sc->fNoTuneDialog = (options_.has_args || given_mode) && !tune_dialog ? 1 : 0;
-      if (plugin_.TuneDialog(sc->hParentWnd) == 0) {
-        Say("zarvelon-host: %s\n", "tuning cancelled");
-        return kExitCancelled;
-      }
+    std::fprintf(stderr, "zarvelon-host: %s(%d) returned %d\n", export_name, kind,
+                 import(nullptr, kind));
+  }
+
+  // What an accepted dialog chose, for people and tests driving it.
+  void ShowDialogChoice(const std::string& name, DialogChoice* choice) {
+    if (const char* mode = NetworkModeWord(name); mode != nullptr) {
+      choice->network_mode = mode;
+      std::fprintf(stderr, "zarvelon-host: stream %s port %d interface %s\n", sc_->szAddress,
+                   sc_->nPort, sc_->szInterface[0] != '\0' ? sc_->szInterface : "(any)");
     }
-    // The external receiver is tuned first: the source takes its output.
+    if (IsTuneDialog(name)) {
+      std::fprintf(stderr,
+                   "zarvelon-host: tune %d MHz, polarity %d, symbol rate %d, LNB %d MHz, "
+                   "22kHz %d, DiSEqC input %d\n",
+                   sc_->nFrequency, sc_->nPolarity, sc_->nSymbolRate, sc_->nLNBFrequency,
+                   sc_->f22kHz, sc_->nDiSEqCInput);
+    }
+  }
+
+  // A network dialog's choice, without arguments of the user's: the plug-in
+  // is told the mode and streams what the dialog chose, without a dialog of
+  // its own. A plug-in that is no network source refuses the word quietly
+  // and goes on as before. True when the plug-in took the word.
+  bool TellNetworkMode(const DialogChoice& choice) {
+    if (options_.has_args || choice.network_mode == nullptr) return false;
+    const char* mode = choice.network_mode;
+    std::vector<char> word(mode, mode + std::strlen(mode) + 1);
+    return plugin_.ParseCommandLine(sc_, word.data(), 1) == 1;
+  }
+
+  // The external receiver is tuned first: the source takes its output.
+  int TuneSource() {
     serial_->InitAndTune();
-    int locked = plugin_.Tune();
-    if (locked != 1) {
-      Say("zarvelon-host: %s\n",
-          (locked == -1 ? std::string("only an analogue signal was found")
-                        : std::string("not locked: no usable signal")) +
-              DishSuffix(*sc));
-      return kExitNotLocked;
-    }
-    return kExitOk;
+    const int locked = plugin_.Tune();
+    if (locked == 1) return kExitOk;
+    Say((locked == -1 ? std::string("only an analogue signal was found")
+                      : std::string("not locked: no usable signal")) +
+        DishSuffix(*sc_));
+    return kExitNotLocked;
   }
 
   std::string Text(Zarvelon_GetSignalString_t get) {
@@ -266,10 +293,9 @@ class Session {
   }
 
   int Stream() {
-    SourceContext* sc = &ctx_->SourceContext;
     Output output;
     if (!output.Open(options_.output)) {
-      Say("zarvelon-host: cannot write %s\n", options_.output);
+      Say("cannot write " + options_.output);
       return kExitOutput;
     }
     zv::ts::StreamAnalyser analyser;
@@ -280,53 +306,63 @@ class Session {
       return output.Write(data, size);
     });
     const uint64_t limit = options_.packets * zv::ts::kPacketSize;
-    uint64_t written = 0;
-    bool write_failed = false;
+    written_ = 0;
+    write_failed_ = false;
     auto sink = [&](const uint8_t* data, size_t size) {
       size_t n = size;
-      if (limit != 0 && written + n > limit) n = static_cast<size_t>(limit - written);
-      if (!queue.Put(data, n)) write_failed = true;
-      written += n;
-      return !write_failed && (limit == 0 || written < limit);
+      if (limit != 0 && written_ + n > limit) n = static_cast<size_t>(limit - written_);
+      if (!queue.Put(data, n)) write_failed_ = true;
+      written_ += n;
+      return !write_failed_ && (limit == 0 || written_ < limit);
     };
-    DeliveryRingReader reader(sc, kBufferSize);
+    DeliveryRingReader reader(sc_, kBufferSize);
     reader.Reset();
-    bool status = options_.status == 1 || (options_.status == -1 && StderrIsTerminal());
+    const bool status = options_.status == 1 || (options_.status == -1 && StderrIsTerminal());
     CatchInterrupt();
     serial_->Start();
     plugin_.Start();
-    uint64_t start = plat::MonotonicMs();
+    const uint64_t start = plat::MonotonicMs();
+    const StreamEnd end = Poll(&reader, sink, start, status);
+    const double seconds = static_cast<double>(plat::MonotonicMs() - start) / 1000.0;
+    // The signal as it stood while streaming: after the stop it may be gone.
+    const std::string last_signal = Text(plugin_.GetSignalString);
+    plugin_.Stop();
+    serial_->SignalAndStop();
+    // What was delivered before the stop is the user's too.
+    if (!end.limit_reached) reader.Drain(sink);
+    if (!queue.Finish()) write_failed_ = true;
+    if (status) std::fprintf(stderr, "\n");
+    const bool closed = output.Close();
+    PrintSummary(reader, seconds, last_signal, analyser.summary());
+    return StreamOutcome(reader, end, closed);
+  }
+
+  // Takes the ring until the source ends, a limit is reached or Ctrl-C,
+  // drawing the status line when asked.
+  template <typename Sink>
+  StreamEnd Poll(DeliveryRingReader* reader, Sink& sink, uint64_t start, bool status) {
+    StreamEnd end;
     uint64_t last_status = start;
     uint64_t last_bytes = 0;
-    bool limit_reached = false;
-    bool source_ended = false;
     unsigned empty_polls = 0;
     for (;;) {
-      const uint64_t taken_before = reader.buffers_taken();
-      bool more = reader.Poll(sink);
-      const bool took = reader.buffers_taken() != taken_before;
-      uint64_t now = plat::MonotonicMs();
+      const uint64_t taken_before = reader->buffers_taken();
+      const bool more = reader->Poll(sink);
+      const bool took = reader->buffers_taken() != taken_before;
+      const uint64_t now = plat::MonotonicMs();
       if (!more) {
-        limit_reached = !reader.ended();
-        source_ended = reader.ended();
-        break;
+        end.limit_reached = !reader->ended();
+        end.source_ended = reader->ended();
+        return end;
       }
       if (options_.seconds > 0 && static_cast<double>(now - start) >= options_.seconds * 1000) {
-        break;
+        return end;
       }
-      if (Interrupted()) break;
+      if (Interrupted()) return end;
       if (status && now - last_status >= kStatusIntervalMs) {
-        StatusInfo info;
-        info.bitrate = static_cast<double>(written - last_bytes) * 8000.0 /
-                       static_cast<double>(now - last_status);
-        info.buffers = reader.buffers_taken();
-        info.sync_losses = helper_.GetSyncLossCount(0);
-        info.signal = Text(plugin_.GetSignalString);
-        info.tuner = Text(plugin_.GetTunerString);
-        std::fprintf(stderr, "\r%-110.110s", FormatStatus(info).c_str());
-        std::fflush(stderr);
+        DrawStatus(*reader, written_ - last_bytes, now - last_status);
         last_status = now;
-        last_bytes = written;
+        last_bytes = written_;
       }
       if (took) {
         empty_polls = 0;
@@ -335,23 +371,27 @@ class Session {
       if (empty_polls < kQuietPolls) ++empty_polls;
       plat::Sleep(empty_polls < kQuietPolls ? kBusyPollMs : kQuietPollMs);
     }
-    double seconds = static_cast<double>(plat::MonotonicMs() - start) / 1000.0;
-    // The signal as it stood while streaming: after the stop it may be gone.
-    std::string last_signal = Text(plugin_.GetSignalString);
-    plugin_.Stop();
-    serial_->SignalAndStop();
-    // What was delivered before the stop is the user's too.
-    if (!limit_reached) reader.Drain(sink);
-    if (!queue.Finish()) write_failed = true;
-    if (status) std::fprintf(stderr, "\n");
-    bool closed = output.Close();
+  }
 
+  void DrawStatus(const DeliveryRingReader& reader, uint64_t bytes, uint64_t interval_ms) {
+    StatusInfo info;
+    info.bitrate = static_cast<double>(bytes) * 8000.0 / static_cast<double>(interval_ms);
+    info.buffers = reader.buffers_taken();
+    info.sync_losses = helper_.GetSyncLossCount(0);
+    info.signal = Text(plugin_.GetSignalString);
+    info.tuner = Text(plugin_.GetTunerString);
+    std::fprintf(stderr, "\r%-110.110s", FormatStatus(info).c_str());
+    std::fflush(stderr);
+  }
+
+  void PrintSummary(const DeliveryRingReader& reader, double seconds,
+                    const std::string& last_signal, const zv::ts::StreamSummary& stream) {
     RunReport report;
     char description[kTextSize] = "";
     plugin_.GetDescription(description, nullptr, nullptr, nullptr, nullptr);
     report.source = description;
     report.tuner = Text(plugin_.GetTunerString);
-    report.dish = FormatDish(*sc);
+    report.dish = FormatDish(*sc_);
     report.signal = last_signal;
     report.seconds = seconds;
     report.buffers = reader.buffers_taken();
@@ -359,21 +399,25 @@ class Session {
     report.overruns = reader.overruns();
     report.tail_unknown = reader.tail_unknown();
     report.sync_losses = helper_.GetSyncLossCount(0);
-    std::string summary = FormatSummary(report, analyser.summary());
-    std::fputs(summary.c_str(), options_.output == "-" ? stderr : stdout);
-    std::fflush(options_.output == "-" ? stderr : stdout);
-    if (write_failed || !closed) {
-      Say("zarvelon-host: writing %s failed\n", options_.output);
+    std::FILE* out = options_.output == "-" ? stderr : stdout;
+    std::fputs(FormatSummary(report, stream).c_str(), out);
+    std::fflush(out);
+  }
+
+  // The exit code of a stream that has been taken whole.
+  int StreamOutcome(const DeliveryRingReader& reader, const StreamEnd& end, bool closed) {
+    if (write_failed_ || !closed) {
+      Say("writing " + options_.output + " failed");
       return kExitOutput;
     }
     if (reader.buffers_lost() > 0 || reader.tail_unknown()) {
-      Say("zarvelon-host: %s\n", "the host fell behind: buffers were overwritten");
+      Say("the host fell behind: buffers were overwritten");
       return kExitDataLost;
     }
     // A source that gave up before its first byte (no deck, no file, a device
     // that failed to start) has said why; a script must not read it as done.
-    if (source_ended && written == 0) {
-      Say("zarvelon-host: %s\n", "the source ended without delivering any data");
+    if (end.source_ended && written_ == 0) {
+      Say("the source ended without delivering any data");
       return kExitNoData;
     }
     return kExitOk;
@@ -381,9 +425,12 @@ class Session {
 
   const HostOptions& options_;
   HostContext* ctx_;
+  SourceContext* sc_;
   const HelperLibrary& helper_;
   const SourcePlugin& plugin_;
   SerialControl* serial_;
+  uint64_t written_ = 0;  // bytes handed to the output queue
+  bool write_failed_ = false;
 };
 
 }  // namespace
@@ -393,7 +440,7 @@ int RunHost(const HostOptions& options) {
     std::fputs(HostUsage(), stdout);
     return kExitOk;
   }
-  if (!options.import_kind.empty()) return RunImportCommand(options, "", stdin);
+  if (!options.import.kind.empty()) return RunImportCommand(options, "", stdin);
   HostRecords records;
   HostContext* ctx = records.ctx.get();
   ApplyDefaultSettings(ctx);
@@ -402,7 +449,7 @@ int RunHost(const HostOptions& options) {
   bool had_settings = plat::ReadWholeFile(settings_path.c_str(), &settings_text, &settings_error);
   if (!settings_error.empty()) {
     // Never run on defaults and then save them over a file that is there.
-    Say("zarvelon-host: settings %s\n", settings_path + ": " + settings_error);
+    Say("settings " + settings_path + ": " + settings_error);
     return kExitUsage;
   }
   if (had_settings) ApplySettingsFile(settings_path, settings_text, ctx, stderr);
@@ -413,7 +460,7 @@ int RunHost(const HostOptions& options) {
   std::string helper_path = options.helper.empty() ? DefaultHelperPath() : options.helper;
   LoadFailure failure = LoadHelper(helper_path, &helper, &error);
   if (failure != LoadFailure::kNone) {
-    Say("zarvelon-host: %s\n", error);
+    Say(error);
     return failure == LoadFailure::kLibrary ? kExitNoLibrary : kExitNoExport;
   }
   ctx->hExeModule = plat::ModuleOfAddress(reinterpret_cast<const void*>(&RunHost));
@@ -421,15 +468,15 @@ int RunHost(const HostOptions& options) {
   ctx->SourceContext.nDeviceSkip = options.device_skip;
   ctx->SourceContext.hParentWnd = nullptr;
   if (helper.Init(ctx) == nullptr) {
-    Say("zarvelon-host: %s: SourceHelper_Init failed\n", helper_path);
+    Say(helper_path + ": SourceHelper_Init failed");
     Unload(helper.module);
     return kExitInitFailed;
   }
   SourcePlugin plugin;
   std::string plugin_path = ResolveLibrary(options.plugin);
-  failure = LoadPlugin(plugin_path, &plugin, &error, !options.scan_system.empty());
+  failure = LoadPlugin(plugin_path, &plugin, &error, !options.scan.system.empty());
   if (failure != LoadFailure::kNone) {
-    Say("zarvelon-host: %s\n", error);
+    Say(error);
     Unload(helper.module);
     return failure == LoadFailure::kLibrary ? kExitNoLibrary : kExitNoExport;
   }
@@ -447,7 +494,7 @@ int RunHost(const HostOptions& options) {
   } else {
     SerialControl serial(options, ctx, helper.module);
     if (!serial.Load(&error)) {
-      Say("zarvelon-host: %s\n", error);
+      Say(error);
       code = kExitNoLibrary;
     } else {
       code = Session(options, &records, helper, plugin, &serial).Run();
@@ -462,7 +509,7 @@ int RunHost(const HostOptions& options) {
   std::string now = FormatSettings(*ctx);
   if ((!had_settings || now != loaded) &&
       !plat::ReplaceFileAtomically(settings_path.c_str(), now)) {
-    Say("zarvelon-host: cannot save the settings to %s\n", settings_path);
+    Say("cannot save the settings to " + settings_path);
   }
   return code;
 }

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "base/shared_word.h"
-#include "host/host_run.h"
+#include "host/host_messages.h"
 #include "host/terminal.h"
 #include "platform/bounded_text.h"
 #include "platform/platform.h"
@@ -103,16 +103,11 @@ class TerminalScanProgress : public terr::ScanProgress {
   std::string last_;
 };
 
-void Say(const std::string& text) {
-  std::fprintf(stderr, "zarvelon-host: %s\n", text.c_str());
-  std::fflush(stderr);
-}
-
 // The plug-in is told the delivery system by the word its command line
 // takes, unless the user gave its arguments. A plug-in that refuses the
 // word is scanned on the delivery system of its own settings.
 bool TellDeliverySystem(const HostOptions& options, SourceContext* sc, const SourcePlugin& plugin) {
-  const std::string& words = options.has_args ? options.args : options.scan_system;
+  const std::string& words = options.has_args ? options.args : options.scan.system;
   // The plug-in may rewrite the text in place: give it room.
   std::vector<char> text(words.size() + 1024, '\0');
   std::memcpy(text.data(), words.data(), words.size());
@@ -125,19 +120,19 @@ bool TellDeliverySystem(const HostOptions& options, SourceContext* sc, const Sou
     Say(std::string("the plug-in refused its arguments; usage: ") + usage);
     return false;
   }
-  Say("the plug-in does not take \"" + options.scan_system +
+  Say("the plug-in does not take \"" + options.scan.system +
       "\" on its command line; it scans on the delivery system its settings give");
   return true;
 }
 
 std::string ScanTitle(const HostOptions& options, const HostContext& ctx) {
-  if (options.scan_system == "dvbt") return "DVB-T, " + options.scan_bandplan;
-  if (options.scan_system == "qam") {
+  if (options.scan.system == "dvbt") return "DVB-T, " + options.scan.bandplan;
+  if (options.scan.system == "qam") {
     return "QAM cable channels " + std::to_string(terr::kFirstCableChannel) + " to " +
            std::to_string(terr::kLastCableChannel) + (ctx.fHRC == 1 ? " (HRC)" : " (IRC)");
   }
   return "ATSC channels " +
-         std::to_string(options.uhf_only ? terr::kFirstUhfChannel : terr::kFirstAtscChannel) +
+         std::to_string(options.scan.uhf_only ? terr::kFirstUhfChannel : terr::kFirstAtscChannel) +
          " to " + std::to_string(terr::kLastAtscChannel);
 }
 
@@ -156,20 +151,20 @@ std::string QuotedBandplanNames() {
 }
 
 std::string CheckScanOptions(const HostOptions& options) {
-  if (options.scan_system.empty()) {
-    if (options.uhf_only) return "--uhf-only goes with --scan atsc";
-    if (options.hrc) return "--hrc goes with --scan qam";
+  if (options.scan.system.empty()) {
+    if (options.scan.uhf_only) return "--uhf-only goes with --scan atsc";
+    if (options.scan.hrc) return "--hrc goes with --scan qam";
     return std::string();
   }
   if (!options.plugin_given) {
     return "--scan needs --plugin: the terrestrial or cable source that tunes "
            "(for example --plugin Zarvelon_DVBFrontend)";
   }
-  if (options.uhf_only && options.scan_system != "atsc") return "--uhf-only goes with --scan atsc";
-  if (options.hrc && options.scan_system != "qam") return "--hrc goes with --scan qam";
-  if (!options.import_kind.empty() || !options.dialogs.empty() || !options.output.empty() ||
+  if (options.scan.uhf_only && options.scan.system != "atsc") return "--uhf-only goes with --scan atsc";
+  if (options.scan.hrc && options.scan.system != "qam") return "--hrc goes with --scan qam";
+  if (!options.import.kind.empty() || !options.dialogs.empty() || !options.output.empty() ||
       options.seconds > 0 || options.packets > 0 || options.no_stream ||
-      !options.serial_modules.empty()) {
+      !options.serial.modules.empty()) {
     return "--scan does not stream: it goes without --import, --dialog, -o, --seconds, "
            "--packets, --no-stream and the serial options";
   }
@@ -187,15 +182,15 @@ int RunScanCommand(const HostOptions& options, HostContext* ctx, const SourcePlu
   SourceContext* sc = &ctx->SourceContext;
   if (!TellDeliverySystem(options, sc, plugin)) return kExitArguments;
 
-  const bool dvbt = options.scan_system == "dvbt";
+  const bool dvbt = options.scan.system == "dvbt";
   std::string path;
   if (dvbt) {
-    CopyText(ctx->szBandplan, options.scan_bandplan);
+    CopyText(ctx->szBandplan, options.scan.bandplan);
     terr::LoadDVBTMuxes(*ctx, folder);
     path = terr::ListPath(folder, terr::kDvbtFileName);
   } else {
-    ctx->fQAM = options.scan_system == "qam" ? 1 : 0;
-    ctx->fHRC = options.hrc ? 1 : 0;
+    ctx->fQAM = options.scan.system == "qam" ? 1 : 0;
+    ctx->fHRC = options.scan.hrc ? 1 : 0;
     terr::LoadATSCMuxes(*ctx, folder);
     path = terr::AtscListPath(*ctx, folder);
   }
@@ -213,7 +208,7 @@ int RunScanCommand(const HostOptions& options, HostContext* ctx, const SourcePlu
     TerminalScanProgress progress(ctx, plugin, options.status == 1 ||
                                                    (options.status == -1 && StderrIsTerminal()));
     outcome = dvbt ? terr::RunDvbtScan(*ctx, progress)
-                   : terr::RunAtscScan(*ctx, options.uhf_only, progress);
+                   : terr::RunAtscScan(*ctx, options.scan.uhf_only, progress);
     locks = progress.locks();
   }
   StoreShared(&ctx->fScanRunning, 0);
@@ -223,7 +218,7 @@ int RunScanCommand(const HostOptions& options, HostContext* ctx, const SourcePlu
     return kExitNoExport;
   }
   if (outcome.no_plan) {
-    Say("no bandplan \"" + options.scan_bandplan + "\" with frequencies; the bandplans: " +
+    Say("no bandplan \"" + options.scan.bandplan + "\" with frequencies; the bandplans: " +
         QuotedBandplanNames());
     return kExitUsage;
   }

@@ -1,8 +1,10 @@
 #include "host/serial_control.h"
 
 #include <cstdio>
+#include <string>
 
 #include "host/host_libraries.h"
+#include "host/host_messages.h"
 #include "platform/bounded_text.h"
 #include "platform/platform.h"
 
@@ -28,7 +30,7 @@ SerialControl::~SerialControl() {
 }
 
 bool SerialControl::Load(std::string* error) {
-  for (const std::string& name : options_.serial_modules) {
+  for (const std::string& name : options_.serial.modules) {
     if (modules_.size() >= ZV_MAX_SERIAL_MODULES) {
       *error = "at most " + std::to_string(ZV_MAX_SERIAL_MODULES) + " serial receiver modules";
       return false;
@@ -43,27 +45,26 @@ bool SerialControl::Load(std::string* error) {
     ctx_->hSerialReceiverModules[modules_.size() - 1] = module;
   }
   ctx_->nSerialReceiverModules = static_cast<int>(modules_.size());
-  CopyText(ctx_->nSerialReceiverType, options_.serial_type);
-  CopyText(ctx_->szSerialPort, options_.serial_port);
+  CopyText(ctx_->nSerialReceiverType, options_.serial.type);
+  CopyText(ctx_->szSerialPort, options_.serial.port);
   return true;
 }
 
 int SerialControl::Call(const char* export_name, int (*call)(void*, int), int argument) {
   void* function = plat::FindExport(helper_, export_name);
   if (function == nullptr) {
-    std::fprintf(stderr, "zarvelon-host: the helper has no %s\n", export_name);
+    Say(std::string("the helper has no ") + export_name);
     return 0;
   }
   int result = call(function, argument);
-  std::fprintf(stderr, "zarvelon-host: %s returned %d\n", export_name, result);
-  std::fflush(stderr);
+  Say(std::string(export_name) + " returned " + std::to_string(result));
   return result;
 }
 
 void SerialControl::InitAndTune() {
   if (!active()) return;
   open_ = Call("SourceHelper_InitSerialControl", CallPlain, 0) == 1;
-  if (open_) Call("SourceHelper_TuneSerialControl", CallWithInt, options_.serial_tune);
+  if (open_) Call("SourceHelper_TuneSerialControl", CallWithInt, options_.serial.tune);
 }
 
 void SerialControl::Start() {

@@ -182,8 +182,8 @@ TEST(HostScanOptions, RefusedCommandLines) {
   host::HostOptions options;
   std::string error;
   ASSERT_TRUE(host::ParseHostOptions(6, argv, &options, &error)) << error;
-  EXPECT_EQ(options.scan_system, "dvbt");
-  EXPECT_EQ(options.scan_bandplan, "UK UHF");
+  EXPECT_EQ(options.scan.system, "dvbt");
+  EXPECT_EQ(options.scan.bandplan, "UK UHF");
   EXPECT_NE(std::string(host::HostUsage()).find("--scan dvbt PLAN"), std::string::npos);
 }
 

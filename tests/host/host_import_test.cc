@@ -28,12 +28,12 @@ TEST(HostImport, Options) {
   std::string error;
   ASSERT_TRUE(Parse({"--import", "csv", "dvb.csv", "--dcii", "dcii.csv", "--yes"}, &o, &error))
       << error;
-  EXPECT_EQ(o.import_kind, "csv");
-  EXPECT_EQ(o.import_path, "dvb.csv");
-  EXPECT_EQ(o.dcii_path, "dcii.csv");
-  EXPECT_TRUE(o.yes);
+  EXPECT_EQ(o.import.kind, "csv");
+  EXPECT_EQ(o.import.path, "dvb.csv");
+  EXPECT_EQ(o.import.dcii_path, "dcii.csv");
+  EXPECT_TRUE(o.import.yes);
   ASSERT_TRUE(Parse({"--import", "scan-tables", "/usr/share/dvb/dvb-s"}, &o, &error)) << error;
-  EXPECT_FALSE(o.yes);
+  EXPECT_FALSE(o.import.yes);
 
   const std::vector<std::vector<const char*>> wrong = {
       {"--import", "bogus", "x"}, {"--import", "sdx"}, {"--import"},
@@ -75,9 +75,9 @@ class HostImportRun : public ::testing::Test {
   }
   HostOptions Options(bool yes) {
     HostOptions o;
-    o.import_kind = "scan-tables";
-    o.import_path = (root_ / "tables").string();
-    o.yes = yes;
+    o.import.kind = "scan-tables";
+    o.import.path = (root_ / "tables").string();
+    o.import.yes = yes;
     return o;
   }
   plat::TempFolder scratch_{"zv_host_import_"};
@@ -120,7 +120,7 @@ TEST_F(HostImportRun, AnswersAndSummary) {
 
 TEST_F(HostImportRun, NothingToImport) {
   HostOptions o = Options(true);
-  o.import_path = (root_ / "absent").string();
+  o.import.path = (root_ / "absent").string();
   testing::internal::CaptureStdout();
   testing::internal::CaptureStderr();
   EXPECT_EQ(RunImportCommand(o, satellites_, nullptr), kExitImport);
@@ -128,7 +128,7 @@ TEST_F(HostImportRun, NothingToImport) {
             std::string::npos);
   EXPECT_NE(testing::internal::GetCapturedStderr().find("zarvelon-host: error: No scan file"),
             std::string::npos);
-  o.import_kind = "sdx";
+  o.import.kind = "sdx";
   testing::internal::CaptureStdout();
   EXPECT_EQ(RunImportCommand(o, satellites_, nullptr), kExitImport);
   EXPECT_NE(testing::internal::GetCapturedStdout().find("no input file found"), std::string::npos);
