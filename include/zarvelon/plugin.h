@@ -30,6 +30,25 @@ typedef int (*Zarvelon_SendDiSEqC_t)(unsigned char* msg, int length);
 /* Texts a plug-in writes hold at most 127 characters and the terminator. */
 #define ZV_PLUGIN_TEXT_SIZE 128
 
+/* The exports themselves. A plug-in's definitions are compiled against
+ * these, so one that differs from the contract does not build. */
+#define ZV_PLUGIN_API ZV_EXPORT_C
+ZV_PLUGIN_API int Zarvelon_Init(SourceContext* ctx);
+ZV_PLUGIN_API int Zarvelon_DeInit(void);
+ZV_PLUGIN_API int Zarvelon_Start(void);
+ZV_PLUGIN_API int Zarvelon_Stop(void);
+ZV_PLUGIN_API int Zarvelon_Tune(void);
+ZV_PLUGIN_API int Zarvelon_GetDescription(char* description, char* usage, int* first,
+                                          int* second, int* third);
+ZV_PLUGIN_API int Zarvelon_ParseCommandLine(SourceContext* ctx, char* args, int quiet);
+ZV_PLUGIN_API int Zarvelon_TuneDialog(HWND parent);
+ZV_PLUGIN_API int Zarvelon_PIDManagement(void);
+ZV_PLUGIN_API int Zarvelon_IsPIDActive(void);
+ZV_PLUGIN_API int Zarvelon_SetChannel(void);
+ZV_PLUGIN_API int Zarvelon_GetSignalString(char* out);
+ZV_PLUGIN_API int Zarvelon_GetTunerString(char* out);
+ZV_PLUGIN_API int Zarvelon_SendDiSEqC(unsigned char* msg, int length);
+
 #ifdef __cplusplus
 }
 #endif

@@ -37,9 +37,9 @@ constexpr char kUsageText[] =
 // modulation itself: what North American cable and European cable carry.
 constexpr dvbfe::Modulation kAnnexBModes[] = {dvbfe::Modulation::kQam256,
                                               dvbfe::Modulation::kQam64};
-constexpr dvbfe::Modulation kAnnexAModes[] = {
-    dvbfe::Modulation::kQam64, dvbfe::Modulation::kQam256, dvbfe::Modulation::kQam128,
-    dvbfe::Modulation::kQam16, dvbfe::Modulation::kQam32};
+constexpr dvbfe::Modulation kAnnexAModes[] = {dvbfe::Modulation::kQam64, dvbfe::Modulation::kQam256,
+                                              dvbfe::Modulation::kQam128, dvbfe::Modulation::kQam16,
+                                              dvbfe::Modulation::kQam32};
 
 template <size_t N>
 void PushModes(TuneRequest r, bool automatic, const dvbfe::Modulation (&modes)[N],
@@ -165,11 +165,6 @@ int DvbSource::DeInit() {
   return 1;
 }
 
-void DvbSource::SetSignalText(const char* text) {
-  std::lock_guard<std::mutex> guard(text_lock_);
-  CopyText(signal_text_, text);
-}
-
 void DvbSource::Fail(const char* text) {
   plat::DebugPrintf("DVBFrontend: %s\n", text);
   if (ctx_ != nullptr && ctx_->fQuiet == 0) {
@@ -195,8 +190,8 @@ bool DvbSource::BuildRequests(const SourceContext& c, std::vector<TuneRequest>* 
   // front end that cannot find it itself.
   const bool chooses = options_.standard == Standard::kDvbT || options_.standard == Standard::kDvbC;
   r.inversion = !chooses || info_.inversion_auto ? dvbfe::Inversion::kAuto
-                : c.fSpectrumInversion != 0     ? dvbfe::Inversion::kOn
-                                                : dvbfe::Inversion::kOff;
+                : c.fSpectrumInversion != 0      ? dvbfe::Inversion::kOn
+                                                 : dvbfe::Inversion::kOff;
   switch (options_.standard) {
     case Standard::kDvbT:
       r.bandwidth_hz = bandwidth_hz;
@@ -297,30 +292,31 @@ int DvbSource::Tune() {
     }
   }
   {
-    std::lock_guard<std::mutex> text_guard(text_lock_);
+    char tuner[ZV_PLUGIN_TEXT_SIZE];
     const char* name =
         tuned.system == System::kDvbT2 ? "DVB-T2" : dvbfe::StandardName(options_.standard);
     switch (options_.standard) {
       case Standard::kDvbT:
-        FormatText(tuner_text_, sizeof tuner_text_, "%s %.3f MHz %u MHz", name,
-                   c.nFrequency * 0.001, tuned.bandwidth_hz / 1000000u);
+        FormatText(tuner, sizeof tuner, "%s %.3f MHz %u MHz", name, c.nFrequency * 0.001,
+                   tuned.bandwidth_hz / 1000000u);
         break;
       case Standard::kDvbC:
-        FormatText(tuner_text_, sizeof tuner_text_, "%s %.3f MHz %d ksym/s %s", name,
-                   c.nFrequency * 0.001, c.nSymbolRate, ModulationName(tuned.modulation));
+        FormatText(tuner, sizeof tuner, "%s %.3f MHz %d ksym/s %s", name, c.nFrequency * 0.001,
+                   c.nSymbolRate, ModulationName(tuned.modulation));
         break;
       case Standard::kQam:
         if (tuned.modulation != dvbfe::Modulation::kAuto) {
-          FormatText(tuner_text_, sizeof tuner_text_, "%s %d MHz %s", name, c.nFrequency,
+          FormatText(tuner, sizeof tuner, "%s %d MHz %s", name, c.nFrequency,
                      ModulationName(tuned.modulation));
           break;
         }
-        FormatText(tuner_text_, sizeof tuner_text_, "%s %d MHz", name, c.nFrequency);
+        FormatText(tuner, sizeof tuner, "%s %d MHz", name, c.nFrequency);
         break;
       default:
-        FormatText(tuner_text_, sizeof tuner_text_, "%s %d MHz", name, c.nFrequency);
+        FormatText(tuner, sizeof tuner, "%s %d MHz", name, c.nFrequency);
         break;
     }
+    SetTunerText(tuner);
   }
   if (result == 1) {
     UpdateSignalText();
@@ -358,7 +354,8 @@ int DvbSource::ParseCommandLine(SourceContext* ctx, char* args, int quiet) {
   while (*p == ' ' || *p == '\t') ++p;
   if (*p == '\0') return 1;
   auto usage = [&] {
-    if (quiet == 0) plat::MessageBox(nullptr, kUsageText, kDescription, plat::kMbOk | plat::kMbIconError);
+    if (quiet == 0)
+      plat::MessageBox(nullptr, kUsageText, kDescription, plat::kMbOk | plat::kMbIconError);
     return 0;
   };
   const char* word_end = p;
@@ -435,22 +432,7 @@ int DvbSource::TuneDialog(HWND parent) {
   return 1;
 }
 
-int DvbSource::GetSignalString(char* out) {
-  if (out == nullptr) return 1;
-  std::lock_guard<std::mutex> guard(text_lock_);
-  CopyText(out, ZV_PLUGIN_TEXT_SIZE, signal_text_);
-  return 1;
-}
-
-int DvbSource::GetTunerString(char* out) {
-  if (out == nullptr) return 1;
-  std::lock_guard<std::mutex> guard(text_lock_);
-  CopyText(out, ZV_PLUGIN_TEXT_SIZE, tuner_text_);
-  return 1;
-}
-
-int DvbSource::GetDescription(char* description, char* usage, int* first, int* second,
-                              int* third) {
+int DvbSource::GetDescription(char* description, char* usage, int* first, int* second, int* third) {
   if (description != nullptr) CopyText(description, ZV_PLUGIN_TEXT_SIZE, kDescription);
   if (usage != nullptr) CopyText(usage, ZV_PLUGIN_TEXT_SIZE, kUsageLine);
   if (first != nullptr) *first = 0;

@@ -6,7 +6,7 @@
 // Threads: every call comes from the host's thread, except Tune (also a
 // helper scan's thread) and the two string getters (any thread). Tunes are
 // one at a time under tune_lock_; the stream thread reads the front end and
-// polls its state; text_lock_ guards the two texts.
+// polls its state; the signal and tuner texts are the Source's, under its lock.
 #ifndef ZARVELON_PLUGINS_DVBFRONTEND_DVB_SOURCE_H_
 #define ZARVELON_PLUGINS_DVBFRONTEND_DVB_SOURCE_H_
 
@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "devices/dvbfrontend/frontend.h"
+#include "plugins/common/source.h"
 #include "plugins/common/stream_thread.h"
 #include "zarvelon/plugin.h"
 #include "zarvelon/records.h"
@@ -47,7 +48,7 @@ struct ParsedTuning {
   int qam_mode = -1;    // 0 QAM-16 .. 4 QAM-256
 };
 
-class DvbSource {
+class DvbSource final : public plugin::Source {
  public:
   using DialogCall = int (*)(HWND parent);
   // dialogs: the helper's tune dialog per standard, in kStandards order.
@@ -58,16 +59,14 @@ class DvbSource {
   // The backend and options come before Init; the backend outlives the source.
   void Configure(dvbfe::FrontendBackend* backend, const SourceOptions& options);
 
-  int Init(SourceContext* ctx);
-  int DeInit();
-  int Start();
-  int Stop();
-  int Tune();
-  int ParseCommandLine(SourceContext* ctx, char* args, int quiet);
-  int TuneDialog(HWND parent);
-  int GetSignalString(char* out);
-  int GetTunerString(char* out);
-  int GetDescription(char* description, char* usage, int* first, int* second, int* third);
+  int Init(SourceContext* ctx) override;
+  int DeInit() override;
+  int Start() override;
+  int Stop() override;
+  int Tune() override;
+  int ParseCommandLine(SourceContext* ctx, char* args, int quiet) override;
+  int TuneDialog(HWND parent) override;
+  int GetDescription(char* description, char* usage, int* first, int* second, int* third) override;
 
   dvbfe::Standard standard() const { return options_.standard; }
   const dvbfe::FrontendInfo& frontend_info() const { return info_; }
@@ -80,7 +79,6 @@ class DvbSource {
   // 1 locked, -1 analogue only, 0 nothing, -2 the front end has gone.
   int WaitForLock();
   void UpdateSignalText();
-  void SetSignalText(const char* text);
   void Fail(const char* text);
   static void Body(StreamThread& thread, void* self);
   static void StartDevice(void* self);
@@ -96,9 +94,6 @@ class DvbSource {
   StreamThread thread_;
   bool stream_open_ = false;
   std::mutex tune_lock_;
-  std::mutex text_lock_;  // guards the two texts
-  char signal_text_[ZV_PLUGIN_TEXT_SIZE] = "n/a";
-  char tuner_text_[ZV_PLUGIN_TEXT_SIZE] = "n/a";
   bool need_tune_dialog_ = true;
   ParsedTuning parsed_;
 };

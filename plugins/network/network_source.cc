@@ -149,8 +149,8 @@ bool NetworkSource::ReadTarget(Target* target, std::string* error) {
                "239.255.255.255).";
       return false;
     }
-    if (interface_text[0] != '\0' && !plat::ResolveIPv4(interface_text, &t.interface_address,
-                                                        &reason)) {
+    if (interface_text[0] != '\0' &&
+        !plat::ResolveIPv4(interface_text, &t.interface_address, &reason)) {
       *error = "The interface cannot be used: " + reason + ".";
       return false;
     }
@@ -174,10 +174,12 @@ int NetworkSource::Tune() {
   Target target;
   if (!ReadTarget(&target, &error)) {
     target_ = Target();
+    SetTunerText("n/a");
     Report(error);
     return 0;
   }
   target_ = target;
+  SetTunerText(target_.text);
   SetSignalText("Tuned to " + target_.text);
   return 1;
 }
@@ -188,11 +190,6 @@ void NetworkSource::Report(const std::string& text) {
   if (ctx_ != nullptr && !ctx_->fQuiet) {
     plat::MessageBox(ctx_->hParentWnd, text.c_str(), kCaption, plat::kMbOk | plat::kMbIconError);
   }
-}
-
-void NetworkSource::SetSignalText(const std::string& text) {
-  std::lock_guard<std::mutex> guard(status_lock_);
-  signal_text_ = text;
 }
 
 int NetworkSource::Start() {
@@ -287,14 +284,14 @@ void NetworkSource::Receive(StreamThread& thread) {
       FormatText(text, sizeof text, "%s %llu reads/s %llu kB/s", target_.text.c_str(), per_second,
                  kb_per_second);
     } else {
-      FormatText(text, sizeof text, "%s from %s %llu dg/s %llu kB/s lost %llu late %llu partial %llu",
-                 target_.text.c_str(), from.c_str(), per_second, kb_per_second,
-                 static_cast<unsigned long long>(c.rtp_lost),
-                 static_cast<unsigned long long>(c.rtp_late),
-                 static_cast<unsigned long long>(c.partial + c.malformed));
+      FormatText(
+          text, sizeof text, "%s from %s %llu dg/s %llu kB/s lost %llu late %llu partial %llu",
+          target_.text.c_str(), from.c_str(), per_second, kb_per_second,
+          static_cast<unsigned long long>(c.rtp_lost), static_cast<unsigned long long>(c.rtp_late),
+          static_cast<unsigned long long>(c.partial + c.malformed));
     }
+    SetSignalText(text);
     std::lock_guard<std::mutex> guard(status_lock_);
-    signal_text_ = text;
     counts_ = c;
     at_last_report = c;
     last_report = now;
@@ -349,20 +346,6 @@ void NetworkSource::Receive(StreamThread& thread) {
 ReceiveCounts NetworkSource::counts() {
   std::lock_guard<std::mutex> guard(status_lock_);
   return counts_;
-}
-
-int NetworkSource::GetSignalString(char* out) {
-  if (out == nullptr) return 1;
-  std::lock_guard<std::mutex> guard(status_lock_);
-  CopyText(out, ZV_PLUGIN_TEXT_SIZE, signal_text_);
-  return 1;
-}
-
-int NetworkSource::GetTunerString(char* out) {
-  if (out == nullptr) return 1;
-  std::string text = target_.valid ? target_.text : std::string("n/a");
-  CopyText(out, ZV_PLUGIN_TEXT_SIZE, text);
-  return 1;
 }
 
 }  // namespace zv::network

@@ -5,8 +5,9 @@
 // helper scan's thread). The socket is opened when Start is called, on the
 // caller's thread, so a port in use or a refused connection is reported at
 // once and in a message box; the stream thread then receives until Stop,
-// through the helper's packet synchroniser into the ring. The status lock
-// guards the signal text and the counts.
+// through the helper's packet synchroniser into the ring. The signal and
+// tuner texts are the Source's, under its lock; the status lock guards the
+// counts.
 #ifndef ZARVELON_PLUGINS_NETWORK_NETWORK_SOURCE_H_
 #define ZARVELON_PLUGINS_NETWORK_NETWORK_SOURCE_H_
 
@@ -15,6 +16,7 @@
 #include <string>
 
 #include "platform/platform.h"
+#include "plugins/common/source.h"
 #include "plugins/common/stream_thread.h"
 #include "plugins/network/datagram_unpacker.h"
 #include "plugins/network/stream_address.h"
@@ -32,7 +34,7 @@ inline constexpr int kReceiveBufferBytes = 8 * 1024 * 1024;
 inline constexpr unsigned kConnectTimeoutMs = 5000;
 inline constexpr unsigned kPollMs = 50;
 
-class NetworkSource {
+class NetworkSource final : public plugin::Source {
  public:
   using DialogCall = int (*)(HWND parent);
   // The helper's three dialogs (ordinals 27, 31, 46), by mode.
@@ -45,16 +47,14 @@ class NetworkSource {
   NetworkSource(const NetworkSource&) = delete;
   NetworkSource& operator=(const NetworkSource&) = delete;
 
-  int Init(SourceContext* ctx);
-  int DeInit();
-  int Start();
-  int Stop();
-  int Tune();
-  int ParseCommandLine(SourceContext* ctx, char* args, int quiet);
-  int TuneDialog(HWND parent);
-  int GetSignalString(char* out);
-  int GetTunerString(char* out);
-  static int GetDescription(char* description, char* usage, int* first, int* second, int* third);
+  int Init(SourceContext* ctx) override;
+  int DeInit() override;
+  int Start() override;
+  int Stop() override;
+  int Tune() override;
+  int ParseCommandLine(SourceContext* ctx, char* args, int quiet) override;
+  int TuneDialog(HWND parent) override;
+  int GetDescription(char* description, char* usage, int* first, int* second, int* third) override;
 
   // For tests.
   Mode mode() const { return mode_; }
@@ -74,7 +74,6 @@ class NetworkSource {
   static void OpenSocket(void* self);
   void Receive(StreamThread& thread);
   void Report(const std::string& text);
-  void SetSignalText(const std::string& text);
   bool ReadTarget(Target* target, std::string* error);
 
   Dialogs dialogs_;
@@ -88,7 +87,6 @@ class NetworkSource {
   plat::UdpReceiveOptions udp_;
   StreamThread thread_;
   std::mutex status_lock_;  // guards what follows
-  std::string signal_text_ = "n/a";
   ReceiveCounts counts_;
 };
 

@@ -12,12 +12,11 @@
 #include <vector>
 
 #include "platform/bounded_text.h"
-#include "platform/guarded_export.h"
 #include "platform/platform.h"
+#include "plugins/common/plugin_exports.h"
 #include "plugins/common/stream_thread.h"
 #include "plugins/testsource/test_source_options.h"
 #include "plugins/testsource/test_stream.h"
-#include "zarvelon/plugin.h"
 #include "zarvelon/sourcehelper.h"
 
 namespace {
@@ -115,12 +114,6 @@ std::string Hex(const unsigned char* msg, int length) {
 
 namespace {
 
-// Every export answers 0, the contract's failure, when its body throws.
-template <typename Body>
-int Guarded(const char* name, Body&& body) {
-  return zv::GuardExport(name, 0, std::forward<Body>(body));
-}
-
 int Init(SourceContext* ctx) {
   g_source.ctx = ctx;
   g_source.device = -1;
@@ -209,13 +202,6 @@ int ParseCommandLine(SourceContext*, char* args, int quiet) {
   return 1;
 }
 
-// Nothing to choose: the stream is what the arguments said.
-int TuneDialog(HWND) { return 1; }
-
-int PIDManagement() { return 1; }
-int IsPIDActive() { return 1; }
-int SetChannel() { return 1; }
-
 int GetSignalString(char* out) {
   if (out == nullptr) return 1;
   std::lock_guard<std::mutex> guard(g_source.lock);
@@ -237,7 +223,7 @@ int GetTunerString(char* out) {
   return 1;
 }
 
-int SendDiSEqC(unsigned char* msg, int length) {
+int SendDiSEqC(const unsigned char* msg, int length) {
   if (msg == nullptr || length <= 0) return 1;
   std::string hex = Hex(msg, length);
   zv::plat::DebugPrintf("testsource: DiSEqC %s\n", hex.c_str());
@@ -263,80 +249,52 @@ int GetTuneLog(char* out, int size) {
   return static_cast<int>(g_source.tunes.size());
 }
 
+// The contract's calls on the one test source.
+class TestSourcePlugin final : public zv::plugin::Source {
+ public:
+  int Init(SourceContext* ctx) override { return ::Init(ctx); }
+  int DeInit() override { return ::DeInit(); }
+  int Start() override { return ::Start(); }
+  int Stop() override { return ::Stop(); }
+  int Tune() override { return ::Tune(); }
+  int GetDescription(char* description, char* usage, int* first, int* second, int* third) override {
+    return ::GetDescription(description, usage, first, second, third);
+  }
+  int ParseCommandLine(SourceContext* ctx, char* args, int quiet) override {
+    return ::ParseCommandLine(ctx, args, quiet);
+  }
+  // Its own texts: figures read under the source's lock as they are asked for.
+  int GetSignalString(char* out) override { return ::GetSignalString(out); }
+  int GetTunerString(char* out) override { return ::GetTunerString(out); }
+  int SendDiSEqC(const unsigned char* msg, int length) override {
+    return ::SendDiSEqC(msg, length);
+  }
+};
+
+zv::plugin::Source& ThePlugin() {
+  static TestSourcePlugin source;
+  return source;
+}
+
 }  // namespace
 
+ZV_SOURCE_PLUGIN_EXPORTS("testsource", ThePlugin())
+
 extern "C" {
-
-ZV_EXPORT_C int Zarvelon_Init(SourceContext* ctx) {
-  return Guarded("testsource: Zarvelon_Init", [&] { return Init(ctx); });
-}
-
-ZV_EXPORT_C int Zarvelon_DeInit(void) {
-  return Guarded("testsource: Zarvelon_DeInit", [&] { return DeInit(); });
-}
-
-ZV_EXPORT_C int Zarvelon_Start(void) {
-  return Guarded("testsource: Zarvelon_Start", [&] { return Start(); });
-}
-
-ZV_EXPORT_C int Zarvelon_Stop(void) {
-  return Guarded("testsource: Zarvelon_Stop", [&] { return Stop(); });
-}
-
-ZV_EXPORT_C int Zarvelon_Tune(void) {
-  return Guarded("testsource: Zarvelon_Tune", [&] { return Tune(); });
-}
-
-ZV_EXPORT_C int Zarvelon_GetDescription(char* description, char* usage, int* first, int* second,
-                                        int* third) {
-  return Guarded("testsource: Zarvelon_GetDescription",
-                 [&] { return GetDescription(description, usage, first, second, third); });
-}
-
-ZV_EXPORT_C int Zarvelon_ParseCommandLine(SourceContext* ctx, char* args, int quiet) {
-  return Guarded("testsource: Zarvelon_ParseCommandLine",
-                 [&] { return ParseCommandLine(ctx, args, quiet); });
-}
-
-ZV_EXPORT_C int Zarvelon_TuneDialog(HWND parent) {
-  return Guarded("testsource: Zarvelon_TuneDialog", [&] { return TuneDialog(parent); });
-}
-
-ZV_EXPORT_C int Zarvelon_PIDManagement(void) {
-  return Guarded("testsource: Zarvelon_PIDManagement", [&] { return PIDManagement(); });
-}
-
-ZV_EXPORT_C int Zarvelon_IsPIDActive(void) {
-  return Guarded("testsource: Zarvelon_IsPIDActive", [&] { return IsPIDActive(); });
-}
-
-ZV_EXPORT_C int Zarvelon_SetChannel(void) {
-  return Guarded("testsource: Zarvelon_SetChannel", [&] { return SetChannel(); });
-}
-
-ZV_EXPORT_C int Zarvelon_GetSignalString(char* out) {
-  return Guarded("testsource: Zarvelon_GetSignalString", [&] { return GetSignalString(out); });
-}
-
-ZV_EXPORT_C int Zarvelon_GetTunerString(char* out) {
-  return Guarded("testsource: Zarvelon_GetTunerString", [&] { return GetTunerString(out); });
-}
-
-ZV_EXPORT_C int Zarvelon_SendDiSEqC(unsigned char* msg, int length) {
-  return Guarded("testsource: Zarvelon_SendDiSEqC", [&] { return SendDiSEqC(msg, length); });
-}
 
 // For tests: the kept DiSEqC messages, oldest first, one hex line each
 // ("E0 31 6B 00\n"), cut to size. Returns how many are kept.
 ZV_EXPORT_C int TestSource_GetDiSEqCLog(char* out, int size) {
-  return Guarded("testsource: TestSource_GetDiSEqCLog", [&] { return GetDiSEqCLog(out, size); });
+  return zv::plugin::GuardedCall("testsource: TestSource_GetDiSEqCLog",
+                                 [&] { return GetDiSEqCLog(out, size); });
 }
 
 // For tests: the tunings since the last arguments, one line each, oldest
 // first: "nFrequency nBandwidth fQuiet result\n", cut to size. Returns how
 // many; the first 4096 are kept.
 ZV_EXPORT_C int TestSource_GetTuneLog(char* out, int size) {
-  return Guarded("testsource: TestSource_GetTuneLog", [&] { return GetTuneLog(out, size); });
+  return zv::plugin::GuardedCall("testsource: TestSource_GetTuneLog",
+                                 [&] { return GetTuneLog(out, size); });
 }
 
 }  // extern "C"

@@ -100,16 +100,13 @@ int UsbSource::Start() {
 
 int UsbSource::Stop() { return thread_.Stop(&UsbSource::StopDevice); }
 
-void UsbSource::SetSignalText(const char* text) {
-  std::lock_guard<std::mutex> guard(status_lock_);
-  CopyText(signal_text_, text);
-}
-
 int UsbSource::Tune() {
   if (ctx_ == nullptr) return 0;
   const SourceContext& c = *ctx_;
-  FormatText(tuner_text_, sizeof tuner_text_, "%d MHz %s %d %s", c.nFrequency,
-             c.nPolarity == 0 ? "V/R" : "H/L", c.nSymbolRate, "DVB QPSK");
+  char tuner[ZV_PLUGIN_TEXT_SIZE];
+  FormatText(tuner, sizeof tuner, "%d MHz %s %d %s", c.nFrequency, c.nPolarity == 0 ? "V/R" : "H/L",
+             c.nSymbolRate, "DVB QPSK");
+  SetTunerText(tuner);
   SetSignalText("n/a");
 
   uint8_t message[4] = {0xE0, 0x10, 0x38, 0xF0};
@@ -218,18 +215,6 @@ int UsbSource::TuneDialog(HWND parent) {
     need_tune_dialog_ = true;
     plat::DebugString("TuneDialog() set fNeedTuneDialog = TRUE\n");
   }
-  return 1;
-}
-
-int UsbSource::GetSignalString(char* out) {
-  if (out == nullptr) return 1;
-  std::lock_guard<std::mutex> guard(status_lock_);
-  CopyText(out, ZV_PLUGIN_TEXT_SIZE, signal_text_);
-  return 1;
-}
-
-int UsbSource::GetTunerString(char* out) {
-  if (out != nullptr) CopyText(out, ZV_PLUGIN_TEXT_SIZE, tuner_text_);
   return 1;
 }
 

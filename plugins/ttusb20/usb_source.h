@@ -4,15 +4,15 @@
 //
 // Threads: every call comes from the host's thread, except Tune (also a
 // helper scan's thread) and SendDiSEqC (also the positioner's). The stream
-// thread ReadTTThread reads the device and polls its state; the status
-// lock guards only the signal text.
+// thread ReadTTThread reads the device and polls its state; the signal and
+// tuner texts are the Source's, under its lock.
 #ifndef ZARVELON_PLUGINS_TTUSB20_USB_SOURCE_H_
 #define ZARVELON_PLUGINS_TTUSB20_USB_SOURCE_H_
 
 #include <cstdint>
-#include <mutex>
 
 #include "devices/ttusb2acc/ttusb2acc.h"
+#include "plugins/common/source.h"
 #include "plugins/common/stream_thread.h"
 #include "zarvelon/plugin.h"
 #include "zarvelon/records.h"
@@ -35,7 +35,7 @@ struct ParsedArguments {
   int input = 0;
 };
 
-class UsbSource {
+class UsbSource : public plugin::Source {
  public:
   using TuneDialogCall = int (*)(HWND parent);
   // tune_dialog: the helper's satellite tune dialog (ordinal 5).
@@ -43,17 +43,15 @@ class UsbSource {
   UsbSource(const UsbSource&) = delete;
   UsbSource& operator=(const UsbSource&) = delete;
 
-  int Init(SourceContext* ctx);
-  int DeInit();
-  int Start();
-  int Stop();
-  int Tune();
-  int ParseCommandLine(SourceContext* ctx, char* args, int quiet);
-  int TuneDialog(HWND parent);
-  int GetSignalString(char* out);
-  int GetTunerString(char* out);
-  int SendDiSEqC(const unsigned char* msg, int length);
-  static int GetDescription(char* description, char* usage, int* first, int* second, int* third);
+  int Init(SourceContext* ctx) override;
+  int DeInit() override;
+  int Start() override;
+  int Stop() override;
+  int Tune() override;
+  int ParseCommandLine(SourceContext* ctx, char* args, int quiet) override;
+  int TuneDialog(HWND parent) override;
+  int SendDiSEqC(const unsigned char* msg, int length) override;
+  int GetDescription(char* description, char* usage, int* first, int* second, int* third) override;
 
   // For tests.
   ParsedArguments parsed() const { return parsed_; }
@@ -65,16 +63,12 @@ class UsbSource {
   static void StartDevice(void* self);
   static void StopDevice(void* self);
   void PollStatus();
-  void SetSignalText(const char* text);
 
   TuneDialogCall tune_dialog_;
   SourceContext* ctx_ = nullptr;
   zv::ttusb::CDVBFrontend m_FE;
   zv::ttusb::CDVBBoardControl board_;
   StreamThread thread_;
-  std::mutex status_lock_;  // guards signal_text_
-  char signal_text_[ZV_PLUGIN_TEXT_SIZE] = "n/a";
-  char tuner_text_[ZV_PLUGIN_TEXT_SIZE] = "n/a";
   bool need_tune_dialog_ = true;
   ParsedArguments parsed_;
   bool first_message_ = false;

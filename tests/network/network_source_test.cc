@@ -6,8 +6,10 @@
 #include "plugins/network/network_source.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -81,6 +83,11 @@ class NetworkSourceTest : public testing::Test {
   std::string Signal() {
     char text[ZV_PLUGIN_TEXT_SIZE];
     source_.GetSignalString(text);
+    return text;
+  }
+  std::string Tuner() {
+    char text[ZV_PLUGIN_TEXT_SIZE];
+    source_.GetTunerString(text);
     return text;
   }
   // Waits (bounded) until want buffers are in the ring and no more follow,
@@ -183,11 +190,11 @@ TEST(StreamAddressTest, CommandLineForms) {
 TEST_F(NetworkSourceTest, DescriptionAndAUsageErrorWithItsMessage) {
   char description[128] = "", usage[128] = "";
   int first = -1, second = -1, third = -1;
-  EXPECT_EQ(NetworkSource::GetDescription(description, usage, &first, &second, &third), 1);
+  EXPECT_EQ(source_.GetDescription(description, usage, &first, &second, &third), 1);
   EXPECT_STREQ(description, "Zarvelon Network Source");
   EXPECT_STREQ(usage, kUsageLine);
   EXPECT_EQ(third, 0);
-  EXPECT_EQ(NetworkSource::GetDescription(nullptr, nullptr, nullptr, nullptr, nullptr), 1);
+  EXPECT_EQ(source_.GetDescription(nullptr, nullptr, nullptr, nullptr, nullptr), 1);
 
   char bad[] = "udp://239.1.1.1";
   EXPECT_EQ(source_.ParseCommandLine(&record_.source(), bad, 0), 0);
@@ -263,6 +270,28 @@ TEST_F(NetworkSourceTest, TuneRefusesWhatCannotBeReceivedWithAClearMessage) {
   record_.source().fQuiet = 1;
   EXPECT_EQ(source_.Tune(), 0);
   EXPECT_TRUE(messages_.texts.empty());
+}
+
+// The host reads the tuner text while a scan's thread tunes: each read is
+// a whole text of a target, under the same lock as the signal text (the
+// thread sanitiser sees a read outside it).
+TEST_F(NetworkSourceTest, TheTunerTextIsReadWholeWhileTuneRewritesIt) {
+  ASSERT_EQ(Apply("udp://239.1.1.1:1234"), 1);
+  const std::string first = Tuner();
+  ASSERT_EQ(Apply("tcp://127.0.0.1:80"), 1);
+  const std::string second = Tuner();
+  ASSERT_NE(first, second);
+  std::atomic<bool> done{false};
+  std::thread tuner([&] {
+    for (int i = 0; i < 2000; ++i) source_.Tune();
+    done = true;
+  });
+  int reads = 0;
+  while (!done || reads == 0) {
+    EXPECT_EQ(Tuner(), second);
+    ++reads;
+  }
+  tuner.join();
 }
 
 TEST_F(NetworkSourceTest, PlainUdpDatagramsReachTheRingAsSent) {

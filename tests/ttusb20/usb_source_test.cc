@@ -478,12 +478,12 @@ TEST_F(UsbSourceTest, StatusPollOnTheSecondPassThenEveryHundredAndSecond) {
 TEST_F(UsbSourceTest, DescriptionFillsOnlyWhatIsAskedFor) {
   char description[ZV_PLUGIN_TEXT_SIZE] = "x", usage[ZV_PLUGIN_TEXT_SIZE] = "x";
   int first = -1, second = -1, third = -1;
-  EXPECT_EQ(UsbSource::GetDescription(nullptr, nullptr, nullptr, nullptr, nullptr), 1);
-  EXPECT_EQ(UsbSource::GetDescription(description, nullptr, nullptr, nullptr, &third), 1);
+  EXPECT_EQ(source_.GetDescription(nullptr, nullptr, nullptr, nullptr, nullptr), 1);
+  EXPECT_EQ(source_.GetDescription(description, nullptr, nullptr, nullptr, &third), 1);
   EXPECT_STREQ(description, "TechnoTrend USB2.0 DVB-S");
   EXPECT_STREQ(usage, "x");
   EXPECT_EQ(third, 551);
-  UsbSource::GetDescription(nullptr, usage, &first, &second, nullptr);
+  source_.GetDescription(nullptr, usage, &first, &second, nullptr);
   EXPECT_STREQ(usage, "freq pol sr lnbf 22khz {input}");
   EXPECT_EQ(first, 0);
   EXPECT_EQ(second, 8192);
