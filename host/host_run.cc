@@ -125,8 +125,8 @@ std::string DishSuffix(const SourceContext& sc) {
 
 // What the dialogs the user asked for decided.
 struct DialogChoice {
-  bool plugin_dialog = false;         // "tune": the plug-in's own dialog, also after the helper's
-  bool helper_tuned = false;          // a helper tune dialog answered the request
+  bool plugin_dialog = false;          // "tune": the plug-in's own dialog, also after the helper's
+  bool helper_tuned = false;           // a helper tune dialog answered the request
   const char* network_mode = nullptr;  // the network dialog's mode word, when one was accepted
 };
 
