@@ -10,13 +10,10 @@
 #include <fcntl.h>
 #include <io.h>
 #else
-#include <cerrno>
-#include <fcntl.h>
-#include <poll.h>
 #include <unistd.h>
-
-#include <thread>
 #endif
+
+#include "platform/stderr_relay.h"
 
 namespace zv::host {
 namespace {
@@ -51,21 +48,21 @@ void CatchInterrupt() {
 bool Interrupted() { return g_interrupted != 0; }
 
 // The terminal's state (the bar's text, whether it is on the screen) is
-// shared by the thread that draws the bar and the one that reads stderr's
-// pipe, under one mutex.
+// shared by the thread that draws the bar and the relay's thread that reads
+// stderr's pipe, under one mutex.
 class TerminalBar::Relay {
  public:
   ~Relay() { End(false); }
 
   void Draw(const std::string& text) {
-    Capture();
+    if (!relay_.active()) relay_.Start(&Relay::FromPipe, this);
     std::lock_guard<std::mutex> lock(mutex_);
     text_ = text;
     if (!mid_line_) DrawLocked();
   }
 
   void PrintAbove(std::FILE* stream, const std::string& line) {
-    if (stream == stderr && capturing_) {
+    if (stream == stderr && relay_.active()) {
       // Through the pipe, in order with what the modules wrote before it.
       std::fprintf(stderr, "%s\n", line.c_str());
       std::fflush(stderr);
@@ -80,8 +77,10 @@ class TerminalBar::Relay {
   }
 
   void End(bool keep) {
-    Release();
+    relay_.Stop();
     std::lock_guard<std::mutex> lock(mutex_);
+    mid_line_ = false;
+    pending_.clear();
     if (shown_ && keep) {
       Write("\n", 1);
       shown_ = false;
@@ -95,6 +94,10 @@ class TerminalBar::Relay {
   // Longer than this without a line end, a module's text is passed through
   // as it comes, the bar kept off the screen until its line ends.
   static constexpr size_t kLongLine = 4096;
+
+  static void FromPipe(const char* data, size_t size, bool last, void* self) {
+    static_cast<Relay*>(self)->Take(data, size, last);
+  }
 
   void DrawLocked() {
     const int length = static_cast<int>(text_.size());
@@ -119,7 +122,7 @@ class TerminalBar::Relay {
   // piece of a line as it is; at the end (`last`) the rest, ended.
   void Take(const char* data, size_t size, bool last) {
     std::lock_guard<std::mutex> lock(mutex_);
-    pending_.append(data, size);
+    if (size > 0) pending_.append(data, size);
     const size_t newline = pending_.rfind('\n');
     size_t out = newline == std::string::npos ? 0 : newline + 1;
     if (last || pending_.size() - out > kLongLine) out = pending_.size();
@@ -139,103 +142,9 @@ class TerminalBar::Relay {
     if (wrote && !mid_line_ && !text_.empty()) DrawLocked();
   }
 
-  void Write(const char* data, size_t size) {
-#ifndef _WIN32
-    if (capturing_) {
-      while (size > 0) {
-        const ssize_t n = ::write(tty_fd_, data, size);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return;
-        data += n;
-        size -= static_cast<size_t>(n);
-      }
-      return;
-    }
-#endif
-    std::fwrite(data, 1, size, stderr);
-    std::fflush(stderr);
-  }
+  void Write(const char* data, size_t size) { relay_.WriteTerminal(data, size); }
 
-#ifdef _WIN32
-  // The debug channel is not stderr here: nothing to take.
-  void Capture() {}
-  void Release() {}
-  bool capturing_ = false;
-#else
-  // Points fd 2 at a pipe, the bar at a duplicate of the terminal. Without
-  // a terminal, or when any step fails, the bar is drawn on stderr as is.
-  void Capture() {
-    if (capturing_ || !isatty(STDERR_FILENO)) return;
-    std::fflush(stderr);
-    int data[2] = {-1, -1}, wake[2] = {-1, -1};
-    const int tty = fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 3);
-    if (tty < 0 || pipe2(data, O_CLOEXEC) != 0 || pipe2(wake, O_CLOEXEC) != 0 ||
-        fcntl(data[0], F_SETFL, O_NONBLOCK) != 0 || dup2(data[1], STDERR_FILENO) < 0) {
-      for (int fd : {tty, data[0], data[1], wake[0], wake[1]}) {
-        if (fd >= 0) close(fd);
-      }
-      return;
-    }
-    close(data[1]);
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      tty_fd_ = tty;
-      capturing_ = true;
-      mid_line_ = false;
-      pending_.clear();
-    }
-    read_fd_ = data[0];
-    wake_read_ = wake[0];
-    wake_write_ = wake[1];
-    reader_ = std::thread([this] { Read(); });
-  }
-
-  // Gives fd 2 back (which closes the pipe's writing end) and wakes the
-  // reader, which takes what is left and stops.
-  void Release() {
-    if (!capturing_) return;
-    std::fflush(stderr);
-    dup2(tty_fd_, STDERR_FILENO);
-    const char stop = 0;
-    while (::write(wake_write_, &stop, 1) < 0 && errno == EINTR) {
-    }
-    reader_.join();
-    for (int fd : {read_fd_, wake_read_, wake_write_}) close(fd);
-    std::lock_guard<std::mutex> lock(mutex_);
-    capturing_ = false;
-    close(tty_fd_);
-    tty_fd_ = -1;
-  }
-
-  void Read() {
-    char buffer[4096];
-    bool stopping = false;
-    for (;;) {
-      pollfd fds[2] = {{read_fd_, POLLIN, 0}, {wake_read_, POLLIN, 0}};
-      if (!stopping && poll(fds, 2, -1) < 0) {
-        if (errno == EINTR) continue;
-        stopping = true;
-      }
-      if (fds[1].revents != 0) stopping = true;
-      const ssize_t n = ::read(read_fd_, buffer, sizeof buffer);
-      if (n > 0) {
-        Take(buffer, static_cast<size_t>(n), false);
-        continue;
-      }
-      if (n < 0 && errno == EINTR) continue;
-      // End of the pipe, or (once told to stop) nothing more in it: a
-      // writer of another process may still hold its end.
-      if (n == 0 || stopping) break;
-    }
-    Take(nullptr, 0, true);
-  }
-
-  bool capturing_ = false;  // changed by the drawing thread only
-  int tty_fd_ = -1;
-  int read_fd_ = -1, wake_read_ = -1, wake_write_ = -1;
-  std::thread reader_;
-#endif
-
+  plat::StderrRelay relay_;
   std::mutex mutex_;
   std::string text_;       // the bar
   bool shown_ = false;     // on the screen

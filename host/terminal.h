@@ -18,11 +18,10 @@ bool Interrupted();
 
 // A progress bar on the last line of the terminal. Modules write their
 // debug lines to stderr through their own copies of the debug channel,
-// which the host cannot reach; while the bar is shown on a POSIX terminal,
-// stderr is therefore a pipe that a thread of the bar reads, and each
-// whole line from it is printed above the bar, which is then redrawn. The
-// bar itself goes to a duplicate of the terminal. Elsewhere (Windows, where
-// the debug channel is not stderr) the bar is drawn on stderr as it is.
+// which the host cannot reach; while the bar is shown, stderr runs through
+// the platform's relay (platform/stderr_relay.h) and each whole line from
+// it is printed above the bar, which is then redrawn. Where the relay does
+// not run (no terminal, Windows) the bar is drawn on stderr as it is.
 class TerminalBar {
  public:
   TerminalBar();
@@ -40,7 +39,7 @@ class TerminalBar {
   // again and without a bar.
   void End(bool keep);
 
-  class Relay;  // the pipe, its reader and the terminal's state
+  class Relay;  // the relay and the terminal's state
 
  private:
   std::unique_ptr<Relay> relay_;

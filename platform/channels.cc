@@ -1,5 +1,6 @@
-// The debug-string channel, message boxes and device sleeps: one process-wide
-// hook each, so that tests can watch what a library says and does.
+// The debug-string channel, message boxes and device sleeps: one hook each
+// per module (every library links its own copy of this file), so that tests
+// can watch what the code they link says and does.
 #include <cstdarg>
 #include <cstdio>
 #include <mutex>

@@ -52,7 +52,10 @@ void DebugPrintf(const char* format, ...)
     __attribute__((format(printf, 1, 2)))
 #endif
     ;
-// Replaces the sink for the whole process (null restores the default).
+// Replaces the sink of this module (null restores the default). zv_platform
+// is a static library, so each executable, the helper library and every
+// plug-in holds its own copy with its own sink: a sink set by the host or a
+// test sees only the lines of the module that set it.
 void SetDebugSink(DebugSink sink, void* user);
 
 // ---- Anonymous pipe -------------------------------------------------------
@@ -228,7 +231,8 @@ inline constexpr int kIdYes = 6;
 inline constexpr int kIdNo = 7;
 // Plug-ins show their messages with this. On Windows MessageBoxA; on Linux
 // the message goes to the debug channel and stderr and the default button is
-// the answer. A hook (tests) sees every message instead and answers it.
+// the answer. A hook (tests) sees every message of this module instead and
+// answers it (one hook per module, as the debug sink).
 // Call it qualified (plat::MessageBox): on Windows an HWND argument also
 // finds the system's MessageBoxA, and an unqualified call is ambiguous.
 using MessageBoxHook = int (*)(HWND owner, const char* text, const char* caption, unsigned flags,
@@ -238,12 +242,15 @@ void SetMessageBoxHook(MessageBoxHook hook, void* user);
 
 // Sleeps that tests may record instead of waiting (plug-in pacing of
 // device commands goes through here; the stream threads' polling does not).
+// The hook, too, is this module's.
 using SleepHook = void (*)(unsigned milliseconds, void* user);
 void DeviceSleep(unsigned milliseconds);
 void SetSleepHook(SleepHook hook, void* user);
 
 // ---- Fault injection (tests) ------------------------------------------------
 // Makes the nth next call of an operation fail (1 = the next one). 0 clears.
+// The faults are this module's: a test that links the code it fails sees
+// them; a library loaded from a file keeps its own, untouched.
 // kDieBeforeRename ends the process at once between a save's temporary file
 // and its rename, as a kill there would, with kDiedBeforeRenameExitCode.
 enum class Fault { kFileWrite, kRename, kPipeRead, kPipeWrite, kFileRead, kDieBeforeRename };
