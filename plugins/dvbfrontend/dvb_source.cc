@@ -37,9 +37,9 @@ constexpr char kUsageText[] =
 // modulation itself: what North American cable and European cable carry.
 constexpr dvbfe::Modulation kAnnexBModes[] = {dvbfe::Modulation::kQam256,
                                               dvbfe::Modulation::kQam64};
-constexpr dvbfe::Modulation kAnnexAModes[] = {dvbfe::Modulation::kQam64, dvbfe::Modulation::kQam256,
-                                              dvbfe::Modulation::kQam128, dvbfe::Modulation::kQam16,
-                                              dvbfe::Modulation::kQam32};
+constexpr dvbfe::Modulation kAnnexAModes[] = {
+    dvbfe::Modulation::kQam64, dvbfe::Modulation::kQam256, dvbfe::Modulation::kQam128,
+    dvbfe::Modulation::kQam16, dvbfe::Modulation::kQam32};
 
 template <size_t N>
 void PushModes(TuneRequest r, bool automatic, const dvbfe::Modulation (&modes)[N],
@@ -190,8 +190,8 @@ bool DvbSource::BuildRequests(const SourceContext& c, std::vector<TuneRequest>* 
   // front end that cannot find it itself.
   const bool chooses = options_.standard == Standard::kDvbT || options_.standard == Standard::kDvbC;
   r.inversion = !chooses || info_.inversion_auto ? dvbfe::Inversion::kAuto
-                : c.fSpectrumInversion != 0      ? dvbfe::Inversion::kOn
-                                                 : dvbfe::Inversion::kOff;
+                : c.fSpectrumInversion != 0     ? dvbfe::Inversion::kOn
+                                                : dvbfe::Inversion::kOff;
   switch (options_.standard) {
     case Standard::kDvbT:
       r.bandwidth_hz = bandwidth_hz;
@@ -297,12 +297,12 @@ int DvbSource::Tune() {
         tuned.system == System::kDvbT2 ? "DVB-T2" : dvbfe::StandardName(options_.standard);
     switch (options_.standard) {
       case Standard::kDvbT:
-        FormatText(tuner, sizeof tuner, "%s %.3f MHz %u MHz", name, c.nFrequency * 0.001,
-                   tuned.bandwidth_hz / 1000000u);
+        FormatText(tuner, sizeof tuner, "%s %.3f MHz %u MHz", name,
+                   c.nFrequency * 0.001, tuned.bandwidth_hz / 1000000u);
         break;
       case Standard::kDvbC:
-        FormatText(tuner, sizeof tuner, "%s %.3f MHz %d ksym/s %s", name, c.nFrequency * 0.001,
-                   c.nSymbolRate, ModulationName(tuned.modulation));
+        FormatText(tuner, sizeof tuner, "%s %.3f MHz %d ksym/s %s", name,
+                   c.nFrequency * 0.001, c.nSymbolRate, ModulationName(tuned.modulation));
         break;
       case Standard::kQam:
         if (tuned.modulation != dvbfe::Modulation::kAuto) {
@@ -354,8 +354,7 @@ int DvbSource::ParseCommandLine(SourceContext* ctx, char* args, int quiet) {
   while (*p == ' ' || *p == '\t') ++p;
   if (*p == '\0') return 1;
   auto usage = [&] {
-    if (quiet == 0)
-      plat::MessageBox(nullptr, kUsageText, kDescription, plat::kMbOk | plat::kMbIconError);
+    if (quiet == 0) plat::MessageBox(nullptr, kUsageText, kDescription, plat::kMbOk | plat::kMbIconError);
     return 0;
   };
   const char* word_end = p;
@@ -432,7 +431,8 @@ int DvbSource::TuneDialog(HWND parent) {
   return 1;
 }
 
-int DvbSource::GetDescription(char* description, char* usage, int* first, int* second, int* third) {
+int DvbSource::GetDescription(char* description, char* usage, int* first, int* second,
+                              int* third) {
   if (description != nullptr) CopyText(description, ZV_PLUGIN_TEXT_SIZE, kDescription);
   if (usage != nullptr) CopyText(usage, ZV_PLUGIN_TEXT_SIZE, kUsageLine);
   if (first != nullptr) *first = 0;
