@@ -29,11 +29,6 @@ constexpr unsigned kPollMs = 2;
 constexpr int kSameTransponderMhz = 2;
 constexpr int kUniversalLow = 9750, kUniversalHigh = 10600, kUniversalSwitch = 11700;
 
-void Say(const std::string& text) {
-  std::fprintf(stderr, "zarvelon-host: %s\n", text.c_str());
-  std::fflush(stderr);
-}
-
 // The plug-in as the scan drives it: a tune is the record's fields and
 // Zarvelon_Tune; receiving is a start, the ring taken into the collector,
 // and a stop.
