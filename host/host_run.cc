@@ -324,17 +324,20 @@ class Session {
     const uint64_t start = plat::MonotonicMs();
     const StreamEnd end = Poll(&reader, sink, start, status);
     const double seconds = static_cast<double>(plat::MonotonicMs() - start) / 1000.0;
-    // The signal as it stood while streaming: after the stop it may be gone.
-    const std::string last_signal = Text(plugin_.GetSignalString);
+    const std::string streaming_signal = Text(plugin_.GetSignalString);
     plugin_.Stop();
     serial_->SignalAndStop();
+    // The final figures, which a stream thread gives as it ends; a source
+    // that clears its text at the stop keeps the one it streamed with.
+    std::string last_signal = Text(plugin_.GetSignalString);
+    if (last_signal.empty() || last_signal == "n/a") last_signal = streaming_signal;
     // What was delivered before the stop is the user's too.
     if (!end.limit_reached) reader.Drain(sink);
     if (!queue.Finish()) write_failed_ = true;
     if (status) std::fprintf(stderr, "\n");
     const bool closed = output.Close();
     PrintSummary(reader, seconds, last_signal, analyser.summary());
-    return StreamOutcome(reader, end, closed);
+    return StreamOutcome(reader, end, closed, last_signal);
   }
 
   // Takes the ring until the source ends, a limit is reached or Ctrl-C,
@@ -405,7 +408,8 @@ class Session {
   }
 
   // The exit code of a stream that has been taken whole.
-  int StreamOutcome(const DeliveryRingReader& reader, const StreamEnd& end, bool closed) {
+  int StreamOutcome(const DeliveryRingReader& reader, const StreamEnd& end, bool closed,
+                    const std::string& last_signal) {
     if (write_failed_ || !closed) {
       Say("writing " + options_.output + " failed");
       return kExitOutput;
@@ -414,10 +418,18 @@ class Session {
       Say("the host fell behind: buffers were overwritten");
       return kExitDataLost;
     }
+    // A source that failed mid-stream said so in its signal text.
+    if (end.source_ended && last_signal.rfind(ZV_STREAM_FAILED_PREFIX, 0) == 0) {
+      Say("the source failed: " + last_signal.substr(std::strlen(ZV_STREAM_FAILED_PREFIX)));
+      return kExitSourceFailed;
+    }
     // A source that gave up before its first byte (no deck, no file, a device
-    // that failed to start) has said why; a script must not read it as done.
-    if (end.source_ended && written_ == 0) {
-      Say("the source ended without delivering any data");
+    // that failed to start) has said why, and one that sent nothing until
+    // the time ran out or Ctrl-C recorded nothing: a script must not read
+    // either as done.
+    if (written_ == 0) {
+      Say(end.source_ended ? "the source ended without delivering any data"
+                           : "no data was delivered");
       return kExitNoData;
     }
     return kExitOk;

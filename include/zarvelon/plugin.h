@@ -30,6 +30,13 @@ typedef int (*Zarvelon_SendDiSEqC_t)(unsigned char* msg, int length);
 /* Texts a plug-in writes hold at most 127 characters and the terminator. */
 #define ZV_PLUGIN_TEXT_SIZE 128
 
+/* A stream thread that ends because its source failed (a connection
+ * reset, an adapter unplugged) leaves its signal text starting with this,
+ * the reason after it; one that ends at the source's own end (a file's
+ * end, a sender that closed) does not. The reference host tells the two
+ * apart by it. */
+#define ZV_STREAM_FAILED_PREFIX "Stream failed: "
+
 /* The exports themselves. A plug-in's definitions are compiled against
  * these, so one that differs from the contract does not build. */
 #define ZV_PLUGIN_API ZV_EXPORT_C

@@ -1,5 +1,7 @@
 #include "plugins/common/source.h"
 
+#include <string>
+
 #include "platform/bounded_text.h"
 
 namespace zv::plugin {
@@ -26,6 +28,10 @@ int SourceTexts::ReadTuner(char* out) const {
   std::lock_guard<std::mutex> guard(lock_);
   CopyText(out, ZV_PLUGIN_TEXT_SIZE, tuner_);
   return 1;
+}
+
+void Source::SetStreamFailedText(std::string_view reason) {
+  texts_.SetSignal(std::string(ZV_STREAM_FAILED_PREFIX).append(reason));
 }
 
 int Source::ParseCommandLine(SourceContext*, char*, int) { return 1; }

@@ -60,6 +60,9 @@ class Source {
  protected:
   void SetSignalText(std::string_view text) { texts_.SetSignal(text); }
   void SetTunerText(std::string_view text) { texts_.SetTuner(text); }
+  // For a stream thread about to end because the source failed: the signal
+  // text says so (ZV_STREAM_FAILED_PREFIX and the reason).
+  void SetStreamFailedText(std::string_view reason);
 
  private:
   SourceTexts texts_;

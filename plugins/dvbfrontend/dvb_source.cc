@@ -481,7 +481,7 @@ void DvbSource::Body(StreamThread& thread, void* self) {
   while (!thread.StopRequested()) {
     int n = source->frontend_->Read(buffer.data(), kReadBufferBytes);
     if (n < 0) {
-      source->SetSignalText("Front end gone");
+      source->SetStreamFailedText("Front end gone");
       break;
     }
     if (n == 0) {

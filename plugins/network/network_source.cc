@@ -261,6 +261,7 @@ void NetworkSource::Receive(StreamThread& thread) {
   uint64_t last_report = plat::MonotonicMs();
   ReceiveCounts at_last_report;
   std::string ended;
+  bool failed = false;  // ended by an error, not by the peer's close
 
   auto publish = [&](bool force) {
     uint64_t now = plat::MonotonicMs();
@@ -277,7 +278,8 @@ void NetworkSource::Receive(StreamThread& thread) {
     char text[ZV_PLUGIN_TEXT_SIZE];
     std::string from = peer != 0 ? plat::FormatIPv4(peer) : std::string("-");
     if (!ended.empty()) {
-      FormatText(text, sizeof text, "%s: %s", target_.text.c_str(), ended.c_str());
+      FormatText(text, sizeof text, "%s%s: %s", failed ? ZV_STREAM_FAILED_PREFIX : "",
+                 target_.text.c_str(), ended.c_str());
     } else if (c.datagrams == 0) {
       FormatText(text, sizeof text, "Waiting for %s", target_.text.c_str());
     } else if (tcp) {
@@ -301,6 +303,7 @@ void NetworkSource::Receive(StreamThread& thread) {
     int ready = plat::WaitReadable(socket_, kPollMs);
     if (ready < 0) {
       ended = "receiving failed";
+      failed = true;
       break;
     }
     if (ready == 0) {
@@ -318,6 +321,7 @@ void NetworkSource::Receive(StreamThread& thread) {
       if (n == plat::kReceiveNothing) break;
       if (n == plat::kReceiveFailed) {
         ended = tcp ? "the connection failed" : "receiving failed";
+        failed = true;
         break;
       }
       if (tcp) {

@@ -145,8 +145,9 @@ bool Word(const std::string& word, TestSourceOptions* o) {
     return true;
   }
   if (key == "end") {
-    if (value != "wait" && value != "exit") return false;
-    o->exit_at_end = value == "exit";
+    if (value != "wait" && value != "exit" && value != "fail") return false;
+    o->exit_at_end = value != "wait";
+    o->fail_at_end = value == "fail";
     return true;
   }
   if (key == "rate" && Unsigned(value, 100000000000ull, &n)) {

@@ -11,8 +11,9 @@
 //   corrupt=N[,M...]    spoil the sync byte of packet N (from 0)
 //   packets=N           end of the stream after N packets
 //   seconds=S           end of the stream after S seconds
-//   end=wait|exit       at the end, wait for Zarvelon_Stop (the default) or
-//                       end the stream thread at once
+//   end=wait|exit|fail  at the end, wait for Zarvelon_Stop (the default), end
+//                       the stream thread at once, or end it as a source that
+//                       failed (its signal text says so)
 //   rate=BITS           pace to BITS per second; 0 as fast as possible
 //   tune=1|0|-1         what Zarvelon_Tune reports (locked, nothing, analogue)
 //                       when no transmitter is given
@@ -51,6 +52,7 @@ struct TestSourceOptions {
   uint64_t packets = 0;           // 0: no end by count
   double seconds = 0;             // 0: no end by time
   bool exit_at_end = false;
+  bool fail_at_end = false;  // the end is a failure of the source
   uint64_t rate = 8000000;  // bits per second, 0 unpaced
   int tune_result = 1;
   std::vector<Transmitter> transmitters;

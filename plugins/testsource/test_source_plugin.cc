@@ -39,6 +39,7 @@ struct TestSource {
   zv::StreamThread thread;
   std::mutex lock;  // guards what follows: the stream thread and the host read them
   uint64_t packets_sent = 0;
+  bool failed = false;  // the stream ended as a failed source's does
   std::vector<std::string> diseqc;  // the last kDiSEqCKept messages, oldest first
   std::vector<std::string> tunes;   // the first kTunesKept tunings
 };
@@ -59,6 +60,7 @@ void StreamBody(zv::StreamThread& thread, void*) {
     std::lock_guard<std::mutex> guard(g_source.lock);
     options = g_source.options;
     g_source.packets_sent = 0;
+    g_source.failed = false;
   }
   zv::testsource::TestStream stream(options);
   if (!stream.Open()) {
@@ -77,7 +79,11 @@ void StreamBody(zv::StreamThread& thread, void*) {
       ended = true;
     }
     if (ended) {
-      if (options.exit_at_end) break;
+      if (options.exit_at_end) {
+        std::lock_guard<std::mutex> guard(g_source.lock);
+        g_source.failed = options.fail_at_end;
+        break;
+      }
       zv::plat::Sleep(10);  // a finite stream idles until it is stopped
       continue;
     }
@@ -205,7 +211,8 @@ int ParseCommandLine(SourceContext*, char* args, int quiet) {
 int GetSignalString(char* out) {
   if (out == nullptr) return 1;
   std::lock_guard<std::mutex> guard(g_source.lock);
-  zv::FormatText(out, ZV_PLUGIN_TEXT_SIZE, "Test source %llu packets",
+  zv::FormatText(out, ZV_PLUGIN_TEXT_SIZE, "%sTest source %llu packets",
+                 g_source.failed ? ZV_STREAM_FAILED_PREFIX : "",
                  static_cast<unsigned long long>(g_source.packets_sent));
   return 1;
 }

@@ -403,7 +403,7 @@ TEST_F(DvbSourceTest, AnAdapterThatVanishesMidStreamEndsTheStream) {
   ASSERT_EQ(source_.Start(), 1);
   while (record_.BuffersReady() != -1000) plat::Sleep(2);
   EXPECT_EQ(source_.Stop(), 1);
-  EXPECT_EQ(Signal(), "Front end gone");
+  EXPECT_EQ(Signal(), "Stream failed: Front end gone");
   EXPECT_GT(record_.BytesDelivered(), 0);
   EXPECT_LE(record_.BytesDelivered(), 3000 * 188);
   EXPECT_EQ(record_.BytesDelivered() % 188, 0);
@@ -614,7 +614,7 @@ TEST_F(DvbSourceKernelTest, AnUnpluggedAdapterEndsTheStreamWithTheEndMarker) {
   ASSERT_EQ(source_.Start(), 1);
   while (record_.BuffersReady() != -1000) plat::Sleep(2);
   EXPECT_EQ(source_.Stop(), 1);
-  EXPECT_EQ(Signal(), "Front end gone");
+  EXPECT_EQ(Signal(), "Stream failed: Front end gone");
   EXPECT_LE(record_.BytesDelivered(), 150 * 188);
   // The stream's demux (14) and dvr (13) are closed by the stop.
   std::vector<std::string> calls = dvb_.Calls();

@@ -159,6 +159,14 @@ TEST_F(HostEndToEnd, FailuresHaveTheirExitCodes) {
       {"--plugin Zarvelon_TestSource --quiet -- tune=0", 7, "not locked"},
       {"--plugin Zarvelon_TestSource --quiet -- tune=-1", 7, "analogue"},
       {"--plugin Zarvelon_TestSource -o e2e_no_such_folder/x.ts -- rate=0", 8, "cannot write"},
+      // Fewer packets than the synchroniser's warm-up takes: nothing recorded
+      // when the time runs out, so no success.
+      {"--plugin Zarvelon_TestSource --seconds 1 -- packets=1000 rate=0", 11,
+       "no data was delivered"},
+      // A source that fails mid-stream (a reset, an unplugged adapter), after
+      // delivering, ends with a code of its own and its reason.
+      {"--plugin Zarvelon_TestSource -- packets=6000 end=fail rate=0", 12,
+       "the source failed: Test source 6000 packets"},
   };
   for (const Case& c : cases) {
     HostRun run = Host(c.args);
