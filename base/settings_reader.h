@@ -20,6 +20,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "base/text.h"
+
 namespace zv {
 
 struct SettingsKey {
@@ -61,10 +63,6 @@ class SettingsText {
   std::vector<SettingsProblem> problems_;
 };
 
-// Blanks (space, tab, CR, vertical tab, form feed) cut from both ends.
-std::string_view TrimBlanks(std::string_view text);
-std::string LowerAscii(std::string_view text);
-bool EqualsNoCase(std::string_view a, std::string_view b);
 // The value before a ';' that starts an inline comment, trimmed.
 std::string_view StripInlineComment(std::string_view value);
 

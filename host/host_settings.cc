@@ -107,7 +107,7 @@ void ApplySettings(std::string_view text, HostContext* ctx,
   std::vector<SettingsProblem> found;
   SettingsText parsed = SettingsText::Parse(text);
   for (const SettingsSection& section : parsed.sections()) {
-    std::string name = LowerAscii(section.name);
+    std::string name = Lower(section.name);
     // A bad header is already a problem of its own; the keys under it are
     // not taken for another section's.
     if (section.line > 0 && section.name.empty()) continue;

@@ -19,7 +19,7 @@ std::vector<std::string> Split(std::string_view s) {
   size_t start = 0;
   for (;;) {
     size_t at = s.find(',', start);
-    parts.emplace_back(TrimBlanks(s.substr(start, at == std::string_view::npos ? at : at - start)));
+    parts.emplace_back(Trim(s.substr(start, at == std::string_view::npos ? at : at - start)));
     if (at == std::string_view::npos) break;
     start = at + 1;
   }
@@ -64,7 +64,7 @@ std::string LineError(int line, const std::string& what) {
 
 bool ParseTransmitter(const SettingsSection& section, Transmitter* t, std::string* error) {
   std::string_view name = section.name;
-  t->name = std::string(TrimBlanks(name.substr(std::min(name.size(), kTransmitterPrefix.size()))));
+  t->name = std::string(Trim(name.substr(std::min(name.size(), kTransmitterPrefix.size()))));
   if (t->name.empty()) {
     *error = LineError(section.line, "a transmitter needs a name");
     return false;
@@ -126,8 +126,8 @@ SettingsResult ParseFrontendSettings(std::string_view text) {
   }
   bool any_transmitter = false;
   for (const SettingsSection& section : parsed.sections()) {
-    std::string name = LowerAscii(section.name);
-    if (name == TrimBlanks(kTransmitterPrefix) ||
+    std::string name = Lower(section.name);
+    if (name == Trim(kTransmitterPrefix) ||
         name.compare(0, kTransmitterPrefix.size(), kTransmitterPrefix) == 0) {
       Transmitter t;
       if (!ParseTransmitter(section, &t, &result.error)) return result;

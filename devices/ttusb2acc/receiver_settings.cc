@@ -19,7 +19,7 @@ std::vector<std::string> Split(std::string_view s, char separator) {
   size_t start = 0;
   for (;;) {
     size_t at = s.find(separator, start);
-    parts.emplace_back(TrimBlanks(s.substr(start, at == std::string_view::npos ? at : at - start)));
+    parts.emplace_back(Trim(s.substr(start, at == std::string_view::npos ? at : at - start)));
     if (at == std::string_view::npos) break;
     start = at + 1;
   }
@@ -28,7 +28,7 @@ std::vector<std::string> Split(std::string_view s, char separator) {
 
 bool IndexList(std::string_view text, std::vector<int>* out) {
   out->clear();
-  if (TrimBlanks(text).empty()) return true;
+  if (Trim(text).empty()) return true;
   for (const std::string& part : Split(text, ',')) {
     long long v = 0;
     if (!ParseSettingsInteger(part, 0, kMaxReceivers - 1, &v)) return false;
@@ -133,7 +133,7 @@ class Parser {
   }
 
   bool Section(int number, std::string_view name) {
-    std::string lower = LowerAscii(name);
+    std::string lower = Lower(name);
     kind_ = Kind::kOther;
     if (lower == "receiver") {
       kind_ = Kind::kReceiver;
@@ -143,15 +143,15 @@ class Parser {
       kind_ = Kind::kMotor;
       s_->simulation.motor.present = true;
     } else if (lower.rfind("input ", 0) == 0) {
-      std::string which(TrimBlanks(std::string_view(lower).substr(6)));
+      std::string which(Trim(std::string_view(lower).substr(6)));
       auto it = std::find(std::begin(kInputNames), std::end(kInputNames), which);
       if (it == std::end(kInputNames)) return Fail(number, "unknown input " + which);
       kind_ = Kind::kInput;
       input_ = &s_->simulation.inputs[it - std::begin(kInputNames)];
       input_->present = true;
     } else if (lower.rfind("satellite ", 0) == 0) {
-      std::string sat_name(TrimBlanks(name.substr(10)));
-      if (!satellite_names_.insert(LowerAscii(sat_name)).second) {
+      std::string sat_name(Trim(name.substr(10)));
+      if (!satellite_names_.insert(Lower(sat_name)).second) {
         return Fail(number, "a second [satellite " + sat_name + "]");
       }
       kind_ = Kind::kSatellite;
@@ -166,7 +166,7 @@ class Parser {
     switch (kind_) {
       case Kind::kReceiver:
         if (key == "backend") {
-          std::string v = LowerAscii(value);
+          std::string v = Lower(value);
           if (v == "simulated")
             s_->backend = Backend::kSimulated;
           else if (v == "linuxdvb")
@@ -210,7 +210,7 @@ class Parser {
         if (key == "lnb") return ParseLnb(value, &input_->lnb);
         if (key == "satellite") {
           if (value.empty()) return false;
-          input_->motor = LowerAscii(value) == "motor";
+          input_->motor = Lower(value) == "motor";
           input_->satellite = std::string(value);
         }
         return true;
@@ -250,9 +250,9 @@ class Parser {
 }  // namespace
 
 const Satellite* SimulationSettings::FindSatellite(std::string_view name) const {
-  std::string wanted = LowerAscii(name);
+  std::string wanted = Lower(name);
   for (const Satellite& s : satellites) {
-    if (LowerAscii(s.name) == wanted) return &s;
+    if (Lower(s.name) == wanted) return &s;
   }
   return nullptr;
 }
