@@ -184,19 +184,23 @@ int RunScanCommand(const HostOptions& options, HostContext* ctx, const SourcePlu
 
   const bool dvbt = options.scan.system == "dvbt";
   std::string path;
+  terr::ListFile file;
   if (dvbt) {
     CopyText(ctx->szBandplan, options.scan.bandplan);
-    terr::LoadDVBTMuxes(*ctx, folder);
+    terr::LoadDVBTMuxes(*ctx, folder, file);
     path = terr::ListPath(folder, terr::kDvbtFileName);
   } else {
     ctx->fQAM = options.scan.system == "qam" ? 1 : 0;
     ctx->fHRC = options.scan.hrc ? 1 : 0;
-    terr::LoadATSCMuxes(*ctx, folder);
+    terr::LoadATSCMuxes(*ctx, folder, file);
     path = terr::AtscListPath(*ctx, folder);
   }
   const int loaded = dvbt ? terr::DVBTCount(*ctx) : terr::ATSCCount(*ctx);
+  const int room = dvbt ? ZV_DVBT_MUXES : ZV_ATSC_MUXES;
   std::printf("scan: %s on %s; %d in the list before\n", ScanTitle(options, *ctx).c_str(),
               ctx->szSourceName, loaded);
+  const std::string note = terr::ListFileNote(file, room);
+  if (!note.empty()) std::printf("scan: %s\n", note.c_str());
   std::fflush(stdout);
 
   CatchInterrupt();
@@ -230,10 +234,15 @@ int RunScanCommand(const HostOptions& options, HostContext* ctx, const SourcePlu
   }
   // Saved as the dialog saves when it closes, a stopped scan's finds too.
   const int count = dvbt ? terr::DVBTCount(*ctx) : terr::ATSCCount(*ctx);
-  const bool saved = dvbt ? terr::SaveDVBTMuxes(*ctx, folder) : terr::SaveATSCMuxes(*ctx, folder);
+  const bool saved =
+      dvbt ? terr::SaveDVBTMuxes(*ctx, folder, file) : terr::SaveATSCMuxes(*ctx, folder, file);
   int code = outcome.stopped ? kExitCancelled : locks == 0 ? kExitNotLocked : kExitOk;
   if (count == 0) {
     std::printf("scan: the list is empty; %s not written\n", path.c_str());
+  } else if (!file.writable) {
+    // The finds are not kept: no success.
+    std::printf("scan: %s not written: %s\n", path.c_str(), file.refused.c_str());
+    code = kExitOutput;
   } else if (saved) {
     std::printf("scan: %d in the list, written to %s\n", count, path.c_str());
   } else {

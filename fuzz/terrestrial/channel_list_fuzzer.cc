@@ -2,7 +2,8 @@
 // "ATSC.lst" and "DigitalTV-c.lst".
 // Invariants: no list takes more than its room, frequencies are unique and
 // ascending, descriptions are terminated and at most 47 characters; a DVB-T
-// or ATSC list written as a save writes it and loaded again is the same list.
+// or ATSC list written as a save writes it (its unread lines after it) and
+// loaded again is the same list.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -14,7 +15,6 @@
 #include "fuzz/fuzz_file.h"
 #include "sourcehelper/terrestrial/channel_lists.h"
 #include "zarvelon/records.h"
-#include "zarvelon/sourcehelper.h"
 
 namespace {
 
@@ -72,42 +72,45 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
     zv::plat::CreateDirectory(folder.c_str());
     auto fresh = std::make_unique<HostContext>();
     std::memset(fresh.get(), 0, sizeof(HostContext));
-    SourceHelper_Init(fresh.get());
     return fresh;
   }();
   static std::unique_ptr<HostContext> again = std::make_unique<HostContext>();
   const std::string_view file(reinterpret_cast<const char*>(bytes), size);
   using namespace zv::terr;
+  ListFile loaded;
+  ListFile reloaded;
 
   zv::fuzz::WriteScratch(ListPath(folder, kDvbtFileName), file);
-  LoadDVBTMuxes(*host, folder);
+  LoadDVBTMuxes(*host, folder, loaded);
   CheckOrder(host->aDVBTMuxes, host->nDVBTMuxCount, ZV_DVBT_MUXES);
   for (int k = 0; k < host->nDVBTMuxCount; ++k) CheckText(host->aDVBTMuxes[k].szDescription);
   // What a save writes, written plainly: the save itself syncs to disk,
   // too slow for thousands of inputs.
   if (host->nDVBTMuxCount > 0) {
-    zv::fuzz::WriteScratch(ListPath(folder, kDvbtFileName), DVBTListText(*host));
+    zv::fuzz::WriteScratch(ListPath(folder, kDvbtFileName), DVBTListText(*host) + loaded.unread);
     std::memset(again.get(), 0, sizeof(HostContext));
-    LoadDVBTMuxes(*again, folder);
+    LoadDVBTMuxes(*again, folder, reloaded);
     ZV_FUZZ_CHECK(again->nDVBTMuxCount == host->nDVBTMuxCount);
     ZV_FUZZ_CHECK(Same(again->aDVBTMuxes, host->aDVBTMuxes, host->nDVBTMuxCount));
+    ZV_FUZZ_CHECK(reloaded.unread == loaded.unread);
   }
 
   host->fQAM = 0;
   zv::fuzz::WriteScratch(ListPath(folder, kAtscFileName), file);
-  LoadATSCMuxes(*host, folder);
+  LoadATSCMuxes(*host, folder, loaded);
   CheckOrder(host->aATSCMuxes, host->nATSCMuxCount, ZV_ATSC_MUXES);
   for (int k = 0; k < host->nATSCMuxCount; ++k) CheckText(host->aATSCMuxes[k].szDescription);
   if (host->nATSCMuxCount > 0) {
-    zv::fuzz::WriteScratch(ListPath(folder, kAtscFileName), ATSCListText(*host));
+    zv::fuzz::WriteScratch(ListPath(folder, kAtscFileName), ATSCListText(*host) + loaded.unread);
     std::memset(again.get(), 0, sizeof(HostContext));
-    LoadATSCMuxes(*again, folder);
+    LoadATSCMuxes(*again, folder, reloaded);
     ZV_FUZZ_CHECK(again->nATSCMuxCount == host->nATSCMuxCount);
     ZV_FUZZ_CHECK(Same(again->aATSCMuxes, host->aATSCMuxes, host->nATSCMuxCount));
+    ZV_FUZZ_CHECK(reloaded.unread == loaded.unread);
   }
 
   zv::fuzz::WriteScratch(ListPath(folder, kDvbcFileName), file);
-  LoadDVBCMuxes(*host, folder);
+  LoadDVBCMuxes(*host, folder, loaded);
   CheckOrder(host->aDVBCMuxes, host->nDVBCMuxCount, ZV_DVBC_MUXES);
   for (int k = 0; k < host->nDVBCMuxCount; ++k) {
     const int inversion = host->aDVBCMuxes[k].fSpectrumInversion;

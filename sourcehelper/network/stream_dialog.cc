@@ -32,6 +32,8 @@ int ReadPortField(const std::string& text) {
 
 }  // namespace
 
+std::string StreamListPath(int mode) { return StreamListPath(sh::HostDirectory(), mode); }
+
 StreamDialog::StreamDialog(HostContext& host, int mode, std::vector<std::string> interfaces)
     : host_(host), mode_(ValidMode(mode) ? mode : kModeMulticast),
       interfaces_(std::move(interfaces)) {}
@@ -58,7 +60,7 @@ void StreamDialog::OnInit(ui::DialogView& view) {
   host_.nRecentStreamCount = 0;
   path_ = StreamListPath(mode_);
   bool full = false;
-  count_ = LoadStreamList(path_, mode_, entries_.data(), &full);
+  count_ = LoadStreamList(path_, mode_, entries_.data(), &full, &refused_);
   host_.nRecentStreamCount = count_;
   if (full) ShowMessage(view, kOutOfSpaceMessage);
   view.ListAddRows(kStreamList, count_);
@@ -170,7 +172,8 @@ void StreamDialog::Accept(ui::DialogView& view) {
   // The whole description is kept: cutting it here would lose the end of a
   // long one each time its stream is chosen again.
   CopyText(current.szDescription, view.GetText(kStreamDescription));
-  SaveStreamList(path_, mode_, current, entries_.data(), count_);
+  // A FIFO or a device where the list should be is left as it is.
+  if (refused_.empty()) SaveStreamList(path_, mode_, current, entries_.data(), count_);
   view.EndDialog(1);
 }
 

@@ -41,6 +41,10 @@ enum EditDescriptionControl : int {
   kEditCancel,
 };
 
+// The list file of a mode in the host executable's folder; "" when the
+// folder cannot be found.
+std::string StreamListPath(int mode);
+
 // Names "stream_multicast", "stream_unicast", "stream_tcp".
 const ui::DialogTemplate& StreamTemplate(int mode);
 const ui::DialogTemplate& EditDescriptionTemplate();  // name "edit_stream_description"
@@ -70,6 +74,7 @@ class StreamDialog : public ui::DialogBehavior {
   std::vector<RecentStream> entries_;  // the list block; the first count_ are in use
   int count_ = 0;
   std::string path_;
+  std::string refused_;  // why the list file was not read, "" when it was
 };
 
 // The description editor for one entry; OK stores the field (at most 255

@@ -1,40 +1,20 @@
 #include "sourcehelper/network/stream_list.h"
 
-#include <climits>
 #include <cstring>
 #include <string_view>
+#include <vector>
 
+#include "base/list_file.h"
+#include "base/text.h"
 #include "platform/bounded_text.h"
 #include "platform/platform.h"
-#include "sourcehelper/core/library_state.h"
-#include "zarvelon/sourcehelper.h"
 
 namespace zv::net {
 namespace {
 
-// A decimal integer the way "%d" reads one: blanks skipped, an optional
-// sign, digits. No digits reads as 0; a number too large for an int stops
-// at the int's limit instead of wrapping.
-int ReadDecimal(std::string_view text) {
-  size_t i = 0;
-  while (i < text.size() && (text[i] == ' ' || (text[i] >= '\t' && text[i] <= '\r'))) ++i;
-  bool negative = false;
-  if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
-  long long value = 0;
-  for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
-    value = value * 10 + (text[i] - '0');
-    if (value > static_cast<long long>(INT_MAX) + 1) value = static_cast<long long>(INT_MAX) + 1;
-  }
-  if (negative) value = -value;
-  if (value > INT_MAX) value = INT_MAX;
-  return static_cast<int>(value);
-}
-
-void AppendText(std::string* line, const char* text) {
-  for (const char* p = text; *p != '\0'; ++p) {
-    *line += (*p == '\t' || *p == '\r' || *p == '\n') ? ' ' : *p;
-  }
-}
+// A port too large for an int stops at the int's limit instead of wrapping;
+// a port that is no number reads as 0.
+constexpr Overflow kPortOverflow = Overflow::kClamp;
 
 }  // namespace
 
@@ -49,18 +29,16 @@ const char* StreamListFileName(int mode) {
   }
 }
 
-std::string StreamListPath(int mode) {
-  std::string folder = sh::HostDirectory();
+std::string StreamListPath(const std::string& folder, int mode) {
   if (folder.empty()) return std::string();
   return folder + plat::kPathSeparator + StreamListFileName(mode);
 }
 
 void ParseStreamLine(const char* line, int mode, RecentStream* entry) {
   std::memset(entry, 0, sizeof *entry);
-  std::string_view rest(line);
-  for (int field = 0;; ++field) {
-    size_t tab = rest.find('\t');
-    std::string_view piece = rest.substr(0, tab);
+  const std::vector<std::string_view> fields = lists::SplitFields(line);
+  for (size_t field = 0; field < fields.size(); ++field) {
+    const std::string_view piece = fields[field];
     // Field order per mode: multicast address, port, interface, description;
     // unicast port, description; TCP address, port, description.
     int kind = -1;  // 0 address, 1 port, 2 interface, 3 description
@@ -76,7 +54,7 @@ void ParseStreamLine(const char* line, int mode, RecentStream* entry) {
         CopyText(entry->szAddress, piece);
         break;
       case 1:
-        entry->nPort = ReadDecimal(piece);
+        entry->nPort = DecimalOr(piece, kPortOverflow, 0);
         break;
       case 2:
         CopyText(entry->szInterface, piece);
@@ -87,26 +65,32 @@ void ParseStreamLine(const char* line, int mode, RecentStream* entry) {
       default:
         break;
     }
-    if (tab == std::string_view::npos) break;
-    rest.remove_prefix(tab + 1);
   }
 }
 
-int LoadStreamList(const std::string& path, int mode, RecentStream* entries, bool* full) {
+int LoadStreamList(const std::string& path, int mode, RecentStream* entries, bool* full,
+                   std::string* refused) {
   *full = false;
+  if (refused != nullptr) refused->clear();
   if (path.empty()) return 0;
-  HANDLE file = plat::OpenFileForRead(path.c_str());
-  if (file == nullptr) return 0;
+  std::string text;
+  std::string why;
+  if (lists::ReadListFile(path, &text, &why) != lists::ReadResult::kRead) {
+    if (refused != nullptr) *refused = why;
+    return 0;
+  }
   int count = 0;
-  char line[kStreamLineBuffer];
-  while (SourceHelper_ReadLine(file, line, kStreamLineBuffer) > 0) {
-    ParseStreamLine(line, mode, &entries[count]);
+  lists::LineReader lines(text, path, kStreamLineChars);
+  std::string line;
+  std::string_view next;
+  while (lines.Next(&next)) {
+    line.assign(next);  // ParseStreamLine takes a terminated line
+    ParseStreamLine(line.c_str(), mode, &entries[count]);
     if (++count == kMaxRecentStreams) {
       *full = true;
       break;
     }
   }
-  plat::CloseFile(file);
   return count;
 }
 
@@ -114,16 +98,16 @@ std::string StreamLine(int mode, const RecentStream& entry) {
   std::string line;
   const std::string port = std::to_string(entry.nPort);
   if (mode != kModeUnicast) {
-    AppendText(&line, entry.szAddress);
+    lists::AppendText(&line, FixedText(entry.szAddress));
     line += '\t';
   }
   line += port;
   line += '\t';
   if (mode == kModeMulticast) {
-    AppendText(&line, entry.szInterface);
+    lists::AppendText(&line, FixedText(entry.szInterface));
     line += '\t';
   }
-  AppendText(&line, entry.szDescription);
+  lists::AppendText(&line, FixedText(entry.szDescription));
   line += "\r\n";
   return line;
 }
@@ -142,7 +126,7 @@ bool SaveStreamList(const std::string& path, int mode, const RecentStream& curre
   for (int i = 0; i < count; ++i) {
     if (!SameStream(mode, entries[i], current)) contents += StreamLine(mode, entries[i]);
   }
-  return plat::ReplaceFileAtomically(path.c_str(), contents);
+  return lists::WriteListFile(path, contents);
 }
 
 }  // namespace zv::net

@@ -6,10 +6,10 @@
 #include "platform/bounded_text.h"
 #include "sourcehelper/core/helper_caption.h"
 #include "sourcehelper/core/library_state.h"
-#include "sourcehelper/terrestrial/channel_lists.h"
+#include "sourcehelper/terrestrial/library_lists.h"
 #include "sourcehelper/terrestrial/channel_plans.h"
 #include "sourcehelper/terrestrial/field_text.h"
-#include "sourcehelper/terrestrial/scan.h"
+#include "sourcehelper/terrestrial/scan_dialog.h"
 #include "sourcehelper/terrestrial/small_dialogs.h"
 #include "sourcehelper/terrestrial/terrestrial_controls.h"
 
@@ -78,8 +78,9 @@ void AtscDialog::OnInit(ui::DialogView& view) {
   caption += FixedText(host_.szSourceName);
   view.SetCaption(caption);
   view.SetText(kAtscFrequency, Number(host_.SourceContext.nFrequency));
-  view.SetText(kAtscStatus, "");
   if (first_time || !ATSCListLoaded(host_, folder_)) LoadATSCMuxes(host_, folder_);
+  // What of the list file was not read (refused, beyond the room) stays in sight.
+  view.SetText(kAtscStatus, ATSCListNote());
 
   view.ListSetColumns(kAtscMuxList, {{"Channel", 60, ui::Align::kCenter},
                                      {"Frequency", 70, ui::Align::kCenter},

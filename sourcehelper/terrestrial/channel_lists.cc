@@ -1,84 +1,63 @@
 #include "sourcehelper/terrestrial/channel_lists.h"
 
 #include <algorithm>
-#include <climits>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "base/list_file.h"
+#include "base/text.h"
 #include "platform/bounded_text.h"
 #include "platform/platform.h"
-#include "sourcehelper/core/library_state.h"
 #include "sourcehelper/core/services.h"
 #include "sourcehelper/terrestrial/channel_plans.h"
-#include "zarvelon/sourcehelper.h"
 
 namespace zv::terr {
 namespace {
 
-constexpr int kLineSize = 256;
 // Below this a DVB-T frequency counts in units of 100 kHz (the older form).
 constexpr int kOldFormLimit = 10000;
 // For fields a line leaves out.
 constexpr int kDefaultBandwidth = kBandwidth8MHz;
-
-std::vector<std::string_view> Fields(std::string_view line) {
-  std::vector<std::string_view> fields;
-  size_t start = 0;
-  for (;;) {
-    const size_t tab = line.find('\t', start);
-    if (tab == std::string_view::npos) {
-      fields.push_back(line.substr(start));
-      return fields;
-    }
-    fields.push_back(line.substr(start, tab - start));
-    start = tab + 1;
-  }
-}
+// A frequency beyond the int range is no frequency; other numeric fields
+// the same, taking their defaults.
+constexpr Overflow kListNumbers = Overflow::kNoNumber;
 
 // Field n (from 0) as a number, or the default when it is missing or no number.
 int FieldOr(const std::vector<std::string_view>& fields, size_t n, int otherwise) {
-  int value = 0;
-  if (n < fields.size() && ReadDecimalField(fields[n], &value)) return value;
-  return otherwise;
+  return DecimalOr(lists::FieldAt(fields, n), kListNumbers, otherwise);
 }
 
-std::string_view FieldText(const std::vector<std::string_view>& fields, size_t n) {
-  return n < fields.size() ? fields[n] : std::string_view();
+bool ReadFrequency(std::string_view field, int* frequency) {
+  return ReadDecimal(field, kListNumbers, frequency);
 }
 
-template <size_t N>
-std::string_view Text(const char (&field)[N]) {
-  return std::string_view(field, strnlen(field, N));
-}
-
-// Reads the file line by line until its end or an empty line; each line
-// goes to take, which answers false once the list is full.
+// Reads the file line by line; each line goes to take, which answers false
+// once the list is full: that line and the rest are kept in file.unread.
 template <typename Take>
-void ReadLines(const std::string& path, Take take) {
-  HANDLE file = plat::OpenFileForRead(path.c_str());
-  if (file == nullptr) return;
-  char line[kLineSize];
-  while (SourceHelper_ReadLine(file, line, kLineSize) > 0) {
-    if (!take(std::string_view(line))) {
+void ReadLines(const std::string& path, ListFile& file, Take take) {
+  file = ListFile{};
+  file.path = path;
+  std::string text;
+  const lists::ReadResult read = lists::ReadListFile(path, &text, &file.refused);
+  file.writable = read != lists::ReadResult::kRefused;
+  if (read != lists::ReadResult::kRead) return;
+  lists::LineReader lines(text, path, lists::kChannelLineChars);
+  std::string_view line;
+  while (lines.Next(&line)) {
+    if (!take(line)) {
+      file.unread = lines.FromLastLine(&file.unread_lines);
       plat::DebugPrintf("SourceHelper: %s holds more muxes than the list has room for; "
-                        "the rest is not read\n",
-                        path.c_str());
+                        "%d lines are kept unread\n",
+                        path.c_str(), file.unread_lines);
       break;
     }
   }
-  plat::CloseFile(file);
 }
 
-bool Write(const std::string& path, const std::string& contents) {
-  if (plat::ReplaceFileAtomically(path.c_str(), contents)) return true;
-  plat::DebugPrintf("SourceHelper: cannot write %s\n", path.c_str());
-  return false;
-}
-
-bool MayWrite(sh::ChannelList list, const std::string& path, int count) {
+bool MayWrite(const ListFile& file, const std::string& path, int count) {
   if (count == 0) return false;  // an emptied list keeps the file as it was
-  if (sh::ListBoundTo(list, path)) return true;
+  if (file.path == path && file.writable) return true;
   plat::DebugPrintf("SourceHelper: %s not written: the list in memory was not loaded from it\n",
                     path.c_str());
   return false;
@@ -93,32 +72,6 @@ int Find(const Mux* muxes, int count, int frequency) {
 }
 
 }  // namespace
-
-bool ReadDecimalField(std::string_view field, int* value) {
-  size_t k = 0;
-  while (k < field.size() &&
-         (field[k] == ' ' || field[k] == '\t' || field[k] == '\n' || field[k] == '\v' ||
-          field[k] == '\f' || field[k] == '\r')) {
-    ++k;
-  }
-  bool negative = false;
-  if (k < field.size() && (field[k] == '+' || field[k] == '-')) {
-    negative = field[k] == '-';
-    ++k;
-  }
-  long long n = 0;
-  bool digits = false;
-  for (; k < field.size() && field[k] >= '0' && field[k] <= '9'; ++k) {
-    digits = true;
-    n = n * 10 + (field[k] - '0');
-    if (n > static_cast<long long>(INT_MAX) + 1) return false;
-  }
-  if (!digits) return false;
-  if (negative) n = -n;
-  if (n > INT_MAX || n < INT_MIN) return false;
-  *value = static_cast<int>(n);
-  return true;
-}
 
 std::string ListPath(std::string_view folder, const char* name) {
   std::string path(folder);
@@ -180,15 +133,14 @@ void SortATSCMuxes(HostContext& host) {
   std::qsort(host.aATSCMuxes, host.nATSCMuxCount, sizeof(ATSCMux), &core::CompareFirstInt);
 }
 
-void LoadDVBTMuxes(HostContext& host, std::string_view folder) {
+void LoadDVBTMuxes(HostContext& host, std::string_view folder, ListFile& file) {
   const std::string path = ListPath(folder, kDvbtFileName);
   host.nDVBTMuxCount = 0;
-  sh::BindList(sh::ChannelList::kDvbt, path);
   bool converted = false;
-  ReadLines(path, [&](std::string_view line) {
-    const std::vector<std::string_view> fields = Fields(line);
+  ReadLines(path, file, [&](std::string_view line) {
+    const std::vector<std::string_view> fields = lists::SplitFields(line);
     int frequency = 0;
-    if (!ReadDecimalField(fields[0], &frequency)) return true;
+    if (!ReadFrequency(fields[0], &frequency)) return true;
     if (frequency < kOldFormLimit) {
       // A value that would still read as the older form once converted (zero
       // and below, or under 100) is no frequency in either form: converting
@@ -201,11 +153,11 @@ void LoadDVBTMuxes(HostContext& host, std::string_view folder) {
     // In the file the bandwidth comes before the inversion.
     const Append added = AppendDVBTMux(host, frequency, FieldOr(fields, 2, 0),
                                        FieldOr(fields, 1, kDefaultBandwidth),
-                                       FieldText(fields, 3));
+                                       lists::FieldAt(fields, 3));
     return added != Append::kFull;
   });
   SortDVBTMuxes(host);
-  if (converted) SaveDVBTMuxes(host, folder);
+  if (converted) SaveDVBTMuxes(host, folder, file);
 }
 
 std::string DVBTListText(const HostContext& host) {
@@ -216,27 +168,26 @@ std::string DVBTListText(const HostContext& host) {
     FormatText(line, sizeof line, "%d\t%d\t%d\t", mux.nFrequency, mux.nBandwidth,
                mux.fSpectrumInversion);
     contents += line;
-    contents += Text(mux.szDescription);
+    lists::AppendText(&contents, FixedText(mux.szDescription));
     contents += "\r\n";
   }
   return contents;
 }
 
-bool SaveDVBTMuxes(HostContext& host, std::string_view folder) {
+bool SaveDVBTMuxes(HostContext& host, std::string_view folder, const ListFile& file) {
   const std::string path = ListPath(folder, kDvbtFileName);
-  if (!MayWrite(sh::ChannelList::kDvbt, path, DVBTCount(host))) return false;
-  return Write(path, DVBTListText(host));
+  if (!MayWrite(file, path, DVBTCount(host))) return false;
+  return lists::WriteListFile(path, DVBTListText(host) + file.unread);
 }
 
-void LoadATSCMuxes(HostContext& host, std::string_view folder) {
+void LoadATSCMuxes(HostContext& host, std::string_view folder, ListFile& file) {
   const std::string path = AtscListPath(host, folder);
   host.nATSCMuxCount = 0;
-  sh::BindList(sh::ChannelList::kAtsc, path);
-  ReadLines(path, [&](std::string_view line) {
-    const std::vector<std::string_view> fields = Fields(line);
+  ReadLines(path, file, [&](std::string_view line) {
+    const std::vector<std::string_view> fields = lists::SplitFields(line);
     int frequency = 0;
-    if (!ReadDecimalField(fields[0], &frequency)) return true;
-    return AppendATSCMux(host, frequency, FieldText(fields, 1)) != Append::kFull;
+    if (!ReadFrequency(fields[0], &frequency)) return true;
+    return AppendATSCMux(host, frequency, lists::FieldAt(fields, 1)) != Append::kFull;
   });
   SortATSCMuxes(host);
 }
@@ -248,28 +199,27 @@ std::string ATSCListText(const HostContext& host) {
     const ATSCMux& mux = host.aATSCMuxes[k];
     FormatText(number, sizeof number, "%d\t", mux.nFrequency);
     contents += number;
-    contents += Text(mux.szDescription);
+    lists::AppendText(&contents, FixedText(mux.szDescription));
     contents += "\r\n";
   }
   return contents;
 }
 
-bool SaveATSCMuxes(HostContext& host, std::string_view folder) {
+bool SaveATSCMuxes(HostContext& host, std::string_view folder, const ListFile& file) {
   const std::string path = AtscListPath(host, folder);
-  if (!MayWrite(sh::ChannelList::kAtsc, path, ATSCCount(host))) return false;
-  return Write(path, ATSCListText(host));
+  if (!MayWrite(file, path, ATSCCount(host))) return false;
+  return lists::WriteListFile(path, ATSCListText(host) + file.unread);
 }
 
-void LoadDVBCMuxes(HostContext& host, std::string_view folder) {
+void LoadDVBCMuxes(HostContext& host, std::string_view folder, ListFile& file) {
   const std::string path = ListPath(folder, kDvbcFileName);
   host.nDVBCMuxCount = 0;
-  sh::BindList(sh::ChannelList::kDvbc, path);
-  ReadLines(path, [&](std::string_view line) {
-    std::vector<std::string_view> fields = Fields(line);
+  ReadLines(path, file, [&](std::string_view line) {
+    std::vector<std::string_view> fields = lists::SplitFields(line);
     // The text after the last TAB is not a field.
     fields.pop_back();
     int frequency = 0;
-    if (fields.size() < 5 || !ReadDecimalField(fields[4], &frequency)) return true;
+    if (fields.size() < 5 || !ReadFrequency(fields[4], &frequency)) return true;
     const int count = DVBCCount(host);
     if (Find(host.aDVBCMuxes, count, frequency) >= 0) return true;
     if (count >= ZV_DVBC_MUXES) return false;
@@ -278,7 +228,8 @@ void LoadDVBCMuxes(HostContext& host, std::string_view folder) {
     mux.nQAMMode = FieldOr(fields, 5, -1);
     mux.nSymbolRate = FieldOr(fields, 6, 0) / 1000;
     int code = 0;
-    mux.fSpectrumInversion = ReadDecimalField(FieldText(fields, 7), &code) && code % 2 == 0 ? 1 : 0;
+    mux.fSpectrumInversion =
+        ReadDecimal(lists::FieldAt(fields, 7), kListNumbers, &code) && code % 2 == 0 ? 1 : 0;
     mux.nBandwidth = FieldOr(fields, 8, kDefaultBandwidth);
     host.nDVBCMuxCount = count + 1;
     return true;
@@ -288,36 +239,25 @@ void LoadDVBCMuxes(HostContext& host, std::string_view folder) {
   }
 }
 
-bool DVBTListLoaded(std::string_view folder) {
-  return sh::ListBoundTo(sh::ChannelList::kDvbt, ListPath(folder, kDvbtFileName));
+bool DVBTListLoaded(std::string_view folder, const ListFile& file) {
+  return file.path == ListPath(folder, kDvbtFileName);
 }
 
-bool ATSCListLoaded(const HostContext& host, std::string_view folder) {
-  return sh::ListBoundTo(sh::ChannelList::kAtsc, AtscListPath(host, folder));
+bool ATSCListLoaded(const HostContext& host, std::string_view folder, const ListFile& file) {
+  return file.path == AtscListPath(host, folder);
 }
 
-bool DVBCListLoaded(std::string_view folder) {
-  return sh::ListBoundTo(sh::ChannelList::kDvbc, ListPath(folder, kDvbcFileName));
+bool DVBCListLoaded(std::string_view folder, const ListFile& file) {
+  return file.path == ListPath(folder, kDvbcFileName);
 }
 
-std::string ListFolder() { return sh::HostDirectory(); }
-
-void LoadDVBTMuxes() {
-  if (HostContext* host = sh::Host()) LoadDVBTMuxes(*host, ListFolder());
-}
-bool SaveDVBTMuxes() {
-  HostContext* host = sh::Host();
-  return host != nullptr && SaveDVBTMuxes(*host, ListFolder());
-}
-void LoadATSCMuxes() {
-  if (HostContext* host = sh::Host()) LoadATSCMuxes(*host, ListFolder());
-}
-bool SaveATSCMuxes() {
-  HostContext* host = sh::Host();
-  return host != nullptr && SaveATSCMuxes(*host, ListFolder());
-}
-void LoadDVBCMuxes() {
-  if (HostContext* host = sh::Host()) LoadDVBCMuxes(*host, ListFolder());
+std::string ListFileNote(const ListFile& file, int room) {
+  const size_t cut = file.path.find_last_of("/\\");
+  const std::string name = cut == std::string::npos ? file.path : file.path.substr(cut + 1);
+  if (!file.refused.empty()) return name + " not read: " + file.refused;
+  if (file.unread_lines == 0) return std::string();
+  return name + " holds more than " + std::to_string(room) + " muxes: " +
+         std::to_string(file.unread_lines) + " lines are kept in it unread";
 }
 
 }  // namespace zv::terr

@@ -4,11 +4,12 @@
 //
 // A list never holds more than its room (64, 64, 128 entries) and never two
 // entries of one frequency. A list is saved only over the file it was loaded
-// from (see ListBoundTo in sourcehelper/core/library_state.h), never when it
-// is empty, and always by atomic replacement.
+// from (its ListFile, which the caller keeps), never when it is empty, and
+// always by atomic replacement. The lines a list had no room for are written
+// back after its entries as they were read, so no save cuts a file.
 //
 // Host UI thread, or a scan thread while the dialog that started it waits;
-// no lock of their own.
+// no lock of their own, and no state of their own: records and files only.
 #ifndef ZARVELON_SOURCEHELPER_TERRESTRIAL_CHANNEL_LISTS_H_
 #define ZARVELON_SOURCEHELPER_TERRESTRIAL_CHANNEL_LISTS_H_
 
@@ -29,32 +30,36 @@ std::string ListPath(std::string_view folder, const char* name);
 // The ATSC/QAM list's file by fQAM.
 std::string AtscListPath(const HostContext& host, std::string_view folder);
 
-// Loading empties the list first and binds it to the file, also when the
-// file cannot be read. Saving returns true when the file was written.
-void LoadDVBTMuxes(HostContext& host, std::string_view folder);
-bool SaveDVBTMuxes(HostContext& host, std::string_view folder);
-void LoadATSCMuxes(HostContext& host, std::string_view folder);
-bool SaveATSCMuxes(HostContext& host, std::string_view folder);
-void LoadDVBCMuxes(HostContext& host, std::string_view folder);
+// Which file a list in memory came from, and what of it the list kept.
+struct ListFile {
+  std::string path;    // the file loaded, "" for a list loaded from none
+  bool writable = false;  // false when the file was refused (a FIFO, a device)
+  std::string refused;    // why it was refused, "" otherwise
+  std::string unread;     // the lines beyond the list's room, each ended by CR LF
+  int unread_lines = 0;
+};
+
+// Loading empties the list first and records the file in `file`, also when
+// the file is missing (a later save creates it). Saving writes only over the
+// file recorded and returns true when it was written.
+void LoadDVBTMuxes(HostContext& host, std::string_view folder, ListFile& file);
+bool SaveDVBTMuxes(HostContext& host, std::string_view folder, const ListFile& file);
+void LoadATSCMuxes(HostContext& host, std::string_view folder, ListFile& file);
+bool SaveATSCMuxes(HostContext& host, std::string_view folder, const ListFile& file);
+void LoadDVBCMuxes(HostContext& host, std::string_view folder, ListFile& file);
 
 // The text a save writes: one CR LF line per entry in list order.
 std::string DVBTListText(const HostContext& host);
 std::string ATSCListText(const HostContext& host);
 
-// Whether the list in memory is the one loaded from its own file.
-bool DVBTListLoaded(std::string_view folder);
-bool ATSCListLoaded(const HostContext& host, std::string_view folder);
-bool DVBCListLoaded(std::string_view folder);
+// Whether `file` records the list's own file.
+bool DVBTListLoaded(std::string_view folder, const ListFile& file);
+bool ATSCListLoaded(const HostContext& host, std::string_view folder, const ListFile& file);
+bool DVBCListLoaded(std::string_view folder, const ListFile& file);
 
-// The same operations on the attached HostContext and the host's folder;
-// they do nothing before SourceHelper_Init.
-void LoadDVBTMuxes();
-bool SaveDVBTMuxes();
-void LoadATSCMuxes();
-bool SaveATSCMuxes();
-void LoadDVBCMuxes();
-// The host's folder, "" when it is unknown.
-std::string ListFolder();
+// What a user is told of a list file that was not read whole: refused, or
+// longer than the list's room; "" when it was read whole.
+std::string ListFileNote(const ListFile& file, int room);
 
 // The count as a usable number of entries (a host record may hold anything).
 int DVBTCount(const HostContext& host);
@@ -74,10 +79,6 @@ Append AppendATSCMux(HostContext& host, int frequency, std::string_view descript
 // Ascending by frequency (CompareFirstInt).
 void SortDVBTMuxes(HostContext& host);
 void SortATSCMuxes(HostContext& host);
-
-// A field read the way "%d" reads it: leading blanks, a sign, digits up to
-// the first other character. False without digits or beyond the int range.
-bool ReadDecimalField(std::string_view field, int* value);
 
 }  // namespace zv::terr
 

@@ -1,7 +1,7 @@
 // The five exports that open the terrestrial and cable dialogs.
 #include "platform/guarded_export.h"
 #include "sourcehelper/terrestrial/atsc_dialog.h"
-#include "sourcehelper/terrestrial/channel_lists.h"
+#include "sourcehelper/terrestrial/library_lists.h"
 #include "sourcehelper/terrestrial/dvbc_dialog.h"
 #include "sourcehelper/terrestrial/dvbt_dialog.h"
 #include "zarvelon/sourcehelper.h"

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "sourcehelper/core/library_state.h"
-#include "sourcehelper/terrestrial/channel_lists.h"
+#include "sourcehelper/terrestrial/library_lists.h"
 #include "sourcehelper/terrestrial/field_text.h"
 #include "sourcehelper/terrestrial/layouts.h"
 #include "sourcehelper/terrestrial/terrestrial_controls.h"

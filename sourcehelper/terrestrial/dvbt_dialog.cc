@@ -6,11 +6,11 @@
 #include "platform/bounded_text.h"
 #include "sourcehelper/core/helper_caption.h"
 #include "sourcehelper/core/library_state.h"
-#include "sourcehelper/terrestrial/channel_lists.h"
+#include "sourcehelper/terrestrial/library_lists.h"
 #include "sourcehelper/terrestrial/channel_plans.h"
 #include "sourcehelper/terrestrial/field_text.h"
 #include "sourcehelper/terrestrial/layouts.h"
-#include "sourcehelper/terrestrial/scan.h"
+#include "sourcehelper/terrestrial/scan_dialog.h"
 #include "sourcehelper/terrestrial/small_dialogs.h"
 #include "sourcehelper/terrestrial/terrestrial_controls.h"
 
@@ -91,7 +91,8 @@ void DvbtDialog::OnInit(ui::DialogView& view) {
   std::string caption = "Tune ";
   caption += FixedText(host_.szSourceName);
   view.SetCaption(caption);
-  view.SetText(kDvbtStatus, "");
+  // What of DVBT.lst was not read (refused, beyond the room) stays in sight.
+  view.SetText(kDvbtStatus, DVBTListNote());
   view.SetText(kDvbtFrequency, ShowMHz(src.nFrequency));
   view.SetCheck(kDvbtInversionYes, src.fSpectrumInversion != 0);
   view.SetCheck(kDvbtInversionNo, src.fSpectrumInversion == 0);
@@ -209,12 +210,17 @@ void DvbtDialog::Tune(ui::DialogView& view) {
   SourceContext& src = host_.SourceContext;
   src.nFrequency = ReadKHz(view.GetText(kDvbtFrequency));
   ReadBandwidthAndInversion(view);
+  ApplyAntennaPower(view);
+  view.EndDialog(1);
+}
+
+void DvbtDialog::ApplyAntennaPower(ui::DialogView& view) {
+  SourceContext& src = host_.SourceContext;
   if (host_.dwSourceCaps & ZV_CAP_ANTENNA_POWER) {
     src.nPolarity = view.IsChecked(kDvbtAntennaPower) ? 1 : 0;
   } else {
     src.nPolarity = 0;
   }
-  view.EndDialog(1);
 }
 
 void DvbtDialog::Cancel(ui::DialogView& view) {
@@ -287,6 +293,9 @@ void DvbtDialog::Scan(ui::DialogView& view) {
   }
   CopyBandplan(view);
   ReadBandwidthAndInversion(view);
+  // The plug-in switches the antenna supply from nPolarity at every tune:
+  // an active antenna is powered for the scan as the box says.
+  ApplyAntennaPower(view);
   view.SetText(kDvbtScan, "Stop");
   EnableEditing(view, false);
   ui::DialogView* shown = &view;

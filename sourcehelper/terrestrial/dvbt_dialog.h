@@ -33,6 +33,8 @@ class DvbtDialog : public ui::DialogBehavior {
   void SelectRow(ui::DialogView& view, int row);
   void CopyBandplan(ui::DialogView& view);
   void ReadBandwidthAndInversion(ui::DialogView& view);
+  // nPolarity from "Active Antenna Power" (0 when the source cannot switch it).
+  void ApplyAntennaPower(ui::DialogView& view);
   void StopScan(ui::DialogView& view);
   void Tune(ui::DialogView& view);
   void Cancel(ui::DialogView& view);

@@ -3,10 +3,10 @@
 #ifndef ZARVELON_SOURCEHELPER_TERRESTRIAL_FIELD_TEXT_H_
 #define ZARVELON_SOURCEHELPER_TERRESTRIAL_FIELD_TEXT_H_
 
-#include <cstddef>
-#include <cstring>
 #include <string>
 #include <string_view>
+
+#include "base/text.h"  // FixedText, which the dialogs read the records' texts with
 
 namespace zv::terr {
 
@@ -21,12 +21,6 @@ int ReadKHz(std::string_view text);
 // bits; values above the int range come back as they wrap, as the platform
 // reads them into a signed field.
 int ReadWhole(std::string_view text);
-
-// A fixed text field of the records, which the host may not have terminated.
-template <size_t N>
-std::string_view FixedText(const char (&field)[N]) {
-  return std::string_view(field, strnlen(field, N));
-}
 
 }  // namespace zv::terr
 

@@ -13,7 +13,6 @@
 namespace zv::terr {
 namespace {
 
-constexpr unsigned kStopPollMs = 50;
 constexpr const char* kListFull = ", list full";
 
 bool StopRequested(const HostContext& host) { return LoadShared(&host.fScanStop) != 0; }
@@ -197,13 +196,5 @@ bool StartScanThread(HostContext& host, std::function<void()> body) {
 }
 
 bool ScanRunning(const HostContext& host) { return LoadShared(&host.fScanRunning) != 0; }
-
-void StopScanAndWait(HostContext& host, ui::DialogView& view) {
-  StoreShared(&host.fScanStop, 1);
-  while (ScanRunning(host)) {
-    view.PumpEvents();
-    plat::Sleep(kStopPollMs);
-  }
-}
 
 }  // namespace zv::terr

@@ -14,7 +14,6 @@
 #include <functional>
 #include <string>
 
-#include "ui/dialog.h"
 #include "zarvelon/records.h"
 
 namespace zv::terr {
@@ -58,25 +57,11 @@ ScanOutcome RunDvbtScan(HostContext& host, ScanProgress& progress);
 // or 2 to 69. The list is sorted at the end unless the scan was stopped.
 ScanOutcome RunAtscScan(HostContext& host, bool uhf_only, ScanProgress& progress);
 
-// The dialogs' side: a scan on a thread of its own, its handle not kept.
+// A scan on a thread of its own, its handle not kept.
 // Start sets fScanRunning and clears fScanStop; the thread clears
 // fScanRunning as its very last step. False when no thread could start.
 bool StartScanThread(HostContext& host, std::function<void()> body);
 bool ScanRunning(const HostContext& host);
-// Sets fScanStop, then handles the dialog's events and sleeps 50 ms until
-// the scan thread has ended. Dialog thread.
-void StopScanAndWait(HostContext& host, ui::DialogView& view);
-
-// A progress that shows itself in a dialog, each update handled on the
-// dialog's thread while the scan waits.
-class DialogScanProgress : public ScanProgress {
- public:
-  explicit DialogScanProgress(ui::DialogView& view) : view_(view) {}
-  void Apply(const std::function<void()>& fn) override { view_.RunOnDialogThread(fn); }
-
- protected:
-  ui::DialogView& view_;
-};
 
 }  // namespace zv::terr
 

@@ -8,6 +8,10 @@
 #include <string>
 #include <vector>
 
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
+
 #include "host/host_options.h"
 #include "sourcehelper/terrestrial/channel_plans.h"
 #include "tests/host/end_to_end.h"
@@ -15,7 +19,8 @@
 namespace zv::e2e {
 namespace {
 
-constexpr int kExitUsage = 1, kExitNoExport = 3, kExitCancelled = 6, kExitNotLocked = 7;
+constexpr int kExitUsage = 1, kExitNoExport = 3, kExitCancelled = 6, kExitNotLocked = 7,
+              kExitOutput = 8;
 
 // The lists live beside the host, in bin/: each case starts from the files
 // it names and removes them at its end.
@@ -122,6 +127,46 @@ TEST_F(HostScanTest, AnExistingListIsKeptAndMergedWithoutDuplicates) {
   EXPECT_NE(run.out.find("scan: 3 locked, 2 new\n"), std::string::npos);
   EXPECT_EQ(Slurp(List("ATSC.lst")), "177\tSeven\r\n521\t\r\n539\tWZVB\r\n593\t\r\n");
 }
+
+// Lists as Linux editors write them, and lists longer than their room: the
+// scan reads every line, says what it kept unread, and its save cuts nothing.
+TEST_F(HostScanTest, AnLfListLongerThanItsRoomIsKeptWhole) {
+  std::string lf;
+  std::string kept;
+  for (int k = 0; k < 70; ++k) {
+    const std::string line = std::to_string(100000 + 1000 * k) + "\t2\t0\tm" + std::to_string(k);
+    lf += line + (k == 3 ? "\n\n" : "\n");
+    if (k >= 64) kept += line + "\r\n";
+  }
+  WriteList("DVBT.lst", lf);
+  HostRun run = Scan("--plugin Zarvelon_DVBFrontend --scan dvbt \"UK UHF\"");
+  SCOPED_TRACE(run.out + run.err);
+  ASSERT_EQ(run.code, 0);
+  EXPECT_NE(run.out.find("64 in the list before\n"), std::string::npos);
+  EXPECT_NE(run.out.find("scan: DVBT.lst holds more than 64 muxes: 6 lines are kept in it unread\n"),
+            std::string::npos);
+  EXPECT_NE(run.out.find("scan: the list is full (64 entries)"), std::string::npos);
+  const std::string saved = Slurp(List("DVBT.lst"));
+  EXPECT_EQ(saved.substr(0, 21), "100000\t2\t0\tm0\r\n101000");
+  ASSERT_GE(saved.size(), kept.size());
+  EXPECT_EQ(saved.substr(saved.size() - kept.size()), kept);
+}
+
+#ifndef _WIN32
+// A FIFO where the list belongs: the scan neither hangs on it nor replaces
+// it, says why, and its finds not being kept is no success.
+TEST_F(HostScanTest, AFifoWhereTheListBelongsIsRefusedAtOnce) {
+  ASSERT_EQ(mkfifo(List("ATSC.lst").c_str(), 0600), 0);
+  HostRun run = Scan("--plugin Zarvelon_DVBFrontend --scan atsc");
+  SCOPED_TRACE(run.out + run.err);
+  EXPECT_EQ(run.code, kExitOutput);
+  EXPECT_NE(run.out.find("scan: ATSC.lst not read: not a regular file\n"), std::string::npos);
+  EXPECT_NE(run.out.find("ATSC.lst not written: not a regular file\n"), std::string::npos);
+  struct stat st {};
+  ASSERT_EQ(lstat(List("ATSC.lst").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISFIFO(st.st_mode));
+}
+#endif
 
 TEST_F(HostScanTest, WhatAUserGetsWrong) {
   struct Case {

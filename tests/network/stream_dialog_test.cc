@@ -10,6 +10,11 @@
 
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
 #include "platform/bounded_text.h"
 #include "platform/platform.h"
 #include "sourcehelper/network/stream_list.h"
@@ -196,6 +201,34 @@ TEST_F(StreamDialogTest, TcpSelectingARowFillsAddressAndPortAndDoubleClickIsOk) 
   EXPECT_EQ(source().nPort, 1000);
   EXPECT_EQ(ReadList(kModeTcp), "alpha\t1000\tA\r\nbeta\t2000\tB\r\n");
 }
+
+// A long host name picked from the TCP list tunes that host, not a cut one.
+TEST_F(StreamDialogTest, TcpRowWithAHostNameOfTheFullLengthTunesItWhole) {
+  const std::string name = std::string(255, 'n') + ".org";  // 259 characters
+  WriteList(kModeTcp, "alpha\t1000\tA\r\n" + name + "\t443\tlong\r\n");
+  EXPECT_EQ(Open(kModeTcp, [&](ui::ScriptedDialog& d) { d.DoubleClickRow(kStreamList, 1); }), 1);
+  EXPECT_EQ(std::string(source().szAddress), name);
+  EXPECT_EQ(ReadList(kModeTcp), name + "\t443\tlong\r\nalpha\t1000\tA\r\n");
+}
+
+#ifndef _WIN32
+// A FIFO named TCP.lst: the dialog opens at once with an empty list, and OK
+// leaves the FIFO where it is.
+TEST_F(StreamDialogTest, AFifoWhereTheListBelongsOpensEmptyAndIsNotReplaced) {
+  const std::string path = StreamListPath(kModeTcp);
+  ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+  EXPECT_EQ(Open(kModeTcp, [&](ui::ScriptedDialog& d) {
+    EXPECT_EQ(d.ListRowCount(kStreamList), 0);
+    d.Type(kStreamAddress, "example.org");
+    d.Type(kStreamPort, "80");
+    d.Click("OK");
+  }), 1);
+  EXPECT_STREQ(source().szAddress, "example.org");
+  struct stat st {};
+  ASSERT_EQ(lstat(path.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISFIFO(st.st_mode));
+}
+#endif
 
 TEST_F(StreamDialogTest, MulticastWithoutInterfaceStoresAndWritesAnEmptyOne) {
   zv::CopyText(source().szInterface, "stale");

@@ -6,8 +6,14 @@
 #include <string>
 #include <vector>
 
+#ifndef _WIN32
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
 #include <gtest/gtest.h>
 
+#include "platform/bounded_text.h"
 #include "platform/platform.h"
 #include "sourcehelper/network/interface_list.h"
 #include "tests/core/host_record.h"
@@ -91,12 +97,13 @@ TEST(StreamLineTest, EachModeParsesItsFieldsAndLeavesTheRestEmpty) {
 }
 
 TEST(StreamLineTest, OverLongFieldsAreCutToTheirEntryAndTerminated) {
-  const std::string address(200, 'A'), interface_text(150, 'I');
+  const std::string address(300, 'A'), interface_text(150, 'I');
   RecentStream got;
   std::memset(&got, 0x55, sizeof got);
   std::string line = address + "\t1\t" + interface_text + "\tD";
   ParseStreamLine(line.c_str(), kModeMulticast, &got);
-  EXPECT_EQ(std::string(got.szAddress), std::string(127, 'A'));
+  // The address keeps what szAddress holds; the interface its 127.
+  EXPECT_EQ(std::string(got.szAddress), std::string(259, 'A'));
   EXPECT_EQ(std::string(got.szInterface), std::string(127, 'I'));
   EXPECT_EQ(got.nPort, 1);
   EXPECT_STREQ(got.szDescription, "D");
@@ -141,16 +148,42 @@ TEST_F(StreamListTest, LoadsEveryLineInFileOrderWithoutADuplicateTest) {
   EXPECT_EQ(entries_[2].nPort, 5000);
 }
 
-TEST_F(StreamListTest, ReadingEndsAtAnEmptyLineOrTheEndAndSplitsLinesOver254) {
-  // A last line without its line end still counts.
-  EXPECT_EQ(Load(Write("1\tA\r\n2\tB"), kModeUnicast), 2);
-  // An empty line ends the list, as the line reader gives nothing for it.
-  EXPECT_EQ(Load(Write("1\tA\r\n\r\n2\tB\r\n"), kModeUnicast), 1);
-  // The reader's buffer holds 254 characters: the rest comes as a line of its own.
-  std::string description(300, 'd');
-  ASSERT_EQ(Load(Write("1\t" + description + "\r\n"), kModeUnicast), 2);
-  EXPECT_EQ(std::string(entries_[0].szDescription), std::string(252, 'd'));
-  EXPECT_EQ(entries_[1].nPort, 0);  // "ddd..." is not a port
+// Files as editors on any system write them: CR LF, LF or CR line ends,
+// blank lines anywhere, a last line without its end.
+TEST_F(StreamListTest, LinesEndAtCrLfLfOrCrAndBlankLinesArePassedOver) {
+  struct Case {
+    std::string text;
+    Strings descriptions;
+  };
+  const Case cases[] = {
+      {"1\tA\r\n2\tB", {"A", "B"}},
+      {"1\tA\n2\tB\n3\tC\n", {"A", "B", "C"}},
+      {"1\tA\r2\tB\r", {"A", "B"}},
+      {"1\tA\r\n\r\n\n\r2\tB\n\n3\tC", {"A", "B", "C"}},
+      {"\r\n\r\n", {}},
+  };
+  for (const Case& c : cases) {
+    const int count = Load(Write(c.text), kModeUnicast);
+    ASSERT_EQ(count, static_cast<int>(c.descriptions.size())) << c.text;
+    for (int i = 0; i < count; ++i) {
+      EXPECT_EQ(entries_[i].nPort, i + 1) << c.text;
+      EXPECT_EQ(entries_[i].szDescription, c.descriptions[i]) << c.text;
+    }
+  }
+}
+
+TEST_F(StreamListTest, ALineOverTheRoomIsSkippedWholeAndTheLongestAddressFits) {
+  // Every field at its fullest is one line the list reads.
+  const std::string full_line = std::string(259, 'h') + "\t65535\t" + std::string(127, 'i') +
+                                "\t" + std::string(255, 'd');
+  ASSERT_EQ(Load(Write(full_line + "\r\n"), kModeMulticast), 1);
+  EXPECT_EQ(std::string(entries_[0].szAddress), std::string(259, 'h'));
+  EXPECT_EQ(std::string(entries_[0].szDescription), std::string(255, 'd'));
+  // Longer than the room: skipped whole, no piece of it read as a stream.
+  const std::string too_long = "7\t" + std::string(kStreamLineChars, 'd');
+  ASSERT_EQ(Load(Write("1\tA\r\n" + too_long + "\r\n2\tB\r\n"), kModeUnicast), 2);
+  EXPECT_EQ(entries_[0].nPort, 1);
+  EXPECT_EQ(entries_[1].nPort, 2);
 }
 
 TEST_F(StreamListTest, AMissingFileIsAnEmptyList) {
@@ -159,6 +192,39 @@ TEST_F(StreamListTest, AMissingFileIsAnEmptyList) {
   EXPECT_FALSE(full);
   EXPECT_EQ(LoadStreamList("", kModeTcp, entries_.data(), &full), 0);
 }
+
+// A host name as long as szAddress holds comes back whole from the list,
+// so picking it later tunes the same host.
+TEST_F(StreamListTest, TheTcpListKeepsTheWholeAddress) {
+  const std::string name = std::string(250, 'h') + ".example";  // 258 characters
+  RecentStream current = Stream("", 8001, "", "long");
+  CopyText(current.szAddress, name + "x");
+  const std::string path = folder_.Path("TCP.lst");
+  ASSERT_TRUE(SaveStreamList(path, kModeTcp, current, entries_.data(), 0));
+  ASSERT_EQ(Load(path, kModeTcp), 1);
+  EXPECT_EQ(std::string(entries_[0].szAddress), name + "x");
+  EXPECT_EQ(entries_[0].nPort, 8001);
+}
+
+#ifndef _WIN32
+// A FIFO or a device named like a list: refused at once with the reason,
+// never waited on (a FIFO with no writer would block an open for good).
+TEST_F(StreamListTest, AFifoOrADeviceIsRefusedAsNotARegularFile) {
+  const std::string fifo = folder_.Path("TCP.lst");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  for (const std::string& path : {fifo, std::string("/dev/zero")}) {
+    bool full = true;
+    std::string refused;
+    EXPECT_EQ(LoadStreamList(path, kModeTcp, entries_.data(), &full, &refused), 0) << path;
+    EXPECT_FALSE(full) << path;
+    EXPECT_EQ(refused, "not a regular file") << path;
+  }
+  std::string refused = "stale";
+  bool full = false;
+  EXPECT_EQ(LoadStreamList(folder_.Path("none.lst"), kModeTcp, entries_.data(), &full, &refused), 0);
+  EXPECT_EQ(refused, "") << "a missing list is no refusal";
+}
+#endif
 
 TEST_F(StreamListTest, TheThousandthEntryFillsTheListAndStopsReading) {
   for (int lines : {999, 1000, 1001, 1500}) {

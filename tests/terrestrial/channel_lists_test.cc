@@ -2,10 +2,16 @@
 #include <string>
 #include <vector>
 
+#ifndef _WIN32
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
 #include <gtest/gtest.h>
 
 #include "platform/platform.h"
-#include "sourcehelper/terrestrial/channel_lists.h"
+#include "base/text.h"
+#include "sourcehelper/terrestrial/library_lists.h"
 #include "tests/terrestrial/list_fixture.h"
 
 namespace zv::terr::test {
@@ -29,7 +35,8 @@ TEST(DecimalFieldTest, ReadsLikeAPercentD) {
                         {"2147483648", false, 0}, {"99999999999999999999", false, 0}};
   for (const Case& c : cases) {
     int value = -12345;
-    EXPECT_EQ(ReadDecimalField(c.text, &value), c.number) << '"' << c.text << '"';
+    // The channel lists read their numbers so: beyond the int range is no number.
+    EXPECT_EQ(ReadDecimal(c.text, Overflow::kNoNumber, &value), c.number) << '"' << c.text << '"';
     if (c.number) {
       EXPECT_EQ(value, c.value) << c.text;
     }
@@ -62,13 +69,14 @@ TEST_F(DVBTListTest, CurrentFormIsNotRewritten) {
   EXPECT_EQ(ReadBytes("DVBT.lst"), bytes);
 }
 
-TEST_F(DVBTListTest, FirstOfTwoEqualFrequenciesWinsAndAnEmptyLineEndsTheFile) {
+TEST_F(DVBTListTest, FirstOfTwoEqualFrequenciesWinsAndAnEmptyLineIsPassedOver) {
   WriteLines("DVBT.lst", {"474000\t2\t0\tfirst", "474000\t1\t1\tsecond",
-                          "4740\t0\t1\tolder form of the same", "", "522000\t2\t0\tnever read"});
+                          "4740\t0\t1\tolder form of the same", "", "522000\t2\t0\tafter it"});
   LoadDVBTMuxes(host(), folder());
-  ASSERT_EQ(host().nDVBTMuxCount, 1);
+  ASSERT_EQ(host().nDVBTMuxCount, 2);
   EXPECT_STREQ(host().aDVBTMuxes[0].szDescription, "first");
   EXPECT_EQ(host().aDVBTMuxes[0].nBandwidth, 2);
+  EXPECT_STREQ(host().aDVBTMuxes[1].szDescription, "after it");
 }
 
 TEST_F(DVBTListTest, ShortAndBadLinesLoadSafely) {
@@ -271,6 +279,156 @@ TEST_F(DVBCListTest, RoomOf128) {
   EXPECT_EQ(host().nDVBCMuxCount, ZV_DVBC_MUXES);
   EXPECT_EQ(host().aDVBCMuxes[127].nFrequency, 100127);
 }
+
+// Files as editors on Linux write them (LF only, blank lines) or old Mac
+// editors (CR only): every mux is read, and a save writes CR LF lines.
+TEST_F(DVBTListTest, LfCrAndCrLfFilesLoadWholeAndAreWrittenWithCrLf) {
+  const std::string lines[] = {"474000\t2\t0\tA", "482000\t2\t1\tB", "490000\t1\t0\tC",
+                               "498000\t2\t0\tD", "506000\t0\t1\tE"};
+  const std::string written = lines[0] + "\r\n" + lines[1] + "\r\n" + lines[2] + "\r\n" +
+                              lines[3] + "\r\n" + lines[4] + "\r\n";
+  struct Case {
+    const char* what;
+    std::string bytes;
+  };
+  const Case cases[] = {
+      {"LF", lines[0] + "\n" + lines[1] + "\n" + lines[2] + "\n" + lines[3] + "\n" + lines[4] + "\n"},
+      {"CR", lines[0] + "\r" + lines[1] + "\r" + lines[2] + "\r" + lines[3] + "\r" + lines[4]},
+      {"blank lines", "\n" + lines[0] + "\n\n" + lines[1] + "\r\n\r\n" + lines[2] + "\n" +
+                          lines[3] + "\r\r" + lines[4] + "\n\n"},
+  };
+  for (const Case& c : cases) {
+    WriteBytes("DVBT.lst", c.bytes);
+    ListFile file;
+    terr::LoadDVBTMuxes(host(), folder(), file);
+    ASSERT_EQ(host().nDVBTMuxCount, 5) << c.what;
+    EXPECT_STREQ(host().aDVBTMuxes[4].szDescription, "E") << c.what;
+    EXPECT_EQ(host().aDVBTMuxes[1].fSpectrumInversion, 1) << c.what;
+    EXPECT_EQ(file.unread_lines, 0) << c.what;
+    ASSERT_TRUE(terr::SaveDVBTMuxes(host(), folder(), file)) << c.what;
+    EXPECT_EQ(ReadBytes("DVBT.lst"), written) << c.what;
+  }
+}
+
+TEST_F(DVBTListTest, ALineOverTheRoomIsSkippedWholeWithADebugLine) {
+  const std::string head = "482000\t2\t0\t";
+  // 254 characters fit; a tail past them is not read as a mux of its own.
+  const std::string fits = "474000\t2\t0\t" + std::string(254 - head.size(), 'f');
+  const std::string ghost = "490000\t2\t0\tghost";
+  const std::string too_long = head + std::string(254 - head.size(), 'x') + ghost;
+  WriteLines("DVBT.lst", {fits, too_long, "498000\t2\t0\tafter"});
+  ListFile file;
+  terr::LoadDVBTMuxes(host(), folder(), file);
+  ASSERT_EQ(host().nDVBTMuxCount, 2);
+  EXPECT_EQ(host().aDVBTMuxes[0].nFrequency, 474000);
+  EXPECT_EQ(std::string(host().aDVBTMuxes[0].szDescription), std::string(47, 'f'));
+  EXPECT_EQ(host().aDVBTMuxes[1].nFrequency, 498000);
+  EXPECT_EQ(FindDVBTMux(host(), 482000), -1);
+  EXPECT_EQ(FindDVBTMux(host(), 490000), -1);
+  EXPECT_TRUE(Logged("SourceHelper: " + folder() + plat::kPathSeparator +
+                     "DVBT.lst line 2 skipped: longer than 254 characters\n"));
+}
+
+// A list with more lines than its room keeps the lines it did not read:
+// after its own entries, as they were, at every save.
+TEST_F(DVBTListTest, LinesBeyondTheRoomAreKeptAtEverySave) {
+  struct Case {
+    const char* what;
+    bool older_form;  // the first line in the older form: the load saves at once
+  };
+  for (const Case c : {Case{"current form", false}, Case{"older form", true}}) {
+    std::vector<std::string> lines;
+    for (int k = 0; k < 100; ++k) {
+      const int khz = 100000 + 8000 * k;
+      lines.push_back((k == 0 && c.older_form ? std::to_string(khz / 100) : std::to_string(khz)) +
+                      "\t2\t0\tmux " + std::to_string(k));
+    }
+    WriteLines("DVBT.lst", lines);
+    ListFile file;
+    terr::LoadDVBTMuxes(host(), folder(), file);
+    ASSERT_EQ(host().nDVBTMuxCount, ZV_DVBT_MUXES) << c.what;
+    EXPECT_EQ(file.unread_lines, 36) << c.what;
+    EXPECT_EQ(ListFileNote(file, ZV_DVBT_MUXES),
+              "DVBT.lst holds more than 64 muxes: 36 lines are kept in it unread")
+        << c.what;
+    if (!c.older_form) {
+      ASSERT_TRUE(terr::SaveDVBTMuxes(host(), folder(), file)) << c.what;
+    }
+    std::string expected;
+    for (int k = 0; k < 100; ++k) {
+      expected += std::to_string(100000 + 8000 * k) + "\t2\t0\tmux " + std::to_string(k) + "\r\n";
+    }
+    EXPECT_EQ(ReadBytes("DVBT.lst"), expected) << c.what;
+  }
+}
+
+TEST_F(ATSCListTest, LinesBeyondTheRoomAreKeptAndTheListReadsTheSameAgain) {
+  std::string bytes;
+  for (int k = 0; k < 70; ++k) bytes += std::to_string(800 - k) + "\tch " + std::to_string(k) + "\n";
+  WriteBytes("ATSC.lst", bytes);
+  host().fQAM = 0;
+  ListFile file;
+  terr::LoadATSCMuxes(host(), folder(), file);
+  ASSERT_EQ(host().nATSCMuxCount, ZV_ATSC_MUXES);
+  ASSERT_TRUE(terr::SaveATSCMuxes(host(), folder(), file));
+  const std::string saved = ReadBytes("ATSC.lst");
+  // Sorted entries first, then the six lines it had no room for, as they were.
+  EXPECT_EQ(saved.substr(0, 11), "737\tch 63\r\n");
+  EXPECT_EQ(saved.substr(saved.size() - 22), "732\tch 68\r\n731\tch 69\r\n");
+  ListFile again;
+  terr::LoadATSCMuxes(host(), folder(), again);
+  EXPECT_EQ(again.unread, file.unread);
+  EXPECT_EQ(again.unread_lines, 6);
+}
+
+// A pasted description with a TAB or a line break plants no second mux.
+TEST_F(DVBTListTest, TabsAndLineBreaksInDescriptionsAreWrittenAsBlanks) {
+  WriteBytes("DVBT.lst", "");
+  ListFile file;
+  terr::LoadDVBTMuxes(host(), folder(), file);
+  ASSERT_EQ(AppendDVBTMux(host(), 474000, 0, 2, "one\r\n522000\t2\t0\tplanted"), Append::kAdded);
+  ASSERT_TRUE(terr::SaveDVBTMuxes(host(), folder(), file));
+  EXPECT_EQ(ReadBytes("DVBT.lst"), "474000\t2\t0\tone  522000 2 0 planted\r\n");
+  terr::LoadDVBTMuxes(host(), folder(), file);
+  EXPECT_EQ(host().nDVBTMuxCount, 1);
+
+  host().fQAM = 1;
+  terr::LoadATSCMuxes(host(), folder(), file);
+  ASSERT_EQ(AppendATSCMux(host(), 75, "a\tb\rc"), Append::kAdded);
+  ASSERT_TRUE(terr::SaveATSCMuxes(host(), folder(), file));
+  EXPECT_EQ(ReadBytes("QAM.lst"), "75\ta b c\r\n");
+}
+
+#ifndef _WIN32
+// A FIFO or a device where a list file belongs: refused at once with its
+// reason, never waited on, and never replaced by a save.
+TEST_F(DVBTListTest, AFifoOrADeviceIsRefusedAndNeverWrittenOver) {
+  const std::string fifo = folder() + "/DVBT.lst";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  ListFile file;
+  terr::LoadDVBTMuxes(host(), folder(), file);
+  EXPECT_EQ(host().nDVBTMuxCount, 0);
+  EXPECT_EQ(file.refused, "not a regular file");
+  EXPECT_EQ(ListFileNote(file, ZV_DVBT_MUXES), "DVBT.lst not read: not a regular file");
+  ASSERT_EQ(AppendDVBTMux(host(), 474000, 0, 2, ""), Append::kAdded);
+  EXPECT_FALSE(terr::SaveDVBTMuxes(host(), folder(), file));
+  struct stat st {};
+  ASSERT_EQ(lstat(fifo.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISFIFO(st.st_mode));
+
+  const std::string zero = folder() + "/ATSC.lst";
+  const std::string dvbc = folder() + "/DigitalTV-c.lst";
+  ASSERT_EQ(symlink("/dev/zero", zero.c_str()), 0);
+  ASSERT_EQ(symlink("/dev/zero", dvbc.c_str()), 0);
+  host().fQAM = 0;
+  terr::LoadATSCMuxes(host(), folder(), file);
+  EXPECT_EQ(host().nATSCMuxCount, 0);
+  EXPECT_EQ(file.refused, "not a regular file");
+  terr::LoadDVBCMuxes(host(), folder(), file);
+  EXPECT_EQ(host().nDVBCMuxCount, 0);
+  EXPECT_EQ(file.refused, "not a regular file");
+}
+#endif
 
 }  // namespace
 }  // namespace zv::terr::test

@@ -273,6 +273,53 @@ TEST_F(DvbtTest, ScanFindsOnlyNewFrequenciesAndSortsTheList) {
   EXPECT_TRUE(Logged("506.000 - analog\n"));
 }
 
+// The plug-in switches the antenna supply from nPolarity at every tune, so
+// the scan must start with it as the box shows.
+TEST_F(DvbtTest, ScanPowersTheAntennaAsTheBoxSays) {
+  struct Case {
+    const char* what;
+    unsigned caps;
+    int before;
+    bool click;  // toggles the box from what nPolarity showed
+    int during;
+  };
+  const Case cases[] = {
+      {"ticked", ZV_CAP_ANTENNA_POWER, 0, true, 1},
+      {"unticked", ZV_CAP_ANTENNA_POWER, 1, true, 0},
+      {"left ticked", ZV_CAP_ANTENNA_POWER, 1, false, 1},
+      {"no switchable power", 0, 1, false, 0},
+  };
+  for (const Case& c : cases) {
+    UseSource("transmitter=482000,0,8,digital");
+    host().dwSourceCaps = c.caps;
+    src().nPolarity = c.before;
+    int polarity_while_scanning = -1;
+    RunDvbt([&](ScriptedDialog& d) {
+      d.Choose(kDvbtBandplan, "UK UHF");
+      if (c.click) d.Click(kDvbtAntennaPower);
+      d.Click("Scan");
+      polarity_while_scanning = src().nPolarity;
+      WaitForScan(d);
+      d.Close();
+    });
+    EXPECT_EQ(polarity_while_scanning, c.during) << c.what;
+    EXPECT_FALSE(TuneLog().empty()) << c.what;
+  }
+}
+
+TEST_F(DvbtTest, StatusLineSaysWhatOfTheListFileWasNotReadAndCancelKeepsIt) {
+  std::vector<std::string> lines;
+  for (int k = 0; k < 70; ++k) lines.push_back(std::to_string(474000 + 8000 * k) + "\t2\t0\tm");
+  WriteLines("DVBT.lst", lines);
+  const std::string before = ReadBytes("DVBT.lst");
+  RunDvbt([&](ScriptedDialog& d) {
+    EXPECT_EQ(d.Text(kDvbtStatus), "DVBT.lst holds more than 64 muxes: 6 lines are kept in it unread");
+    EXPECT_EQ(host().nDVBTMuxCount, ZV_DVBT_MUXES);
+    d.Click("Cancel");
+  });
+  EXPECT_EQ(ReadBytes("DVBT.lst"), before);
+}
+
 TEST_F(DvbtTest, StoppedScanKeepsWhatItFound) {
   UseSource("transmitter=490000,0,8,digital transmitter=850000,0,8,digital delay=2");
   RunDvbt([&](ScriptedDialog& d) {
