@@ -99,7 +99,8 @@ void AtscDialog::FillList(ui::DialogView& view) {
   highlighted_ = -1;
   const int count = ATSCCount(host_);
   view.ListAddRows(kAtscMuxList, count);
-  if (count == 0) return;
+  // The ISDB-T list is inert: its field keeps nFrequency, not an entry's.
+  if (count == 0 || !Acts()) return;
   int row = FindATSCMux(host_, host_.SourceContext.nFrequency);
   if (row < 0) row = 0;
   highlighted_ = row;
@@ -215,6 +216,10 @@ void AtscDialog::StopScan(ui::DialogView& view) {
   if (!ScanRunning(host_)) return;
   StopScanAndWait(host_, view);
   ResetScanControls(view);
+  // The finds stay where the stop leaves them, unsorted, but each gets its
+  // row, so Add and Delete meet rows and entries in step.
+  const int missing = ATSCCount(host_) - view.ListRowCount(kAtscMuxList);
+  if (missing > 0) view.ListAddRows(kAtscMuxList, missing);
 }
 
 void AtscDialog::ScanFinished(ui::DialogView& view) {
@@ -299,6 +304,11 @@ void AtscDialog::EnableEditing(ui::DialogView& view, bool enabled) {
   view.Enable(kAtscEdit, enabled);
   view.Enable(kAtscAdd, enabled);
   view.Enable(kAtscDelete, enabled);
+  // A plan switched mid-scan would mix both plans in one scan.
+  if (layout_ == AtscLayout::kQam) {
+    view.Enable(kAtscIrc, enabled);
+    view.Enable(kAtscHrc, enabled);
+  }
 }
 
 void AtscDialog::Scan(ui::DialogView& view) {

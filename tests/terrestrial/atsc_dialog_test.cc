@@ -228,8 +228,11 @@ TEST_F(AtscTest, IsdbtActsOnlyThroughFrequencyTuneAndCancel) {
       EXPECT_FALSE(d.Enabled(id)) << id;
     }
     EXPECT_TRUE(d.Enabled(kAtscFrequency));
-    // The list of fQAM's file is loaded (and highlighted) as in the ATSC dialog.
+    // The list of fQAM's file is loaded as in the ATSC dialog, but it is
+    // inert: the field shows nFrequency, not the first entry's.
     EXPECT_EQ(d.Cell(kAtscMuxList, 0, 2), "Cable");
+    EXPECT_EQ(d.Text(kAtscFrequency), "500");
+    EXPECT_FALSE(d.Highlighted(kAtscMuxList, 0));
     d.Type(kAtscFrequency, "551");
     EXPECT_EQ(d.Text(kAtscChannel), "") << "no ISDB-T channel plan";
     d.Click("Tune");
@@ -339,6 +342,59 @@ TEST_F(AtscTest, StoppedScanLeavesItsFindsAtTheEnd) {
   });
   EXPECT_EQ(ReadBytes("ATSC.lst"), "803\tTop\r\n57\t\r\n");
   EXPECT_LT(TuneLog().size(), 68u);
+}
+
+// After a stop the finds have rows, unsorted: Add shows and selects the
+// mux it added, Delete of the last row leaves no entry without a row.
+TEST_F(AtscTest, AfterAStoppedScanRowsAndEntriesStayInStep) {
+  WriteLines("ATSC.lst", {"803\tTop"});
+  UseSource("transmitter=57,0,any,digital transmitter=479,0,any,digital delay=2");
+  RunAtsc(AtscLayout::kAtsc, [&](ScriptedDialog& d) {
+    d.Click("Scan");
+    PumpUntil(d, [&] { return host().nATSCMuxCount == 2; });
+    d.Click(kAtscScan);
+    ASSERT_FALSE(ScanRunning(host()));
+    EXPECT_EQ(Rows(d, kAtscMuxList), (Rows_t{{"69", "803", "Top"}, {"2", "57", ""}}));
+    backend().OnDialog("add_channel", [&](ScriptedDialog& a) {
+      a.Type(kAddDescription, "Added");
+      a.Click("OK");
+    });
+    d.Type(kAtscChannel, "7");
+    d.Click(kAtscAdd);
+    EXPECT_EQ(Rows(d, kAtscMuxList),
+              (Rows_t{{"69", "803", "Top"}, {"2", "57", ""}, {"7", "177", "Added"}}));
+    EXPECT_EQ(d.ListSelection(kAtscMuxList), 2);
+    EXPECT_EQ(host().nSelectedATSCMux, 2);
+    d.Click(kAtscDelete);
+    EXPECT_EQ(d.ListRowCount(kAtscMuxList), host().nATSCMuxCount);
+    EXPECT_EQ(host().nSelectedATSCMux, -1);
+    d.SelectRow(kAtscMuxList, 1);
+    d.Click(kAtscDelete);
+    EXPECT_EQ(Rows(d, kAtscMuxList), (Rows_t{{"69", "803", "Top"}}));
+    EXPECT_EQ(host().nATSCMuxCount, 1);
+    d.Close();
+  });
+  EXPECT_EQ(ReadBytes("ATSC.lst"), "803\tTop\r\n");
+}
+
+// One scan, one plan: IRC and HRC wait while it runs, as "...", add and
+// delete do.
+TEST_F(AtscTest, IrcAndHrcAreDisabledWhileAQamScanRuns) {
+  UseSource("transmitter=75,0,any,digital delay=2");
+  host().fHRC = 0;
+  RunAtsc(AtscLayout::kQam, [&](ScriptedDialog& d) {
+    EXPECT_TRUE(d.Enabled(kAtscIrc));
+    d.Click("Scan");
+    for (int id : {kAtscIrc, kAtscHrc, kAtscEdit, kAtscAdd, kAtscDelete}) {
+      EXPECT_FALSE(d.Enabled(id)) << id;
+    }
+    d.Click(kAtscScan);
+    ASSERT_FALSE(ScanRunning(host()));
+    EXPECT_TRUE(d.Enabled(kAtscIrc));
+    EXPECT_TRUE(d.Enabled(kAtscHrc));
+    d.Close();
+  });
+  EXPECT_EQ(host().fHRC, 0);
 }
 
 TEST_F(AtscTest, TuneDuringAScanStopsItFirst) {
