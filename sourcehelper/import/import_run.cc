@@ -7,6 +7,7 @@
 
 #include "platform/bounded_text.h"
 #include "platform/platform.h"
+#include "platform/whole_file.h"
 #include "sourcehelper/import/csv_reader.h"
 #include "sourcehelper/import/satellites_xml.h"
 #include "sourcehelper/import/scan_tables.h"
@@ -44,6 +45,20 @@ ImportEnd Stop(ImportSession& session, std::string_view message) {
   return ImportEnd::kStopped;
 }
 
+// The message, and why a file that is there was refused ("Unable to open DVB
+// file specified: not a regular file").
+ImportEnd Stop(ImportSession& session, std::string_view message, const std::string& why) {
+  if (why.empty()) return Stop(session, message);
+  return Stop(session, std::string(message) + ": " + why);
+}
+
+// A CSV file goes through the bounded regular-file read before it is opened:
+// a FIFO would block the open for good, a device would be read for ever.
+bool Readable(const std::string& path, std::string* why) {
+  std::string contents;
+  return !path.empty() && plat::ReadWholeFile(path.c_str(), &contents, why);
+}
+
 ImportEnd ReadSatcoDx(const ImportRequest& request, ImportSession& session, ImportTable& table,
                       ImportSummary& summary) {
   const std::vector<std::string> names = SortedListing(request.path, "*.sdx");
@@ -69,9 +84,14 @@ ImportEnd ReadSatcoDx(const ImportRequest& request, ImportSession& session, Impo
 
 ImportEnd ReadCsv(const ImportRequest& request, ImportSession& session, ImportTable& table,
                   ImportSummary& summary) {
+  std::string why;
+  if (!Readable(request.path, &why)) return Stop(session, kNoDvbFileMessage, why);
   OpenFile dvb(request.path);
-  if (request.path.empty() || dvb.handle == nullptr) return Stop(session, kNoDvbFileMessage);
+  if (dvb.handle == nullptr) return Stop(session, kNoDvbFileMessage);
   const bool with_dcii = !request.dcii_path.empty();
+  if (with_dcii && !Readable(request.dcii_path, &why)) {
+    return Stop(session, kNoDciiFileMessage, why);
+  }
   OpenFile dcii(with_dcii ? request.dcii_path : std::string());
   if (with_dcii && dcii.handle == nullptr) return Stop(session, kNoDciiFileMessage);
   const int files = with_dcii ? 2 : 1;
@@ -89,16 +109,19 @@ ImportEnd ReadCsv(const ImportRequest& request, ImportSession& session, ImportTa
   return ImportEnd::kWritten;
 }
 
-bool ReadDocument(const std::string& path, std::string* text) {
-  if (!plat::ReadWholeFile(path.c_str(), text)) return false;
-  return text->size() <= kMaxDocumentBytes;
+bool ReadDocument(const std::string& path, std::string* text, std::string* why) {
+  if (!plat::ReadWholeFile(path.c_str(), text, why)) return false;
+  if (text->size() <= kMaxDocumentBytes) return true;
+  *why = plat::WholeFileTooLarge();
+  return false;
 }
 
 ImportEnd ReadXml(const ImportRequest& request, ImportSession& session, ImportTable& table,
                   ImportSummary& summary) {
   std::string document;
-  if (request.path.empty() || !ReadDocument(request.path, &document)) {
-    return Stop(session, kNoXmlFileMessage);
+  std::string why;
+  if (request.path.empty() || !ReadDocument(request.path, &document, &why)) {
+    return Stop(session, kNoXmlFileMessage, why);
   }
   session.Progress(0, 1);
   Processing(session, request.path);
@@ -131,7 +154,8 @@ ImportEnd ReadScanTables(const ImportRequest& request, ImportSession& session, I
   for (size_t k = 0; k < names.size(); ++k) {
     const std::string path = Join(request.path, names[k]);
     std::string text;
-    if (ReadDocument(path, &text)) {
+    std::string why;  // a scan file that cannot be read is passed over
+    if (ReadDocument(path, &text, &why)) {
       Processing(session, path);
       ++summary.files_read;
       ReadScanTable(text, PositionCodeOfName(names[k]), Utf8ToLatin1(names[k]), table);

@@ -12,6 +12,10 @@
 
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
+
 #include "platform/platform.h"
 #include "sourcehelper/import/import_run.h"
 #include "sourcehelper/import/transponder_mapping.h"
@@ -164,11 +168,25 @@ TEST_F(Import, CsvFilesThatCannotBeOpened) {
   folder_.Write("dvb.csv", {"Heading", "Sat,101,x,12224,v,Name,20000,x,3/4"});
   struct Case {
     std::string dvb, dcii, message;
-  } const cases[] = {
+  };
+  std::vector<Case> cases = {
       {"", "", "Unable to open DVB file specified"},
       {folder_.Path("absent.csv"), "", "Unable to open DVB file specified"},
       {folder_.Path("dvb.csv"), folder_.Path("absent.csv"), "Unable to open DCII file specified"},
+      // A file that is there but refused says why.
+      {folder_.Path(""), "", "Unable to open DVB file specified: not a regular file"},
+      {folder_.Path("dvb.csv"), folder_.Path(""),
+       "Unable to open DCII file specified: not a regular file"},
   };
+#ifndef _WIN32
+  // Neither hangs: a FIFO with no writer, a device without an end.
+  const std::string fifo = folder_.Path("fifo.csv");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  cases.push_back({fifo, "", "Unable to open DVB file specified: not a regular file"});
+  cases.push_back({"/dev/zero", "", "Unable to open DVB file specified: not a regular file"});
+  cases.push_back({folder_.Path("dvb.csv"), fifo,
+                   "Unable to open DCII file specified: not a regular file"});
+#endif
   for (const Case& c : cases) {
     SCOPED_TRACE(c.dvb + " " + c.dcii);
     session_.messages.clear();
@@ -247,6 +265,21 @@ TEST_F(Import, SatellitesXmlThatCannotBeRead) {
   session_.messages.clear();
   EXPECT_EQ(Run(ImportKind::kSatellitesXml, folder_.Path("absent.xml")).end, ImportEnd::kStopped);
   EXPECT_EQ(MessageTexts("fail"), Lines{"Unable to open satellites.xml file specified"});
+  // Refused rather than missing: the reason follows.
+  std::vector<std::string> refused = {folder_.Path("")};
+#ifndef _WIN32
+  const std::string fifo = folder_.Path("fifo.xml");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  refused.push_back(fifo);
+  refused.push_back("/dev/zero");
+#endif
+  for (const std::string& path : refused) {
+    session_.messages.clear();
+    EXPECT_EQ(Run(ImportKind::kSatellitesXml, path).end, ImportEnd::kStopped) << path;
+    EXPECT_EQ(MessageTexts("fail"),
+              Lines{"Unable to open satellites.xml file specified: not a regular file"})
+        << path;
+  }
   EXPECT_TRUE(folder_.SatelliteFiles().empty());
 }
 
