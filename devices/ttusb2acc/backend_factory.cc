@@ -31,7 +31,7 @@ bool InstallBackendFromFile(const std::string& path, std::string* error) {
   SettingsResult loaded = LoadReceiverSettings(path);
   if (!loaded.error.empty()) {
     InstallBackend(nullptr);
-    *error = path + ": " + loaded.error;
+    *error = loaded.error;  // names the path once
     return false;
   }
   std::unique_ptr<ReceiverBackend> backend = CreateBackend(loaded.settings, error);

@@ -276,7 +276,9 @@ SettingsResult LoadReceiverSettings(const std::string& path) {
     result.error = "cannot read " + path + (why.empty() ? "" : ": " + why);
     return result;
   }
-  return ParseReceiverSettings(text);
+  SettingsResult result = ParseReceiverSettings(text);
+  if (!result.error.empty()) result.error = path + ": " + result.error;
+  return result;
 }
 
 }  // namespace zv::ttusb

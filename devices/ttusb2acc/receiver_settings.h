@@ -114,7 +114,8 @@ struct SettingsResult {
 };
 
 SettingsResult ParseReceiverSettings(std::string_view text);
-// A missing file is an error too: the backend must be chosen.
+// A missing file is an error too: the backend must be chosen. Every error
+// names the path once ("cannot read PATH: why", "PATH: line 7: ...").
 SettingsResult LoadReceiverSettings(const std::string& path);
 
 const char* DishInputName(DishInput input);

@@ -1,5 +1,7 @@
 #include "devices/ttusb2acc/receiver_settings.h"
 
+#include "devices/ttusb2acc/backend_factory.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -148,9 +150,23 @@ TEST(ReceiverSettings, ASettingsFileThatIsNoRegularFileIsAnError) {
   SettingsResult r = LoadReceiverSettings(path);
   EXPECT_EQ(r.error, "cannot read " + path + ": not a regular file");
   EXPECT_EQ(r.settings.backend, Backend::kNone);
+  // What the plug-in reports names the file once.
+  std::string error;
+  EXPECT_FALSE(InstallBackendFromFile(path, &error));
+  EXPECT_EQ(error, "cannot read " + path + ": not a regular file");
 #ifndef _WIN32
   std::filesystem::remove(path);
 #endif
+}
+
+TEST(ReceiverSettings, AnErrorNamesTheSettingsFileOnce) {
+  const std::string path = zv::e2e::BinFolder() + "receiver_settings_bad_line.ini";
+  ASSERT_TRUE(plat::ReplaceFileAtomically(path.c_str(), "[receiver]\nno key value here\n"));
+  std::string error;
+  EXPECT_FALSE(InstallBackendFromFile(path, &error));
+  EXPECT_EQ(error.rfind(path + ": line 2: ", 0), 0u) << error;
+  EXPECT_EQ(error.find(path, 1), std::string::npos) << error;
+  plat::DeleteFile(path.c_str());
 }
 
 }  // namespace
