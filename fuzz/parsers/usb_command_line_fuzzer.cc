@@ -2,8 +2,9 @@
 // SourceHelper_ConvertPolarity, on arbitrary text. Invariants: the polarity
 // conversion changes at most the one letter after the first blank and keeps
 // the text's length; a line that is accepted without the dialog holds five
-// or six integers, the first of them the frequency kept; a refused line
-// keeps what the line before it gave.
+// or six integers, which become frequency, polarity, symbol rate, LNB
+// frequency, tone and input in that order; a refused line keeps what the
+// line before it gave.
 #include <cerrno>
 #include <climits>
 #include <cstddef>
@@ -51,14 +52,34 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
     ZV_FUZZ_CHECK(p.frequency == 11111 && p.symbol_rate == 22222 && p.lnb_frequency == 33333);
     return 0;
   }
-  // Accepted: the frequency is the first number of the line.
-  const char* at = text.c_str();
-  while (*at == ' ' || (*at >= '\t' && *at <= '\r')) ++at;
-  errno = 0;
-  char* end = nullptr;
-  const long frequency = std::strtol(at, &end, 10);
-  ZV_FUZZ_CHECK(end != at && errno == 0 && frequency >= INT_MIN && frequency <= INT_MAX);
-  ZV_FUZZ_CHECK(p.frequency == static_cast<int>(frequency));
-  ZV_FUZZ_CHECK(p.polarity != 11111);
+  // Accepted: the integers of the line as the plug-in sees it (white space
+  // as blanks, leading blanks off, the polarity letter converted), in order.
+  std::string seen = text;
+  for (char& c : seen) {
+    if (c >= '\t' && c <= '\r') c = ' ';
+  }
+  seen.erase(0, seen.find_first_not_of(' '));
+  std::vector<char> line(seen.begin(), seen.end());
+  line.push_back('\0');
+  SourceHelper_ConvertPolarity(line.data());
+  std::vector<long> numbers;
+  const char* at = line.data();
+  while (numbers.size() < 6) {
+    while (*at == ' ') ++at;
+    if (*at == '\0') break;
+    errno = 0;
+    char* end = nullptr;
+    const long value = std::strtol(at, &end, 10);
+    if (end == at || errno != 0 || value < INT_MIN || value > INT_MAX) break;
+    numbers.push_back(value);
+    at = end;
+  }
+  ZV_FUZZ_CHECK(numbers.size() >= 5);
+  ZV_FUZZ_CHECK(p.frequency == static_cast<int>(numbers[0]));
+  ZV_FUZZ_CHECK(p.polarity == static_cast<int>(numbers[1]));
+  ZV_FUZZ_CHECK(p.symbol_rate == static_cast<int>(numbers[2]));
+  ZV_FUZZ_CHECK(p.lnb_frequency == static_cast<int>(numbers[3]));
+  ZV_FUZZ_CHECK(p.tone == static_cast<int>(numbers[4]));
+  if (numbers.size() == 6) ZV_FUZZ_CHECK(p.input == static_cast<int>(numbers[5]));
   return 0;
 }
