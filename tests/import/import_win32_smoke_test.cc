@@ -80,7 +80,8 @@ TEST(ImportWin32SmokeTest, DialogsShowTheirWholeTexts) {
   ASSERT_EQ(shots.size(), 4u);
   for (const std::string& path : shots) EXPECT_FALSE(path.empty());
   ASSERT_EQ(boxes.Seen().size(), 1u);
-  EXPECT_EQ(boxes.Seen()[0].text, "Unable to open DVB file specified");
+  // A folder is there but no regular file: the reason follows.
+  EXPECT_EQ(boxes.Seen()[0].text, "Unable to open DVB file specified: not a regular file");
   EXPECT_EQ(boxes.Seen()[0].caption, "Zarvelon Source Helper");
   SourceHelper_Init(nullptr);
 }
