@@ -1,7 +1,8 @@
 // Loading a large "DVBT.lst" (200 000 lines of one frequency, so every line
 // is read and none added after the first) through the list-file module,
 // against the same lines read one byte per system call with the helper's
-// line reader and cut into fields the same way, in the same run.
+// line reader (SourceHelper_ReadLine's) and cut into fields the same way,
+// in the same run.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -14,9 +15,9 @@
 #include "base/text.h"
 #include "bench/median_reporter.h"
 #include "platform/platform.h"
+#include "sourcehelper/core/services.h"
 #include "sourcehelper/terrestrial/channel_lists.h"
 #include "zarvelon/records.h"
-#include "zarvelon/sourcehelper.h"
 
 namespace {
 
@@ -44,14 +45,14 @@ void BM_ListModule(benchmark::State& state) {
   }
 }
 
-// The old way: SourceHelper_ReadLine reads a byte per call.
+// The old way: the reader of SourceHelper_ReadLine takes a byte per call.
 void BM_OneByteReads(benchmark::State& state) {
   const std::string path = Folder() + "/DVBT.lst";
   for (auto _ : state) {
     HANDLE handle = zv::plat::OpenFileForRead(path.c_str());
     char line[256];
     int frequencies = 0;
-    while (SourceHelper_ReadLine(handle, line, sizeof line) > 0) {
+    while (zv::core::ReadLine(handle, line, sizeof line) > 0) {
       int frequency = 0;
       if (zv::ReadDecimal(zv::lists::SplitFields(line)[0], zv::Overflow::kNoNumber, &frequency)) {
         ++frequencies;
