@@ -144,7 +144,8 @@ int BandwidthCode(uint32_t hz) { return hz == 6000000 ? 0 : hz == 7000000 ? 1 : 
 
 bool SaveTerrestrialFinds(const NetworkScanOutcome& outcome, const std::string& folder, HostContext* ctx,
                      int* added) {
-  terr::LoadDVBTMuxes(*ctx, folder);
+  terr::ListFile file;  // its lines beyond the room are written back too
+  terr::LoadDVBTMuxes(*ctx, folder, file);
   for (const FoundMultiplex& f : outcome.multiplexes) {
     const Multiplex& m = f.multiplex;
     if (m.kind != MultiplexKind::kTerrestrial || f.state != MultiplexState::kLocked) continue;
@@ -156,7 +157,7 @@ bool SaveTerrestrialFinds(const NetworkScanOutcome& outcome, const std::string& 
   }
   if (*added == 0) return true;
   terr::SortDVBTMuxes(*ctx);
-  return terr::SaveDVBTMuxes(*ctx, folder);
+  return terr::SaveDVBTMuxes(*ctx, folder, file);
 }
 
 namespace {

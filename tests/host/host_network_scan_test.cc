@@ -163,7 +163,8 @@ TEST(NetworkScanSaving, TerrestrialFindsJoinTheList) {
   EXPECT_EQ(added, 1);
 
   auto back = std::make_unique<HostContext>();
-  terr::LoadDVBTMuxes(*back, folder.Folder());
+  terr::ListFile file;
+  terr::LoadDVBTMuxes(*back, folder.Folder(), file);
   ASSERT_EQ(terr::DVBTCount(*back), 2);
   EXPECT_EQ(back->aDVBTMuxes[0].nFrequency, 490000);
   EXPECT_STREQ(back->aDVBTMuxes[0].szDescription, "Mine");
