@@ -16,7 +16,9 @@ constexpr int kChunk = 512;
 // before it looks again.
 constexpr unsigned kFailedPortRestMs = 10;
 
-struct Channel {
+}  // namespace
+
+struct SerialChannel::State {
   // Guards ring, write_pos, read_pos and ring_open.
   std::mutex ring_lock;
   unsigned char ring[kRingSize] = {};
@@ -36,11 +38,9 @@ struct Channel {
   bool open = false;  // host thread only
 };
 
-// Never destroyed: a module may still poll it while the process ends.
-Channel& TheChannel() {
-  static Channel* channel = new Channel;
-  return *channel;
-}
+namespace {
+
+using Channel = SerialChannel::State;
 
 // A whole millisecond: the poll count is a time-out in milliseconds, and a
 // platform sleep may end a little early.
@@ -112,8 +112,12 @@ unsigned ReadingThread(void* arg) {
 
 }  // namespace
 
-bool OpenChannel(const char* port_name, const plat::SerialLine& line, int* running) {
-  Channel& ch = TheChannel();
+SerialChannel::SerialChannel() : state_(std::make_unique<State>()) {}
+
+SerialChannel::~SerialChannel() { Close(); }
+
+bool SerialChannel::Open(const char* port_name, const plat::SerialLine& line, int* running) {
+  Channel& ch = *state_;
   if (ch.open) return false;
   HANDLE port = plat::OpenSerialPort(port_name, line);
   if (port == nullptr) return false;
@@ -155,8 +159,8 @@ bool OpenChannel(const char* port_name, const plat::SerialLine& line, int* runni
   return true;
 }
 
-void CloseChannel() {
-  Channel& ch = TheChannel();
+void SerialChannel::Close() {
+  Channel& ch = *state_;
   if (!ch.open) return;
   ch.stop.store(true, std::memory_order_release);
   plat::SerialWake(ch.port);
@@ -177,25 +181,25 @@ void CloseChannel() {
   ch.open = false;
 }
 
-bool ChannelIsOpen() { return TheChannel().open; }
+bool SerialChannel::IsOpen() const { return state_->open; }
 
-int SendBytes(const unsigned char* data, int count) {
+int SerialChannel::Send(const unsigned char* data, int count) {
   if (data == nullptr || count <= 0) return 0;
-  Channel& ch = TheChannel();
+  Channel& ch = *state_;
   std::lock_guard<std::mutex> hold(ch.port_lock);
   if (ch.port != nullptr) plat::SerialWrite(ch.port, data, count);
   return count;
 }
 
-int BytesWaiting() {
-  Channel& ch = TheChannel();
+int SerialChannel::BytesWaiting() {
+  Channel& ch = *state_;
   std::lock_guard<std::mutex> hold(ch.ring_lock);
   return ch.ring_open ? (ch.write_pos - ch.read_pos + kRingSize) % kRingSize : 0;
 }
 
-int ReceiveByte(int* poll_count) {
+int SerialChannel::ReceiveByte(int* poll_count) {
   if (poll_count == nullptr) return 0;
-  Channel& ch = TheChannel();
+  Channel& ch = *state_;
   for (;;) {
     bool open;
     {

@@ -8,11 +8,18 @@
 #include "sourcehelper/core/helper_caption.h"
 #include "sourcehelper/core/library_state.h"
 #include "sourcehelper/serial/receiver_modules.h"
-#include "sourcehelper/serial/serial_channel.h"
+#include "sourcehelper/serial/serial_control.h"
 #include "zarvelon/serial_receiver.h"
 #include "zarvelon/sourcehelper.h"
 
 namespace zv::serial {
+
+SerialChannel& LibraryChannel() {
+  // Never destroyed: a module may still poll it while the process ends.
+  static SerialChannel* channel = new SerialChannel;
+  return *channel;
+}
+
 namespace {
 
 constexpr char kNoModule[] = "Unable to locate serial receiver module";
@@ -62,12 +69,12 @@ int InitSerialControl() {
   line.stop_bits = stop_bits;
   line.dtr = dtr != 0;
   // A second opening without a close keeps the first channel.
-  if (ChannelIsOpen()) {
+  if (LibraryChannel().IsOpen()) {
     plat::DebugString("SourceHelper: the serial port is open already\n");
     ShowError(kNoPort);
     return 0;
   }
-  if (!OpenChannel(PortName(*host).c_str(), line, &host->fSerialThreadRunning)) {
+  if (!LibraryChannel().Open(PortName(*host).c_str(), line, &host->fSerialThreadRunning)) {
     ShowError(kNoPort);
     return 0;
   }
@@ -102,7 +109,7 @@ int SourceHelper_InitSerialControl(void) {
 int SourceHelper_DeInitSerialControl(void) {
   return GuardExport("SourceHelper_DeInitSerialControl", 0, [] {
     zv::plat::DebugString("SourceHelper: SourceHelper_DeInitSerialControl()\n");
-    zv::serial::CloseChannel();
+    zv::serial::LibraryChannel().Close();
     return 1;
   });
 }
@@ -127,8 +134,9 @@ int SourceHelper_SetChannelSerialControl(int a, int b, int c) {
 
 int SourceHelper_TuneSerialControl(int n) {
   return GuardExport("SourceHelper_TuneSerialControl", 0, [=] {
-    return Forward<TuneReceiver_t>(
-        "TuneReceiver", [n](TuneReceiver_t f, HostContext* host) { return f(&host->SourceContext, n); });
+    return Forward<TuneReceiver_t>("TuneReceiver", [n](TuneReceiver_t f, HostContext* host) {
+      return f(&host->SourceContext, n);
+    });
   });
 }
 
@@ -154,12 +162,12 @@ int SourceHelper_SerialControlGetSignal(void) {
 
 int SourceHelper_SendReceiverSerial(const unsigned char* data, int count) {
   return GuardExport("SourceHelper_SendReceiverSerial", 0,
-                     [=] { return zv::serial::SendBytes(data, count); });
+                     [=] { return zv::serial::LibraryChannel().Send(data, count); });
 }
 
 int SourceHelper_ReceiveReceiverSerial(int* poll_count) {
   return GuardExport("SourceHelper_ReceiveReceiverSerial", 0,
-                     [=] { return zv::serial::ReceiveByte(poll_count); });
+                     [=] { return zv::serial::LibraryChannel().ReceiveByte(poll_count); });
 }
 
 }  // extern "C"

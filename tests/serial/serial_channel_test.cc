@@ -7,7 +7,7 @@
 #include <string>
 
 #include "devices/zvr/far_end.h"
-#include "sourcehelper/serial/serial_channel.h"
+#include "sourcehelper/serial/serial_control.h"
 #include "tests/serial/far_end_environment.h"
 #include "tests/serial/serial_fixture.h"
 
@@ -115,8 +115,9 @@ TEST_F(ChannelTest, NothingArrivingCountsThePollDownToZero) {
 TEST_F(ChannelTest, AWaitingByteComesAtOnceWithTheCountUnchanged) {
   Open();
   Send("B 2\n");
-  for (int waited = 0; serial::BytesWaiting() < 2 && waited < 10000; ++waited) plat::Sleep(1);
-  ASSERT_EQ(serial::BytesWaiting(), 2);
+  serial::SerialChannel& channel = serial::LibraryChannel();
+  for (int waited = 0; channel.BytesWaiting() < 2 && waited < 10000; ++waited) plat::Sleep(1);
+  ASSERT_EQ(channel.BytesWaiting(), 2);
   // The first burst byte is 0: only the count tells it from a time-out.
   int count = 5;
   EXPECT_EQ(SourceHelper_ReceiveReceiverSerial(&count), 0);
@@ -141,12 +142,13 @@ TEST_F(ChannelTest, ASlowConsumerLosesNothingOfALongReply) {
   constexpr size_t kTotal = 100000;
   Send("B " + std::to_string(kTotal) + "\n");
   // The ring fills up to one free slot, and the line behind it.
-  for (int waited = 0; serial::BytesWaiting() < serial::kRingSize - 1 && waited < 10000; ++waited) {
+  serial::SerialChannel& channel = serial::LibraryChannel();
+  for (int waited = 0; channel.BytesWaiting() < serial::kRingSize - 1 && waited < 10000; ++waited) {
     plat::Sleep(1);
   }
-  ASSERT_EQ(serial::BytesWaiting(), serial::kRingSize - 1);
+  ASSERT_EQ(channel.BytesWaiting(), serial::kRingSize - 1);
   plat::Sleep(50);
-  ASSERT_EQ(serial::BytesWaiting(), serial::kRingSize - 1) << "a full ring takes no more";
+  ASSERT_EQ(channel.BytesWaiting(), serial::kRingSize - 1) << "a full ring takes no more";
   size_t i = 0;
   for (; i < kTotal; ++i) {
     int count = 2000;
@@ -173,7 +175,7 @@ TEST_F(ChannelTest, ReopensAfterCloseAndRefusesASecondOpen) {
   EXPECT_EQ(SourceHelper_DeInitSerialControl(), 1);
   EXPECT_EQ(TakeLines(), std::vector<std::string>{"SourceHelper: SourceHelper_DeInitSerialControl()\n"});
   EXPECT_EQ(ThreadRunning(), 0);
-  EXPECT_FALSE(serial::ChannelIsOpen());
+  EXPECT_FALSE(serial::LibraryChannel().IsOpen());
   int count = 2;
   EXPECT_EQ(SourceHelper_ReceiveReceiverSerial(&count), 0);
   EXPECT_EQ(count, 0);
@@ -233,7 +235,7 @@ TEST_F(ChannelTest, ALineThePortCannotHaveIsRefused) {
     EXPECT_EQ(SourceHelper_InitSerialControl(), 0) << c.baud << " " << c.data_bits << " "
                                                    << c.parity << " " << c.stop_bits;
     ExpectOneError(kNoPort);
-    EXPECT_FALSE(serial::ChannelIsOpen());
+    EXPECT_FALSE(serial::LibraryChannel().IsOpen());
   }
 }
 

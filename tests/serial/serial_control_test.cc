@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "sourcehelper/serial/receiver_modules.h"
-#include "sourcehelper/serial/serial_channel.h"
+#include "sourcehelper/serial/serial_control.h"
 #include "tests/serial/serial_fixture.h"
 
 namespace zv::serial_test {
@@ -131,7 +131,7 @@ TEST_F(ControlTest, InitWithoutSerialParametersCannotOpenThePort) {
   UseModules({"bare"}, "Bare");
   EXPECT_EQ(SourceHelper_InitSerialControl(), 0);
   ExpectOneError(kNoPort);
-  EXPECT_FALSE(serial::ChannelIsOpen());
+  EXPECT_FALSE(serial::LibraryChannel().IsOpen());
 }
 
 TEST_F(ControlTest, BaudRateZeroOpensNothingAndDeInitOnlyWritesItsLine) {
@@ -140,7 +140,7 @@ TEST_F(ControlTest, BaudRateZeroOpensNothingAndDeInitOnlyWritesItsLine) {
   UsePort("zv-no-such-port");  // would fail if it were opened
   EXPECT_EQ(SourceHelper_InitSerialControl(), 1);
   ExpectNoBox();
-  EXPECT_FALSE(serial::ChannelIsOpen());
+  EXPECT_FALSE(serial::LibraryChannel().IsOpen());
   EXPECT_EQ(ThreadRunning(), 0);
   // The module is still reached, and the channel's exports find nothing.
   EXPECT_EQ(SourceHelper_TuneSerialControl(3), 1002);
@@ -167,7 +167,7 @@ TEST_F(ControlTest, APortThatCannotBeOpenedGivesTheMessage) {
     UsePort(port);
     EXPECT_EQ(SourceHelper_InitSerialControl(), 0) << port;
     ExpectOneError(kNoPort);
-    EXPECT_FALSE(serial::ChannelIsOpen());
+    EXPECT_FALSE(serial::LibraryChannel().IsOpen());
     EXPECT_EQ(ThreadRunning(), 0);
   }
   std::vector<std::string> lines = TakeLines();
