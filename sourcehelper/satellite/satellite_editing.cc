@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "base/text.h"
 #include "platform/bounded_text.h"
 #include "sourcehelper/core/library_state.h"
 #include "sourcehelper/satellite/number_text.h"
@@ -24,10 +25,10 @@ using ui::ControlKind;
 constexpr const char kOutOfRoom[] =
     "Out of room for satellites - please tell support@zarvelon.dev you saw this";
 
-template <size_t N>
-std::string_view Field(const char (&field)[N]) {
-  return std::string_view(field, strnlen(field, N));
-}
+// The name field as the satellite file gives it back: the file's reader
+// trims a value's outer blanks, so the dialog stores it trimmed, and a name
+// of blanks only is no name.
+std::string SatelliteName(ui::DialogView& view) { return std::string(Trim(view.GetText(kEditName))); }
 
 // The polarity letter of the "Horizontal/LHCP" radio and the type.
 const char* PolarityLetter(bool horizontal, bool circular) {
@@ -115,7 +116,7 @@ class AddSatelliteDialog : public ui::DialogBehavior {
   }
 
   void Add(ui::DialogView& view) {
-    const std::string name = view.GetText(kEditName);
+    const std::string name = SatelliteName(view);
     if (name.empty()) {
       Inform(view, "Please provide a satellite name");
       view.Focus(kEditName, true);
@@ -141,7 +142,7 @@ class AddSatelliteDialog : public ui::DialogBehavior {
       if (!IsEntry(host_, k) || other.nPosition != position || other.fWest != west) continue;
       char text[160];
       FormatText(text, sizeof text, "The satellite \"%s\" is already defined at %.1f %s",
-                 std::string(Field(other.szName)).c_str(), other.nPosition / 10.0,
+                 std::string(FixedText(other.szName)).c_str(), other.nPosition / 10.0,
                  other.fWest ? "W" : "E");
       Inform(view, text);
       return;
@@ -178,7 +179,7 @@ class EditSatelliteDialog : public ui::DialogBehavior {
 
   void OnInit(ui::DialogView& view) override {
     view.SetText(kEditPosition, ShowPosition(entry_.nPosition, entry_.fWest != 0));
-    view.SetText(kEditName, Field(entry_.szName));
+    view.SetText(kEditName, FixedText(entry_.szName));
     view.Focus(kEditName, true);
   }
 
@@ -186,7 +187,7 @@ class EditSatelliteDialog : public ui::DialogBehavior {
     if (id == kEditOk) {
       // An empty name would be written as such, and the loader skips a
       // file without one: the satellite and its muxes would be lost.
-      const std::string name = view.GetText(kEditName);
+      const std::string name = SatelliteName(view);
       if (name.empty()) {
         view.MessageBox("Please provide a satellite name", kEditCaption, ui::Icon::kInformation,
                         ui::Buttons::kOk);
@@ -253,9 +254,9 @@ class EditMuxDialog : public ui::DialogBehavior {
   explicit EditMuxDialog(MuxEntry& mux) : mux_(mux) {}
 
   void OnInit(ui::DialogView& view) override {
-    const std::string polarity(Field(mux_.szPolarity));
+    const std::string polarity(FixedText(mux_.szPolarity));
     view.SetText(kEditSignal, SignalText(mux_.nFrequency, polarity.c_str(), mux_.nSymbolRate));
-    view.SetText(kEditName, Field(mux_.szName));
+    view.SetText(kEditName, FixedText(mux_.szName));
     view.Focus(kEditName, true);
   }
 
@@ -329,7 +330,7 @@ int RenameSatellite(ui::DialogView& view, HostContext& host, const std::string& 
   if (entry == nullptr) return 0;
   EditSatelliteDialog dialog(*entry);
   if (ui::RunModal(view.Window(), EditSatelliteTemplate(), dialog) != 1) return 0;
-  CopyText(host.szCurrentSatellite, Field(entry->szName));
+  CopyText(host.szCurrentSatellite, FixedText(entry->szName));
   lists.RedrawSatelliteRow(view, host.nCurrentSatellite);
   entry->fDirty = 1;
   SaveDirtySatellites(host, folder);
@@ -346,7 +347,7 @@ void DeleteSatellite(ui::DialogView& view, HostContext& host, const std::string&
   }
   char question[160];
   FormatText(question, sizeof question, "Are you sure you want to remove satellite \"%s\"?",
-             std::string(Field(entry->szName)).c_str());
+             std::string(FixedText(entry->szName)).c_str());
   if (view.MessageBox(question, kEditCaption, ui::Icon::kQuestion, ui::Buttons::kYesNo, 1) !=
       ui::Answer::kYes) {
     return;
@@ -380,7 +381,7 @@ bool AddMux(ui::DialogView& view, HostContext& host, const std::string& folder, 
   mux.nFrequency = FieldNumber(view, source.frequency_id);
   mux.nSymbolRate = FieldNumber(view, source.symbol_rate_id);
   CopyText(mux.szPolarity, PolarityLetter(view.IsChecked(source.horizontal_id), host.fCircular));
-  CopyText(mux.szName, Field(host.szNewMuxName));
+  CopyText(mux.szName, FixedText(host.szNewMuxName));
   mux.nKind = kKindDvb;
   if (source.modulation_id != 0) {
     const int modulation = view.ComboSelection(source.modulation_id);

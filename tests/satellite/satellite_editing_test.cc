@@ -42,6 +42,7 @@ TEST_F(Editing, AddSatelliteAsksForWhatIsMissing) {
       int focus;
     } const steps[] = {
         {"", "19.2", false, "Please provide a satellite name", kEditName},
+        {"  \t ", "19.2", false, "Please provide a satellite name", kEditName},
         {"Sirius", "", false, "Please provide the orbital position", kEditPosition},
         {"Twin", "19.25", false, "The satellite \"Astra\" is already defined at 19.2 E", 0},
         {"Far", "180.1", true, "Please provide an orbital position of at most 180.0 degrees",
@@ -162,14 +163,18 @@ TEST_F(Editing, RenameSatelliteRefusesAnEmptyNameAndStaysOpen) {
   Load();
   host().nCurrentSatellite = 0;
   backend().OnDialog("edit_satellite", [&](ScriptedDialog& d) {
-    d.Type(kEditName, "");
-    d.Click(kEditOk);
-    ASSERT_TRUE(d.IsOpen());
-    ASSERT_EQ(backend().Messages().size(), 1u);
-    ExpectMessage(backend().Messages()[0], "Please provide a satellite name", Icon::kInformation);
-    EXPECT_EQ(d.Focused(), kEditName);
-    // A name given then is taken.
-    d.Type(kEditName, "Astra 1");
+    // Blanks only are no name either: saved, the satellite would vanish.
+    for (const char* empty : {"", "   ", " \t "}) {
+      backend().ClearMessages();
+      d.Type(kEditName, empty);
+      d.Click(kEditOk);
+      ASSERT_TRUE(d.IsOpen());
+      ASSERT_EQ(backend().Messages().size(), 1u);
+      ExpectMessage(backend().Messages()[0], "Please provide a satellite name", Icon::kInformation);
+      EXPECT_EQ(d.Focused(), kEditName);
+    }
+    // A name given then is taken, its outer blanks off as the file gives it back.
+    d.Type(kEditName, "  Astra 1 ");
     d.Click(kEditOk);
     EXPECT_FALSE(d.IsOpen());
   });
