@@ -3,27 +3,12 @@
 #include <cstring>
 #include <string>
 
+#include "base/text.h"
 #include "sourcehelper/import/transponder_mapping.h"
 #include "sourcehelper/satellite/number_text.h"
 
 namespace zv::imp {
 namespace {
-
-std::string_view Trim(std::string_view text) {
-  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
-  while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r')) {
-    text.remove_suffix(1);
-  }
-  return text;
-}
-
-std::string Upper(std::string_view text) {
-  std::string upper(text);
-  for (char& c : upper) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return upper;
-}
 
 struct Block {
   bool open = false;

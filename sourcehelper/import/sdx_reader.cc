@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "base/text.h"
 #include "sourcehelper/import/line_reader.h"
 #include "sourcehelper/satellite/number_text.h"
 
@@ -25,12 +26,6 @@ std::string_view TextField(std::string_view line, size_t first, size_t last) {
 
 int NumberField(std::string_view line, size_t first, size_t last) {
   return sat::ReadInt(Columns(line, first, last));
-}
-
-std::string Upper(std::string_view text) {
-  std::string upper(text);
-  for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return upper;
 }
 
 bool IsAnalogue(std::string_view system) {

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <utility>
 
+#include "base/text.h"
 #include "platform/bounded_text.h"
 #include "platform/guarded_export.h"
 #include "platform/platform.h"
@@ -16,18 +17,15 @@ namespace zv::net {
 namespace {
 
 // The port field as an unsigned whole number: 0 when empty, not a number
-// or beyond 32 bits, as a dialog's integer read gives.
+// or beyond 32 bits, as a dialog's integer read gives; leading blanks are
+// passed over, and anything after the digits makes it no number.
 int ReadPortField(const std::string& text) {
-  size_t i = 0;
-  while (i < text.size() && text[i] == ' ') ++i;
-  uint64_t value = 0;
-  size_t digits = 0;
-  for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i, ++digits) {
-    value = value * 10 + static_cast<uint64_t>(text[i] - '0');
-    if (value > UINT32_MAX) return 0;
-  }
-  if (digits == 0 || i != text.size()) return 0;
-  return static_cast<int>(static_cast<uint32_t>(value));
+  const size_t start = text.find_first_not_of(' ');
+  if (start == std::string::npos) return 0;
+  uint32_t value = 0;
+  if (!ReadUnsignedDecimal(std::string_view(text).substr(start), &value)) return 0;
+  if (text.find_first_not_of("0123456789", start) != std::string::npos) return 0;
+  return static_cast<int>(value);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "base/text.h"
 #include "platform/bounded_text.h"
 #include "platform/platform.h"
 #include "sourcehelper/core/helper_caption.h"
@@ -22,11 +23,6 @@ namespace {
 
 constexpr unsigned kCtrlPollMs = 100;
 
-// A fixed text field of the records, which the host may not have terminated.
-template <size_t N>
-std::string_view FieldText(const char (&field)[N]) {
-  return std::string_view(field, strnlen(field, N));
-}
 
 // The file of the satellite last selected, for the Ctrl title. Kept for the
 // library's lifetime, as szCurrentSatellite is by the host, so an opening
@@ -102,10 +98,10 @@ void TuneDialog::OnInit(ui::DialogView& view) {
   host_.nCurrentMux = -1;
 
   std::string caption = "Tune ";
-  caption += FieldText(host_.szSourceName);
+  caption += FixedText(host_.szSourceName);
   if (src.fSerialReceiver) {
     caption += " plus ";
-    caption += FieldText(host_.nSerialReceiverType);
+    caption += FixedText(host_.nSerialReceiverType);
   }
   view.SetCaption(caption);
 
@@ -175,11 +171,11 @@ void TuneDialog::FillSatelliteLists(ui::DialogView& view) {
   const int rows = SatelliteRows(host_);
   view.ListAddRows(kSatelliteList, rows);
 
-  const std::string_view wanted = FieldText(host_.szCurrentSatellite);
+  const std::string_view wanted = FixedText(host_.szCurrentSatellite);
   if (wanted.empty()) return;
   int found = -1;
   for (int k = 0; k < rows && found < 0; ++k) {
-    if (FieldText(host_.aSatellites[k].szName) == wanted) found = k;
+    if (FixedText(host_.aSatellites[k].szName) == wanted) found = k;
   }
   if (found < 0) return;
   host_.nHighlightedSatellite = found;
@@ -271,8 +267,8 @@ void TuneDialog::SelectSatellite(ui::DialogView& view, int row) {
   host_.nCurrentSatellite = row;
   RestoreSatelliteLNB(view, row);
   const SatelliteEntry& entry = host_.aSatellites[row];
-  CopyText(host_.szCurrentSatellite, FieldText(entry.szName));
-  LastFileName() = std::string(FieldText(entry.szFileName));
+  CopyText(host_.szCurrentSatellite, FixedText(entry.szName));
+  LastFileName() = std::string(FixedText(entry.szFileName));
 
   view.ListClear(kMuxList);
   mux_rows_.clear();
@@ -305,7 +301,7 @@ void TuneDialog::SelectMux(ui::DialogView& view, int row) {
   view.SetText(kFrequency, ShowUnsigned(mux.nFrequency));
   view.SetText(kSymbolRate, ShowUnsigned(mux.nSymbolRate));
   if (host_.nPolaritySelection != -1) {
-    const std::string_view pol = FieldText(mux.szPolarity);
+    const std::string_view pol = FixedText(mux.szPolarity);
     const bool horizontal = pol == "H" || pol == "L";
     view.SetCheck(kNoLnbPower, false);
     view.SetCheck(kHorizontal, horizontal);
@@ -348,7 +344,7 @@ void TuneDialog::FillCodeRates(ui::DialogView& view, int modulation) {
 
 void TuneDialog::SetMuxTitle(ui::DialogView& view) {
   // Without a satellite the title names none: "Muxes", not "Muxes on ".
-  const std::string_view name = FieldText(host_.szCurrentSatellite);
+  const std::string_view name = FixedText(host_.szCurrentSatellite);
   std::string title = name.empty() ? "Muxes" : "Muxes on " + std::string(name);
   if (host_.fCtrlDown && !name.empty()) {
     title += " - ";
@@ -565,7 +561,7 @@ std::string TuneDialog::RowText(int list_id, int row, int column) {
     if (!IsEntry(host_, row)) return {};
     const SatelliteEntry& entry = host_.aSatellites[row];
     if (column == 0) return ShowPosition(entry.nPosition, entry.fWest != 0);
-    if (column == 1) return std::string(FieldText(entry.szName));
+    if (column == 1) return std::string(FixedText(entry.szName));
     return {};
   }
   if (list_id == kMuxList) {
@@ -576,11 +572,11 @@ std::string TuneDialog::RowText(int list_id, int row, int column) {
       case 0:
         return std::to_string(mux.nFrequency);
       case 1:
-        return std::string(FieldText(mux.szPolarity));
+        return std::string(FixedText(mux.szPolarity));
       case 2:
         return std::to_string(mux.nSymbolRate);
       case 3:
-        return std::string(FieldText(mux.szName));
+        return std::string(FixedText(mux.szName));
       default:
         return {};
     }

@@ -3,6 +3,7 @@
 #include <climits>
 #include <cstdint>
 
+#include "base/text.h"
 #include "platform/bounded_text.h"
 
 namespace zv::terr {
@@ -53,14 +54,9 @@ int ReadKHz(std::string_view text) {
 }
 
 int ReadWhole(std::string_view text) {
-  uint64_t value = 0;
-  size_t k = 0;
-  for (; k < text.size() && text[k] >= '0' && text[k] <= '9'; ++k) {
-    value = value * 10 + static_cast<uint64_t>(text[k] - '0');
-    if (value > UINT32_MAX) return 0;
-  }
-  if (k == 0) return 0;
-  return static_cast<int>(static_cast<uint32_t>(value));
+  uint32_t value = 0;
+  if (!ReadUnsignedDecimal(text, &value)) return 0;
+  return static_cast<int>(value);
 }
 
 }  // namespace zv::terr

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "base/shared_word.h"
+#include "base/text.h"
 #include "platform/bounded_text.h"
 #include "platform/platform.h"
 #include "sourcehelper/terrestrial/channel_lists.h"
@@ -65,7 +66,7 @@ ScanOutcome RunDvbtScan(HostContext& host, ScanProgress& progress) {
   SourceContext& src = host.SourceContext;
   ScanOutcome outcome;
   const int remembered = src.nFrequency;
-  const Bandplan* plan = FindBandplan(std::string_view(host.szBandplan, strnlen(host.szBandplan, sizeof host.szBandplan)));
+  const Bandplan* plan = FindBandplan(FixedText(host.szBandplan));
   TuneFunction tune = nullptr;
   if (plan == nullptr) {
     plat::DebugString("SourceHelper: Unable to locate bandplan table 1\n");
