@@ -12,7 +12,8 @@ endif()
 # zv_read_helper_exports(<table file>)
 # Sets, in the caller's scope, ZV_EXPORT_ORDINALS (ascending) and for each
 # ordinal N: ZV_EXPORT_<N>_NAME, ZV_EXPORT_<N>_OWNER, ZV_EXPORT_<N>_DIALOG
-# (empty for a row without a dialog). A malformed row, a repeated ordinal or
+# (empty for a row without a dialog), ZV_EXPORT_<N>_TUNES (1 for a tune
+# dialog, else 0) and ZV_EXPORT_<N>_WORD (the plug-in's word, or empty). A malformed row, a repeated ordinal or
 # name, or a plug-in import without a row stops the configuration.
 function(zv_read_helper_exports table)
   unset(ZV_HELPER_EXPORTS)
@@ -23,14 +24,19 @@ function(zv_read_helper_exports table)
   set(dialogs "")
   foreach(row IN LISTS ZV_HELPER_EXPORTS)
     if(NOT row MATCHES
-       "^([0-9]+) ([A-Za-z_][A-Za-z0-9_]*) ([A-Za-z_][A-Za-z0-9_]*)( ([a-z][a-z0-9-]*))?$")
+       "^([0-9]+) ([A-Za-z_][A-Za-z0-9_]*) ([A-Za-z_][A-Za-z0-9_]*)( ([a-z][a-z0-9-]*)( tune(=([a-z]+))?)?)?$")
       message(FATAL_ERROR "${table}: malformed row \"${row}\" "
-                          "(expected: ordinal name owner [dialog])")
+                          "(expected: ordinal name owner [dialog [tune[=word]]])")
     endif()
     set(ordinal ${CMAKE_MATCH_1})
     set(name ${CMAKE_MATCH_2})
     set(owner ${CMAKE_MATCH_3})
     set(dialog "${CMAKE_MATCH_5}")
+    set(tunes 0)
+    if(NOT "${CMAKE_MATCH_6}" STREQUAL "")
+      set(tunes 1)
+    endif()
+    set(word "${CMAKE_MATCH_8}")
     if(ordinal IN_LIST ordinals)
       message(FATAL_ERROR "${table}: ordinal ${ordinal} appears twice")
     endif()
@@ -48,6 +54,8 @@ function(zv_read_helper_exports table)
     set(ZV_EXPORT_${ordinal}_NAME ${name} PARENT_SCOPE)
     set(ZV_EXPORT_${ordinal}_OWNER ${owner} PARENT_SCOPE)
     set(ZV_EXPORT_${ordinal}_DIALOG "${dialog}" PARENT_SCOPE)
+    set(ZV_EXPORT_${ordinal}_TUNES ${tunes} PARENT_SCOPE)
+    set(ZV_EXPORT_${ordinal}_WORD "${word}" PARENT_SCOPE)
   endforeach()
   foreach(ordinal IN LISTS ZV_PLUGIN_IMPORTS)
     if(NOT ordinal IN_LIST ordinals)
@@ -126,7 +134,19 @@ function(zv_write_helper_export_table file)
       set(dialog_text "\"${dialog}\"")
       list(APPEND dialog_names ${dialog})
     endif()
-    string(APPEND rows "    {${ordinal}, \"${ZV_EXPORT_${ordinal}_NAME}\", ${dialog_text}},\n")
+    set(word "${ZV_EXPORT_${ordinal}_WORD}")
+    if(word STREQUAL "")
+      set(word_text "nullptr")
+    else()
+      set(word_text "\"${word}\"")
+    endif()
+    if(ZV_EXPORT_${ordinal}_TUNES)
+      set(tunes_text "true")
+    else()
+      set(tunes_text "false")
+    endif()
+    string(APPEND rows "    {${ordinal}, \"${ZV_EXPORT_${ordinal}_NAME}\", ${dialog_text}, "
+                       "${tunes_text}, ${word_text}},\n")
   endforeach()
   list(JOIN dialog_names ", " dialog_list)
   file(CONFIGURE OUTPUT ${file} @ONLY CONTENT
@@ -141,6 +161,12 @@ struct HelperExport {
   int ordinal;
   const char* name;
   const char* dialog;  // the host's --dialog name, or null
+  // A tune dialog: accepted, it is the tuning (no dialog of the plug-in's
+  // follows); cancelled, it cancels the tuning.
+  bool tunes;
+  // The word the plug-in's command line is told before the dialog opens
+  // (its delivery system or network mode), or null.
+  const char* plugin_word;
 };
 
 inline constexpr HelperExport kHelperExports[] = {

@@ -15,11 +15,16 @@ namespace {
 
 // "tune" is the plug-in's own dialog; the others are the helper's, named in
 // its export table.
-const char* DialogExportOf(const std::string& name) {
+const HelperExport* DialogRow(const std::string& name) {
   for (const HelperExport& e : kHelperExports) {
-    if (e.dialog != nullptr && name == e.dialog) return e.name;
+    if (e.dialog != nullptr && name == e.dialog) return &e;
   }
   return nullptr;
+}
+
+const char* DialogExportOf(const std::string& name) {
+  const HelperExport* row = DialogRow(name);
+  return row != nullptr ? row->name : nullptr;
 }
 
 bool KnownDialog(const std::string& name) {
@@ -140,11 +145,14 @@ int ImportDialogKind(const std::string& name) {
   return ImportKindOf(name.substr(kPrefix.size()));
 }
 
-const char* NetworkModeWord(const std::string& dialog) {
-  if (dialog == "udp-multicast") return "multicast";
-  if (dialog == "udp-unicast") return "unicast";
-  if (dialog == "tcp") return "tcp";
-  return nullptr;
+bool IsTuneDialog(const std::string& dialog) {
+  const HelperExport* row = DialogRow(dialog);
+  return row != nullptr && row->tunes;
+}
+
+const char* DialogPluginWord(const std::string& dialog) {
+  const HelperExport* row = DialogRow(dialog);
+  return row != nullptr ? row->plugin_word : nullptr;
 }
 
 namespace {

@@ -80,10 +80,14 @@ const char* DialogExport(const std::string& name);
 // ("import-sdx" 0 ... "import-scan-tables" 3), -1 for any other name.
 int ImportDialogKind(const std::string& name);
 
-// For the network dialogs (udp-multicast, udp-unicast, tcp): the mode word
-// of the network plug-in's command line ("multicast", "unicast", "tcp");
-// null for the others.
-const char* NetworkModeWord(const std::string& dialog);
+// Whether the helper dialog of this name is a tune dialog (its row in the
+// export table says so): accepted, it is the tuning; cancelled, it cancels.
+bool IsTuneDialog(const std::string& dialog);
+// The word a tune dialog tells the plug-in's command line before it opens:
+// the delivery system of a terrestrial or cable dialog ("dvbt", "atsc",
+// ...), the mode of a network dialog ("multicast", "unicast", "tcp"); null
+// for the satellite dialogs and the others.
+const char* DialogPluginWord(const std::string& dialog);
 
 }  // namespace zv::host
 

@@ -1,5 +1,6 @@
 #include "host/host_run.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -18,6 +19,7 @@
 #include "host/stream_report.h"
 #include "host/terminal.h"
 #include "platform/bounded_text.h"
+#include "sourcehelper/satellite/modulations.h"
 #include "platform/platform.h"
 
 namespace zv::host {
@@ -112,9 +114,56 @@ class Output {
   bool owned_ = false;
 };
 
-// The dialogs that tune, as against the positioner's.
-bool IsTuneDialog(const std::string& name) {
-  return name == "dvbs" || name == "dss" || name == "adv";
+const char* QamName(int mode) {
+  static const char* const kNames[] = {"QAM-16", "QAM-32", "QAM-64", "QAM-128", "QAM-256"};
+  return mode >= 0 && mode <= 4 ? kNames[mode] : "QAM auto";
+}
+
+// The modulation and code rate a satellite dialog asked for: the advanced
+// dialog's choice, DVB-S QPSK (or DSS) and its code rate otherwise.
+std::string AskedModulation(const std::string& name, const SourceContext& sc) {
+  const int modulation = name == "adv" ? sc.nModulation : sat::kModulationDvbsQpsk;
+  const std::vector<std::string>& modulations = sat::Modulations();
+  const std::vector<std::string>& rates = sat::CodeRates(modulation);
+  std::string text = modulation >= 0 && modulation < static_cast<int>(modulations.size())
+                         ? modulations[static_cast<size_t>(modulation)]
+                         : "modulation " + std::to_string(modulation);
+  if (name == "dss") text = "DSS QPSK";
+  if (sc.nCodeRate >= 0 && sc.nCodeRate < static_cast<int>(rates.size())) {
+    text += " " + rates[static_cast<size_t>(sc.nCodeRate)];
+  }
+  return text;
+}
+
+// What a tune dialog left in the record, as the plug-in will be asked it.
+std::string DialogChoiceText(const std::string& name, const SourceContext& sc) {
+  char text[320];
+  const std::string word = DialogPluginWord(name) != nullptr ? DialogPluginWord(name) : "";
+  if (word == "multicast") {
+    FormatText(text, sizeof text, "stream %s port %d interface %s", sc.szAddress, sc.nPort,
+               sc.szInterface[0] != '\0' ? sc.szInterface : "(any)");
+  } else if (word == "unicast") {
+    FormatText(text, sizeof text, "stream port %d%s%s", sc.nPort,
+               sc.szAddress[0] != '\0' ? " address " : "", sc.szAddress);
+  } else if (word == "tcp") {
+    FormatText(text, sizeof text, "stream %s port %d", sc.szAddress, sc.nPort);
+  } else if (word == "dvbt") {
+    FormatText(text, sizeof text, "tune DVB-T %.3f MHz, bandwidth %d MHz, inversion %d",
+               sc.nFrequency * 0.001, 6 + std::clamp(sc.nBandwidth, 0, 2), sc.fSpectrumInversion);
+  } else if (word == "dvbc") {
+    FormatText(text, sizeof text, "tune DVB-C %.3f MHz, symbol rate %d, %s", sc.nFrequency * 0.001,
+               sc.nSymbolRate, QamName(sc.nQAMMode));
+  } else if (!word.empty()) {
+    std::string system = word == "atsc" ? "ATSC" : word == "qam" ? "QAM" : "ISDB-T";
+    FormatText(text, sizeof text, "tune %s %d MHz", system.c_str(), sc.nFrequency);
+  } else {
+    FormatText(text, sizeof text,
+               "tune %d MHz, polarity %d, symbol rate %d, LNB %d MHz, 22kHz %d, DiSEqC input %d, "
+               "%s",
+               sc.nFrequency, sc.nPolarity, sc.nSymbolRate, sc.nLNBFrequency, sc.f22kHz,
+               sc.nDiSEqCInput, AskedModulation(name, sc).c_str());
+  }
+  return text;
 }
 
 // What was asked of the dish, after a failed tune.
@@ -125,9 +174,8 @@ std::string DishSuffix(const SourceContext& sc) {
 
 // What the dialogs the user asked for decided.
 struct DialogChoice {
-  bool plugin_dialog = false;          // "tune": the plug-in's own dialog, also after the helper's
-  bool helper_tuned = false;           // a helper tune dialog answered the request
-  const char* network_mode = nullptr;  // the network dialog's mode word, when one was accepted
+  bool plugin_dialog = false;  // "tune": the plug-in's own dialog, also after the helper's
+  bool helper_tuned = false;   // a helper tune dialog answered the request
 };
 
 // How the streaming loop ended.
@@ -174,9 +222,8 @@ class Session {
     if (options_.has_args && !PassArguments()) return kExitArguments;
     DialogChoice choice;
     if (!OpenDialogs(&choice)) return kExitCancelled;
-    const bool given_mode = TellNetworkMode(choice);
     if (!choice.helper_tuned || choice.plugin_dialog) {
-      sc_->fNoTuneDialog = (options_.has_args || given_mode) && !choice.plugin_dialog ? 1 : 0;
+      sc_->fNoTuneDialog = options_.has_args && !choice.plugin_dialog ? 1 : 0;
       if (plugin_.TuneDialog(sc_->hParentWnd) == 0) {
         Say("tuning cancelled");
         return kExitCancelled;
@@ -203,10 +250,10 @@ class Session {
     return true;
   }
 
-  // Opens the asked dialogs in order. A helper tune dialog the user was
-  // shown answers the request: the plug-in is not asked for its own dialog
-  // after it (unless "tune" was asked for too), and its Cancel cancels the
-  // tuning (false).
+  // Opens the asked dialogs in order. A helper tune dialog (its row in the
+  // export table says which) answers the request: the plug-in is not asked
+  // for its own dialog after it (unless "tune" was asked for too), and its
+  // Cancel cancels the tuning (false).
   bool OpenDialogs(DialogChoice* choice) {
     for (const std::string& name : options_.dialogs) {
       if (name == "tune") {
@@ -223,9 +270,10 @@ class Session {
         Say(std::string("the helper has no ") + export_name + "; dialog skipped");
         continue;
       }
+      TellPluginWord(name);
       const int result = dialog(nullptr);
       std::fprintf(stderr, "zarvelon-host: %s returned %d\n", export_name, result);
-      if (result == 1) ShowDialogChoice(name, choice);
+      if (result == 1) ShowDialogChoice(name);
       if (!IsTuneDialog(name)) continue;
       if (result == 0) {
         Say("tuning cancelled");
@@ -248,30 +296,21 @@ class Session {
   }
 
   // What an accepted dialog chose, for people and tests driving it.
-  void ShowDialogChoice(const std::string& name, DialogChoice* choice) {
-    if (const char* mode = NetworkModeWord(name); mode != nullptr) {
-      choice->network_mode = mode;
-      std::fprintf(stderr, "zarvelon-host: stream %s port %d interface %s\n", sc_->szAddress,
-                   sc_->nPort, sc_->szInterface[0] != '\0' ? sc_->szInterface : "(any)");
-    }
-    if (IsTuneDialog(name)) {
-      std::fprintf(stderr,
-                   "zarvelon-host: tune %d MHz, polarity %d, symbol rate %d, LNB %d MHz, "
-                   "22kHz %d, DiSEqC input %d\n",
-                   sc_->nFrequency, sc_->nPolarity, sc_->nSymbolRate, sc_->nLNBFrequency,
-                   sc_->f22kHz, sc_->nDiSEqCInput);
-    }
+  void ShowDialogChoice(const std::string& name) {
+    if (!IsTuneDialog(name)) return;
+    std::fprintf(stderr, "zarvelon-host: %s\n", DialogChoiceText(name, *sc_).c_str());
   }
 
-  // A network dialog's choice, without arguments of the user's: the plug-in
-  // is told the mode and streams what the dialog chose, without a dialog of
-  // its own. A plug-in that is no network source refuses the word quietly
-  // and goes on as before. True when the plug-in took the word.
-  bool TellNetworkMode(const DialogChoice& choice) {
-    if (options_.has_args || choice.network_mode == nullptr) return false;
-    const char* mode = choice.network_mode;
-    std::vector<char> word(mode, mode + std::strlen(mode) + 1);
-    return plugin_.ParseCommandLine(sc_, word.data(), 1) == 1;
+  // A tune dialog's delivery system or network mode, told to the plug-in
+  // before the dialog opens, so that the dialog's scans and the tuning after
+  // it run on what the dialog shows. Not over the user's own arguments; a
+  // plug-in that does not take the word refuses it quietly and goes on as
+  // its settings say.
+  void TellPluginWord(const std::string& name) {
+    const char* word = DialogPluginWord(name);
+    if (options_.has_args || word == nullptr) return;
+    std::vector<char> text(word, word + std::strlen(word) + 1);
+    plugin_.ParseCommandLine(sc_, text.data(), 1);
   }
 
   // The external receiver is tuned first: the source takes its output.

@@ -266,18 +266,27 @@ TEST_F(HostEndToEnd, MistypedSettingsAreReportedAndTheHostRunsOn) {
 #ifndef _WIN32
 // One dialog per request: a helper tune dialog the user closes without
 // tuning (here: one that cannot open, with no display) cancels the tuning;
-// the plug-in is not asked for its own dialog after it. The positioner's
-// dialog is no tune dialog and leaves the plug-in's to follow.
+// the plug-in is not asked for its own dialog after it. Every tune dialog of
+// the export table does so, the terrestrial and network ones too, and those
+// tell the plug-in their delivery system or mode before they open (the test
+// source refuses the word, and says so on stderr). The positioner's dialog
+// is no tune dialog and leaves the plug-in's to follow.
 TEST_F(HostEndToEnd, AHelperTuneDialogAnswersTheRequestAlone) {
   struct Case {
     const char* dialogs;
     int code;
     const char* message;
+    const char* told;  // the plug-in's line about the word, before the dialog's; null: none
   };
   const Case cases[] = {
-      {"--dialog dvbs", 6, "tuning cancelled"},
-      {"--dialog adv --dialog positioner", 6, "tuning cancelled"},
-      {"--dialog positioner", 0, "SourceHelper_DiSEqCPositionerDialog returned 0"},
+      {"--dialog dvbs", 6, "tuning cancelled", nullptr},
+      {"--dialog adv --dialog positioner", 6, "tuning cancelled", nullptr},
+      {"--dialog positioner", 0, "SourceHelper_DiSEqCPositionerDialog returned 0", nullptr},
+      {"--dialog atsc", 6, "tuning cancelled", "testsource: bad argument atsc"},
+      {"--dialog isdbt", 6, "tuning cancelled", "testsource: bad argument isdbt"},
+      {"--dialog dvbt", 6, "tuning cancelled", "testsource: bad argument dvbt"},
+      {"--dialog tcp", 6, "tuning cancelled", "testsource: bad argument tcp"},
+      {"--dialog udp-multicast", 6, "tuning cancelled", "testsource: bad argument multicast"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.dialogs);
@@ -289,6 +298,12 @@ TEST_F(HostEndToEnd, AHelperTuneDialogAnswersTheRequestAlone) {
     const std::string err = Slurp(base + ".err");
     EXPECT_EQ(code, c.code) << err;
     EXPECT_NE(err.find(c.message), std::string::npos) << err;
+    if (c.told != nullptr) {
+      const size_t told = err.find(c.told);
+      EXPECT_NE(told, std::string::npos) << err;
+      EXPECT_LT(told, err.find(" returned 0")) << err;
+    }
+    EXPECT_EQ(err.find("tuning cancelled"), err.rfind("tuning cancelled")) << err;
     for (const char* ext : {".ini", ".out", ".err"}) plat::DeleteFile((base + ext).c_str());
   }
 }

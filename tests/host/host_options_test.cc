@@ -64,17 +64,43 @@ TEST(HostOptions, ArgumentsAndDefaults) {
   EXPECT_EQ(DialogExport("tune"), nullptr);
 }
 
-TEST(HostOptions, NetworkDialogsNameTheNetworkPluginsModes) {
-  const std::pair<const char*, const char*> cases[] = {{"udp-multicast", "multicast"},
-                                                       {"udp-unicast", "unicast"},
-                                                       {"tcp", "tcp"}};
-  for (const auto& [dialog, word] : cases) {
-    ASSERT_NE(NetworkModeWord(dialog), nullptr) << dialog;
-    EXPECT_STREQ(NetworkModeWord(dialog), word);
-    EXPECT_NE(DialogExport(dialog), nullptr) << dialog;
+// The tune dialogs of the export table: each tells the plug-in the word of
+// what it shows (a delivery system, a network mode) before it opens, but
+// the satellite ones; the positioner's is no tune dialog.
+TEST(HostOptions, TuneDialogsAndTheWordsTheyTellThePlugin) {
+  struct Case {
+    const char* dialog;
+    bool tunes;
+    const char* word;  // null: none
+  };
+  const Case cases[] = {
+      {"udp-multicast", true, "multicast"},
+      {"udp-unicast", true, "unicast"},
+      {"tcp", true, "tcp"},
+      {"dvbt", true, "dvbt"},
+      {"dvbc", true, "dvbc"},
+      {"atsc", true, "atsc"},
+      {"qam", true, "qam"},
+      {"isdbt", true, "isdbt"},
+      {"dvbs", true, nullptr},
+      {"dss", true, nullptr},
+      {"adv", true, nullptr},
+      {"positioner", false, nullptr},
+      {"tune", false, nullptr},
+      {"import-sdx", false, nullptr},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(IsTuneDialog(c.dialog), c.tunes) << c.dialog;
+    if (c.word == nullptr) {
+      EXPECT_EQ(DialogPluginWord(c.dialog), nullptr) << c.dialog;
+    } else {
+      ASSERT_NE(DialogPluginWord(c.dialog), nullptr) << c.dialog;
+      EXPECT_STREQ(DialogPluginWord(c.dialog), c.word);
+    }
+    if (c.tunes) {
+      EXPECT_NE(DialogExport(c.dialog), nullptr) << c.dialog;
+    }
   }
-  EXPECT_EQ(NetworkModeWord("dvbs"), nullptr);
-  EXPECT_EQ(NetworkModeWord("tune"), nullptr);
 }
 
 // The helper's dialogs come from its export table: each row with a dialog
