@@ -16,6 +16,7 @@
 #include "sourcehelper/import/import_run.h"
 #include "sourcehelper/import/satellite_writer.h"
 #include "sourcehelper/import/transponder_mapping.h"
+#include "sourcehelper/satellite/modulations.h"
 #include "sourcehelper/satellite/satellite_file.h"
 #include "sourcehelper/satellite/switch_calculation.h"
 #include "sourcehelper/terrestrial/channel_lists.h"
@@ -197,6 +198,25 @@ std::string SatelliteFileName(const std::string& folder, int code) {
   }
 }
 
+// A DVB section's FEC number (1 1/2, 2 2/3, 3 3/4, 5 5/6, 7 7/8, 0 auto)
+// as the index of the DVB-S QPSK code rates.
+int DvbCodeRateIndex(int fec) {
+  switch (fec) {
+    case 1:
+      return 0;
+    case 2:
+      return 1;
+    case 3:
+      return 2;
+    case 5:
+      return 3;
+    case 7:
+      return 4;
+    default:
+      return 5;  // "Auto"
+  }
+}
+
 }  // namespace
 
 SatelliteWrite SaveSatelliteFinds(const NetworkScanOutcome& outcome, const std::string& folder) {
@@ -282,6 +302,20 @@ void SetTuning(const Multiplex& m, HostContext* ctx) {
       const int horizontal = m.polarisation == 0 || m.polarisation == 2 ? 1 : 0;
       sc.nFrequency = mhz;
       sc.nSymbolRate = static_cast<int>(m.symbol_rate / 1000);
+      // The modulation and code rate as the advanced dialog keeps them (the
+      // DVB-S dialog's tunes ignore them).
+      FoundMultiplex as_found;
+      as_found.multiplex = m;
+      imp::ImportRecord record;
+      if (SatelliteRecord(as_found, &record)) {
+        if (imp::SectionOf(record.nType) == imp::kSectionAdv) {
+          sc.nModulation = imp::ModulationOf(record.nType);
+          sc.nCodeRate = record.nFEC;
+        } else {
+          sc.nModulation = sat::kModulationDvbsQpsk;
+          sc.nCodeRate = DvbCodeRateIndex(record.nFEC);
+        }
+      }
       const int code = sc.nDiSEqCInput;
       if (code >= 1 && code <= ZV_LNB_INPUTS) {
         int lof = sc.nLNBFrequency, tone = sc.f22kHz, supply = sc.nPolarity;

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "base/dvb_text.h"
 #include "fuzz/import/import_fuzz.h"
 #include "sourcehelper/import/scan_tables.h"
 #include "sourcehelper/import/transponder_mapping.h"
@@ -17,7 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const int code = zv::imp::PositionCodeOfName(name);
   if (code < -1 || code > 3600) std::abort();
   zv::imp::ImportTable table;
-  zv::imp::ReadScanTable(text, code < 0 ? 192 : code, zv::imp::Utf8ToLatin1(name), table);
+  zv::imp::ReadScanTable(text, code < 0 ? 192 : code, zv::ts::Utf8ToLatin1(name), table);
   zv::fuzz::CheckTable(table);
   return 0;
 }

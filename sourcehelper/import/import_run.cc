@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/dvb_text.h"
 #include "platform/bounded_text.h"
 #include "platform/platform.h"
 #include "platform/whole_file.h"
@@ -158,7 +159,7 @@ ImportEnd ReadScanTables(const ImportRequest& request, ImportSession& session, I
     if (ReadDocument(path, &text, &why)) {
       Processing(session, path);
       ++summary.files_read;
-      ReadScanTable(text, PositionCodeOfName(names[k]), Utf8ToLatin1(names[k]), table);
+      ReadScanTable(text, PositionCodeOfName(names[k]), ts::Utf8ToLatin1(names[k]), table);
     }
     session.Progress(static_cast<int>(k + 1), static_cast<int>(names.size()));
   }

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "base/dvb_text.h"
 #include "platform/xml_reader.h"
 #include "sourcehelper/import/transponder_mapping.h"
 #include "sourcehelper/satellite/number_text.h"
@@ -58,7 +59,7 @@ class SatellitesHandler : public plat::XmlHandler {
     if (name == "sat") {
       in_sat_ = true;
       const std::string* satellite = Find(attributes, "name");
-      name_ = satellite != nullptr ? Utf8ToLatin1(*satellite) : std::string();
+      name_ = satellite != nullptr ? ts::Utf8ToLatin1(*satellite) : std::string();
       const int position = Number(attributes, "position", kNoPosition);
       code_ = position == kNoPosition || position < -1800 || position > 1800
                   ? -1

@@ -74,36 +74,6 @@ bool MapTransponder(Delivery delivery, Modulation modulation, std::string_view c
   return false;
 }
 
-std::string Utf8ToLatin1(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  for (size_t k = 0; k < text.size();) {
-    const unsigned char c = static_cast<unsigned char>(text[k]);
-    if (c < 0x80) {
-      out += static_cast<char>(c);
-      ++k;
-      continue;
-    }
-    int length = c >= 0xF0 && c < 0xF8 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 0;
-    if (c >= 0xF8) length = 0;
-    uint32_t code = length == 2 ? (c & 0x1F) : length == 3 ? (c & 0x0F) : (c & 0x07);
-    bool valid = length > 0 && k + length <= text.size();
-    for (int j = 1; valid && j < length; ++j) {
-      const unsigned char next = static_cast<unsigned char>(text[k + j]);
-      if ((next & 0xC0) != 0x80) valid = false;
-      code = (code << 6) | (next & 0x3F);
-    }
-    if (!valid) {
-      out += '?';
-      ++k;
-      continue;
-    }
-    out += code <= 0xFF ? static_cast<char>(code) : '?';
-    k += length;
-  }
-  return out;
-}
-
 int PositionCodeOfName(std::string_view name) {
   if (name.empty()) return -1;
   const char direction = name.back();

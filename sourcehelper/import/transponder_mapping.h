@@ -22,10 +22,6 @@ enum class Modulation { kAuto, kQpsk, k8Psk, k16Qam, kApsk, kOther };
 bool MapTransponder(Delivery delivery, Modulation modulation, std::string_view code_rate,
                     ImportRecord& record);
 
-// UTF-8 as the 8-bit text of the satellite files: code points up to 0xFF
-// as their byte, anything else (and broken sequences) as '?'.
-std::string Utf8ToLatin1(std::string_view text);
-
 // "Astra-19.2E" 192, "Intelsat-34.5W" 3255, "Eutelsat5_5.0W" 3550: the
 // orbital position code of the degrees and the letter that end a name, -1
 // when it ends in none or the position lies beyond 180.0 degrees.

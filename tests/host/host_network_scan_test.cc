@@ -71,7 +71,13 @@ TEST(NetworkScanTuning, RecordFieldsAsTheDialogsSetThem) {
     EXPECT_EQ(sc.f22kHz, c.tone) << c.khz;
     EXPECT_EQ(sc.nPolarity, c.supply) << c.khz;
     EXPECT_EQ(sc.nSymbolRate, 27500) << c.khz;
+    EXPECT_EQ(sc.nModulation, 0) << c.khz;  // DVB-S QPSK
+    EXPECT_EQ(sc.nCodeRate, 2) << c.khz;    // 3/4
   }
+  // DVB-S2 8PSK 3/4: the advanced list's DVB-S2 and its 3/4.
+  SetTuning(Satellite(11914500, 1, 192, true), ctx.get());
+  EXPECT_EQ(sc.nModulation, 8);
+  EXPECT_EQ(sc.nCodeRate, 3);
   // An LNB set by hand: a universal LO follows the band, an unpowered
   // supply stays off.
   sc.nDiSEqCInput = 0;
