@@ -52,6 +52,8 @@ class TerminalSession : public imp::ImportSession {
   TerminalBar terminal_;
 };
 
+}  // namespace
+
 std::string HostSatellitesFolder() {
   char path[1024] = "";
   int n = plat::ModuleFileName(nullptr, path, sizeof path);
@@ -60,8 +62,6 @@ std::string HostSatellitesFolder() {
   folder = cut == std::string::npos ? std::string() : folder.substr(0, cut + 1);
   return folder + "Satellites" + plat::kPathSeparator;
 }
-
-}  // namespace
 
 int ImportKindOf(const std::string& word) {
   if (word == "sdx") return 0;

@@ -17,6 +17,10 @@ namespace zv::host {
 // "xml" 2, "scan-tables" 3; -1 for another word.
 int ImportKindOf(const std::string& word);
 
+// "Satellites" beside the executable, ending with a separator: the
+// satellite database the host's imports and network scans write.
+std::string HostSatellitesFolder();
+
 // Runs the import options describe into the Satellites folder (the host's
 // folder, or satellites_folder when not empty, ending with a separator).
 // answer: where the overwrite question is read from without --yes (null:

@@ -178,7 +178,14 @@ bool SatelliteRecord(const FoundMultiplex& f, imp::ImportRecord* r) {
   r->nFrequencyKHz = static_cast<int>((m.frequency_khz + 500) / 1000 * 1000);
   r->nSymbolRate = static_cast<int>(m.symbol_rate / 1000);
   r->nPolarisation = kPolarisations[m.polarisation & 3];
-  CopyText(r->szName, ts::Utf8ToLatin1(ServiceNames(f)));
+  // A comma ends a field of a mux line: the names are joined otherwise.
+  std::string names;
+  for (const FoundService& s : f.services) {
+    if (s.name.empty()) continue;
+    names += (names.empty() ? "" : " / ") + s.name;
+  }
+  std::replace(names.begin(), names.end(), ',', ' ');
+  CopyText(r->szName, ts::Utf8ToLatin1(names));
   const char* rate = m.fec_inner >= 0 && m.fec_inner <= 9 ? kRates[m.fec_inner] : "";
   return imp::MapTransponder(m.dvb_s2 ? imp::Delivery::kDvbS2 : imp::Delivery::kDvbS,
                              kModulations[m.modulation & 3], rate, *r);
@@ -271,8 +278,12 @@ SatelliteWrite SaveSatelliteFinds(const NetworkScanOutcome& outcome, const std::
       if (known(mux)) continue;
       present.push_back({mux.nFrequency, mux.szPolarity});
       file.SetLine(sat::SectionOfKind(kind), ++counts[kind], line);
-      file.SetCount(sat::SectionOfKind(kind), counts[kind]);
       ++added;
+    }
+    // The counts after the lines, as the satellite table writes them.
+    for (int kind : {sat::kKindDvb, sat::kKindAdvanced, sat::kKindDss}) {
+      const char* section = sat::SectionOfKind(kind);
+      if (counts[kind] != std::max(0, file.WrittenCount(section))) file.SetCount(section, counts[kind]);
     }
     if (added == 0) continue;
     if (file.Save()) {

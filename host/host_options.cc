@@ -120,6 +120,11 @@ const char* HostUsage() {
         "                       the host, then exit; PLAN is a DVB-T bandplan (\"UK UHF\")\n"
         "  --uhf-only           the ATSC scan starts at channel 14\n"
         "  --hrc                the QAM scan takes the HRC cable plan (default IRC)\n"
+        "  --scan nit           tune as the dialogs or the plug-in's arguments say, read\n"
+        "                       the network's tables, tune each multiplex they announce,\n"
+        "                       add what locks to DVBT.lst or the satellite database\n"
+        "                       (cable finds are printed), then exit\n"
+        "  --other              --scan nit takes the networks of NIT other too\n"
         "  --no-stream          tune only, do not stream\n"
         "  --skip N             pass over N eligible devices (nDeviceSkip)\n"
         "  --quiet              no message boxes from the plug-in\n"
@@ -270,7 +275,7 @@ bool ReadScan(OptionWords& words, HostOptions* o) {
   if (!words.Take(&v)) return false;
   if (!IsScanSystem(v)) {
     return words.Fail(std::string("--scan: unknown delivery system ") + v +
-                      " (dvbt PLAN, atsc, qam)");
+                      " (dvbt PLAN, atsc, qam, nit)");
   }
   o->scan.system = v;
   if (o->scan.system != "dvbt") return true;
@@ -326,6 +331,7 @@ bool ReadSerialTune(OptionWords& words, HostOptions* o) {
 // The switches.
 bool SetUhfOnly(OptionWords&, HostOptions* o) { return o->scan.uhf_only = true; }
 bool SetHrc(OptionWords&, HostOptions* o) { return o->scan.hrc = true; }
+bool SetOther(OptionWords&, HostOptions* o) { return o->scan.other = true; }
 bool SetYes(OptionWords&, HostOptions* o) { return o->import.yes = true; }
 bool SetNoStream(OptionWords&, HostOptions* o) { return o->no_stream = true; }
 bool SetListExports(OptionWords&, HostOptions* o) { return o->list_exports = true; }
@@ -361,6 +367,7 @@ constexpr OptionRule kOptionRules[] = {
     {"--scan", ReadScan},
     {"--uhf-only", SetUhfOnly},
     {"--hrc", SetHrc},
+    {"--other", SetOther},
     {"--serial-module", ReadSerialModule},
     {"--serial-type", ReadSerialType},
     {"--serial-port", ReadSerialPort},

@@ -24,12 +24,15 @@ struct ImportOptions {
 
 // --scan SYSTEM [PLAN]: a channel scan instead of a stream. SYSTEM is dvbt
 // (with a bandplan name), atsc or qam; uhf_only starts the ATSC scan at
-// channel 14, hrc scans the HRC cable plan.
+// channel 14, hrc scans the HRC cable plan. nit is the network scan from
+// the multiplex the dialogs or the plug-in's arguments tune; other takes
+// the networks its NIT other names too.
 struct ScanOptions {
   std::string system;  // empty: no scan
   std::string bandplan;
   bool uhf_only = false;
   bool hrc = false;
+  bool other = false;
 };
 
 // Serial receiver control: modules in the order HostContext lists them, the

@@ -12,6 +12,7 @@
 #include "base/ts_packet.h"
 #include "host/host_import.h"
 #include "host/host_libraries.h"
+#include "host/host_network_scan.h"
 #include "host/host_scan.h"
 #include "host/host_settings.h"
 #include "host/output_queue.h"
@@ -201,12 +202,23 @@ class Session {
       Say(options_.plugin + ": Zarvelon_Init failed (no device)");
       return kExitInitFailed;
     }
-    if (!options_.scan.system.empty()) {
+    if (!options_.scan.system.empty() && options_.scan.system != "nit") {
       const int code = RunScanCommand(options_, ctx_, plugin_, HostListFolder());
       plugin_.DeInit();
       return code;
     }
     int code = Tune();
+    if (code == kExitOk && options_.scan.system == "nit") {
+      NetworkScanRequest request;
+      request.other = options_.scan.other;
+      request.bar = options_.status == 1 || (options_.status == -1 && StderrIsTerminal());
+      request.buffer_size = kBufferSize;
+      request.folder = HostListFolder();
+      request.satellites_folder = HostSatellitesFolder();
+      code = RunNetworkScanCommand(request, ctx_, plugin_);
+      plugin_.DeInit();
+      return code;
+    }
     if (code == kExitOk && !options_.no_stream) code = Stream();
     if (code == kExitOk && options_.no_stream) {
       serial_->Start();

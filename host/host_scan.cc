@@ -139,7 +139,7 @@ std::string ScanTitle(const HostOptions& options, const HostContext& ctx) {
 }  // namespace
 
 bool IsScanSystem(const std::string& word) {
-  return word == "dvbt" || word == "atsc" || word == "qam";
+  return word == "dvbt" || word == "atsc" || word == "qam" || word == "nit";
 }
 
 std::string QuotedBandplanNames() {
@@ -152,13 +152,26 @@ std::string QuotedBandplanNames() {
 
 std::string CheckScanOptions(const HostOptions& options) {
   if (options.scan.system.empty()) {
+    if (options.scan.other) return "--other goes with --scan nit";
     if (options.scan.uhf_only) return "--uhf-only goes with --scan atsc";
     if (options.scan.hrc) return "--hrc goes with --scan qam";
     return std::string();
   }
+  if (options.scan.other && options.scan.system != "nit") return "--other goes with --scan nit";
   if (!options.plugin_given) {
     return "--scan needs --plugin: the terrestrial or cable source that tunes "
            "(for example --plugin Zarvelon_DVBFrontend)";
+  }
+  if (options.scan.system == "nit") {
+    // The first multiplex is tuned as for a stream, by a dialog or the
+    // plug-in's arguments; nothing is streamed to a file.
+    if (!options.import.kind.empty() || !options.output.empty() || options.seconds > 0 ||
+        options.packets > 0 || options.no_stream || !options.serial.modules.empty() ||
+        options.scan.uhf_only || options.scan.hrc) {
+      return "--scan nit does not stream: it goes without --import, -o, --seconds, --packets, "
+             "--no-stream, --uhf-only, --hrc and the serial options";
+    }
+    return std::string();
   }
   if (options.scan.uhf_only && options.scan.system != "atsc") return "--uhf-only goes with --scan atsc";
   if (options.scan.hrc && options.scan.system != "qam") return "--hrc goes with --scan qam";

@@ -4,6 +4,7 @@
 // meets. The option errors are checked in-process as well, without a run.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -193,6 +194,53 @@ TEST_F(HostScanTest, WhatAUserGetsWrong) {
   }
 }
 
+// The network scan from one multiplex: the NIT names the others, each is
+// tuned and its SDT read; the list gets them with their services' names.
+TEST_F(HostScanTest, NetworkScanFindsTheNetworkFromOneMultiplex) {
+  HostRun run = Scan("--plugin Zarvelon_DVBFrontend --no-status --scan nit -- dvbt 514000 8");
+  SCOPED_TRACE(run.out + run.err);
+  ASSERT_EQ(run.code, 0);
+  for (const char* line : {"490.000 MHz 8 MHz DVB-T - locked: Crystal Palace PSB1\n",
+                           "538.000 MHz 8 MHz DVB-T2 - locked: Crystal Palace PSB3\n",
+                           "554.167 MHz 8 MHz DVB-T - locked: Crystal Palace COM6\n",
+                           "scan: network \"Zarvelon Terrestre\" (id 12289): 5 multiplexes "
+                           "announced, 5 locked\n"}) {
+    EXPECT_NE(run.out.find(line), std::string::npos) << line;
+  }
+  EXPECT_EQ(run.out.find("578.000"), std::string::npos);  // only in NIT other
+  EXPECT_EQ(Slurp(List("DVBT.lst")),
+            "490000\t2\t0\tCrystal Palace PSB1\r\n514000\t2\t0\tCrystal Palace PSB2\r\n"
+            "529833\t2\t0\tCrystal Palace COM4\r\n538000\t2\t0\tCrystal Palace PSB3\r\n"
+            "554167\t2\t0\tCrystal Palace COM6\r\n");
+
+  // With NIT other the regional multiplex joins; what the list had stays.
+  WriteList("DVBT.lst", "578000\t2\t0\tMine\r\n");
+  run = Scan("--plugin Zarvelon_DVBFrontend --no-status --scan nit --other -- dvbt 490000 8");
+  ASSERT_EQ(run.code, 0);
+  EXPECT_NE(run.out.find("578.000 MHz 8 MHz DVB-T - locked: Crystal Palace COM5 (NIT other: "
+                         "Zarvelon R\xC3\xA9gion)\n"),
+            std::string::npos);
+  const std::string list = Slurp(List("DVBT.lst"));
+  EXPECT_NE(list.find("578000\t2\t0\tMine\r\n"), std::string::npos) << list;
+  EXPECT_EQ(std::count(list.begin(), list.end(), '\n'), 6) << list;
+}
+
+TEST_F(HostScanTest, NetworkScanOfCableReportsAndAtscHasNoTables) {
+  HostRun run =
+      Scan("--plugin Zarvelon_DVBFrontend --no-status --scan nit --other -- dvbc 346000 6900 64");
+  SCOPED_TRACE(run.out + run.err);
+  ASSERT_EQ(run.code, 0);
+  // The cable list is only read: the finds are printed.
+  EXPECT_NE(run.out.find("cable: 354.000 MHz 6900 QAM-256 Kabel 354\n"), std::string::npos);
+  EXPECT_NE(run.out.find("network \"Zarvelon K\xC3\xA1" "bel\""), std::string::npos);
+  EXPECT_FALSE(ListExists("DVBT.lst"));
+
+  run = Scan("--plugin Zarvelon_DVBFrontend --no-status --scan nit -- atsc 521");
+  EXPECT_EQ(run.code, kExitNotLocked);
+  EXPECT_NE(run.err.find("no network information table on this multiplex"), std::string::npos)
+      << run.err;
+}
+
 TEST(HostScanOptions, RefusedCommandLines) {
   struct Case {
     std::vector<const char*> argv;
@@ -211,6 +259,9 @@ TEST(HostScanOptions, RefusedCommandLines) {
       {{"--plugin", "P", "--hrc"}, "--hrc goes with --scan qam"},
       {{"--plugin", "P", "--scan", "atsc", "-o", "x.ts"}, "--scan does not stream"},
       {{"--plugin", "P", "--scan", "atsc", "--dialog", "atsc"}, "--scan does not stream"},
+      {{"--plugin", "P", "--other"}, "--other goes with --scan nit"},
+      {{"--plugin", "P", "--scan", "atsc", "--other"}, "--other goes with --scan nit"},
+      {{"--plugin", "P", "--scan", "nit", "-o", "x.ts"}, "--scan nit does not stream"},
   };
   for (const Case& c : cases) {
     std::vector<const char*> argv = {"zarvelon-host"};

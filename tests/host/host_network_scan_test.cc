@@ -116,11 +116,12 @@ TEST(NetworkScanSaving, SatelliteFilesKeepWhatTheyHadAndGainWhatLocked) {
   NetworkScanOutcome outcome;
   outcome.multiplexes = {
       Found(Satellite(12187500, 0, 192), MultiplexState::kLocked, "Known"),
-      Found(Satellite(11954000, 0, 192), MultiplexState::kLocked, "ZDF, 3sat"),
+      Found(Satellite(11954000, 0, 192), MultiplexState::kLocked, "ZDF"),
       Found(Satellite(11914500, 1, 192, true), MultiplexState::kLocked, "\xC3\x89toile HD"),
       Found(Satellite(10744000, 0, 192), MultiplexState::kNotLocked, "Not there"),
       Found(Satellite(10971000, 1, 130), MultiplexState::kLocked, "Hot", "Eutelsat \xE2\x98\x85"),
   };
+  outcome.multiplexes[1].services.push_back({2, 1, "3,sat", "P"});
   SatelliteWrite w = SaveSatelliteFinds(outcome, satellites);
   EXPECT_TRUE(w.failed.empty());
   EXPECT_EQ(w.added, 3);
@@ -130,7 +131,8 @@ TEST(NetworkScanSaving, SatelliteFilesKeepWhatTheyHadAndGainWhatLocked) {
   EXPECT_EQ(astra.Name(), "Astra 1");
   EXPECT_EQ(astra.WrittenCount("DVB"), 2);
   EXPECT_EQ(astra.Value("DVB", "1", 255), "12188,H,27500,34,Old name");
-  EXPECT_EQ(astra.Value("DVB", "2", 255), "11954,H,27500,34,ZDF, 3sat");
+  // A comma would end the name's field: names are joined by a slash.
+  EXPECT_EQ(astra.Value("DVB", "2", 255), "11954,H,27500,34,ZDF / 3 sat");
   // DVB-S2 8PSK 3/4: the advanced section's DVB-S2 with its code rate.
   EXPECT_EQ(astra.WrittenCount("ADV"), 1);
   EXPECT_EQ(astra.Value("ADV", "1", 255), "11915,V,27500,3,8,\xC9toile HD");

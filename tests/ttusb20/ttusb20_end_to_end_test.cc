@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -45,6 +47,50 @@ TEST(TTUSB20EndToEnd, TheRightInputLocksAndDeliversCleanAlignedPackets) {
   EXPECT_EQ(s.service_names.at(1), "Hot Bird 13.0E 12380H 1");
   EXPECT_NE(run.out.find("12380 MHz H/L 27500 DVB QPSK"), std::string::npos);
   EXPECT_NE(run.out.find("sync losses:   0"), std::string::npos);
+}
+
+// The network scan from one transponder of the demo dish, in a folder of
+// its own (the host, the helper, the plug-in and its settings copied there),
+// since the satellite database lives beside the host.
+TEST(TTUSB20EndToEnd, NetworkScanFillsTheSatelliteDatabase) {
+  const std::string folder = BinFolder() + "e2e_ttusb20_nit" + std::string(1, plat::kPathSeparator);
+  const std::string satellites = folder + "Satellites" + std::string(1, plat::kPathSeparator);
+  std::error_code ignored;
+  std::filesystem::remove_all(folder, ignored);
+  ASSERT_TRUE(std::filesystem::create_directories(satellites));
+#ifdef _WIN32
+  const std::string host = "zarvelon-host.exe";
+#else
+  const std::string host = "zarvelon-host";
+#endif
+  for (const std::string& file :
+       {BinFolder() + host, LibraryPath("Zarvelon_SourceHelper"), LibraryPath("Zarvelon_TTUSB20"),
+        BinFolder() + "Zarvelon_TTUSB20.ini"}) {
+    std::filesystem::copy_file(file, folder + std::filesystem::path(file).filename().string());
+  }
+  // What the user had at 19.2 E stays: a transponder, its name and the LNB memory.
+  std::ofstream(satellites + "0192.ini", std::ios::binary)
+      << "[SATTYPE]\r\n1=0192\r\n2=Astra 19.2E\r\n[DVB]\r\n0=1\r\n1=12522,V,22000,34,Mine\r\n"
+         "[ZARVELON]\r\nLOF=9750\r\nDISEQC=1\r\n";
+
+  const std::string out = folder + "scan.out", err = folder + "scan.err";
+  int code = RunCommand(folder + host + " --plugin Zarvelon_TTUSB20 --no-status --scan nit --other"
+                            " -- 11494 H 22000 9750 0 1",
+                        out, err);
+  std::string printed = Slurp(out);
+  std::erase(printed, '\r');
+  SCOPED_TRACE(printed + Slurp(err));
+  ASSERT_EQ(code, 0);
+  EXPECT_NE(printed.find("12603 H 22000 (DVB-S QPSK 3/4) 19.2E - locked: Astra 19.2E 12603H 1, "
+                         "Astra 19.2E 12603H 2 (NIT other: Astra 19.2E Extra)\n"),
+            std::string::npos);
+  EXPECT_NE(printed.find("scan: 2 new transponders in the satellite database\n"), std::string::npos);
+  EXPECT_EQ(Slurp(satellites + "0192.ini"),
+            "[SATTYPE]\r\n1=0192\r\n2=Astra 19.2E\r\n[DVB]\r\n0=3\r\n1=12522,V,22000,34,Mine\r\n"
+            "2=11494,H,22000,34,Astra 19.2E 11494H 1 / Astra 19.2E 11494H 2\r\n"
+            "3=12603,H,22000,34,Astra 19.2E 12603H 1 / Astra 19.2E 12603H 2\r\n"
+            "[ZARVELON]\r\nLOF=9750\r\nDISEQC=1\r\n");
+  std::filesystem::remove_all(folder, ignored);
 }
 
 TEST(TTUSB20EndToEnd, AWrongPortOrPolarityFailsToLockQuietlyUnderQuiet) {
