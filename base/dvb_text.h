@@ -25,7 +25,7 @@ enum class DvbCharacterTable {
 
 struct DvbTextSelection {
   DvbCharacterTable table = DvbCharacterTable::kIso6937;
-  int iso8859_part = 0;   // for kIso8859
+  int iso8859_part = 0;  // for kIso8859
   size_t selector_bytes = 0;
 };
 

@@ -61,7 +61,8 @@ void DecodeTransportDescriptors(const uint8_t* p, size_t size, NitTransport* t) 
         if (!t->terrestrial) t->terrestrial = DecodeTerrestrialDelivery(body, length);
         break;
       case 0x7F:  // extension descriptor
-        if (length >= 1 && body[0] == 0x04 && !t->t2) t->t2 = DecodeT2Delivery(body + 1, length - 1);
+        if (length >= 1 && body[0] == 0x04 && !t->t2)
+          t->t2 = DecodeT2Delivery(body + 1, length - 1);
         break;
       default:
         break;
@@ -129,8 +130,8 @@ bool ParseSdtSection(const LongSection& s, SdtTable* out) {
 }
 
 template <typename Table, typename ParseOne>
-bool ParseSections(const std::vector<std::vector<uint8_t>>& sections, bool (*is_kind)(uint8_t, bool*),
-                   Table* out, ParseOne parse_one) {
+bool ParseSections(const std::vector<std::vector<uint8_t>>& sections,
+                   bool (*is_kind)(uint8_t, bool*), Table* out, ParseOne parse_one) {
   *out = Table();
   bool first = true;
   for (const std::vector<uint8_t>& bytes : sections) {
@@ -225,8 +226,8 @@ std::optional<TerrestrialDelivery> DecodeTerrestrialDelivery(const uint8_t* b, s
 
 std::optional<T2Delivery> DecodeT2Delivery(const uint8_t* b, size_t size) {
   if (size < 3) return std::nullopt;
-  static constexpr uint32_t kBandwidths[16] = {8000000, 7000000, 6000000, 5000000,
-                                               10000000, 1712000};
+  static constexpr uint32_t kBandwidths[16] = {8000000, 7000000,  6000000,
+                                               5000000, 10000000, 1712000};
   T2Delivery d;
   d.plp_id = b[0];
   d.t2_system_id = Get16(b + 1);
@@ -403,8 +404,9 @@ void ServiceInformationCollector::Packet(const uint8_t* p) {
   for (const std::vector<uint8_t>& section : sections) {
     TableAssembler::Key key{};
     TableAssembler::Result result = assembler_.Add(section, &key);
-    if (result != TableAssembler::Result::kBadSection && result != TableAssembler::Result::kIgnored &&
-        key.table_id == kNitActualTableId && section[6] == 0) {
+    if (result != TableAssembler::Result::kBadSection &&
+        result != TableAssembler::Result::kIgnored && key.table_id == kNitActualTableId &&
+        section[6] == 0) {
       ++nit_actual_rounds_;
     }
     if (result != TableAssembler::Result::kComplete) continue;

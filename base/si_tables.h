@@ -42,16 +42,16 @@ SectionCheck ParseLongSection(const uint8_t* section, size_t size, LongSection* 
 
 // Satellite delivery descriptor (0x43).
 struct SatelliteDelivery {
-  uint32_t frequency_khz = 0;      // 8 BCD digits of 10 kHz
-  uint16_t orbital_position = 0;   // tenths of a degree, 4 BCD digits
-  bool east = true;                // west_east_flag
-  int polarisation = 0;            // 0 horizontal, 1 vertical, 2 left, 3 right
-  int roll_off = 0;                // DVB-S2: 0 0.35, 1 0.25, 2 0.20
-  bool dvb_s2 = false;             // modulation_system
-  int modulation = 0;              // 0 auto, 1 QPSK, 2 8PSK, 3 16QAM
-  uint32_t symbol_rate = 0;        // symbols/s, 7 BCD digits of 100
-  int fec_inner = 0;               // 0 undefined, 1 1/2, 2 2/3, 3 3/4, 4 5/6, 5 7/8,
-                                   // 6 8/9, 7 3/5, 8 4/5, 9 9/10, 15 none
+  uint32_t frequency_khz = 0;     // 8 BCD digits of 10 kHz
+  uint16_t orbital_position = 0;  // tenths of a degree, 4 BCD digits
+  bool east = true;               // west_east_flag
+  int polarisation = 0;           // 0 horizontal, 1 vertical, 2 left, 3 right
+  int roll_off = 0;               // DVB-S2: 0 0.35, 1 0.25, 2 0.20
+  bool dvb_s2 = false;            // modulation_system
+  int modulation = 0;             // 0 auto, 1 QPSK, 2 8PSK, 3 16QAM
+  uint32_t symbol_rate = 0;       // symbols/s, 7 BCD digits of 100
+  int fec_inner = 0;              // 0 undefined, 1 1/2, 2 2/3, 3 3/4, 4 5/6, 5 7/8,
+                                  // 6 8/9, 7 3/5, 8 4/5, 9 9/10, 15 none
 };
 
 // Cable delivery descriptor (0x44).
@@ -70,9 +70,9 @@ struct TerrestrialDelivery {
   bool high_priority = true;
   bool time_slicing = false;  // the flags are sent inverted: 1 means not used
   bool mpe_fec = false;
-  int constellation = 0;      // 0 QPSK, 1 16-QAM, 2 64-QAM
-  int hierarchy = 0;          // 3-bit hierarchy_information
-  int code_rate_hp = 0;       // 0 1/2, 1 2/3, 2 3/4, 3 5/6, 4 7/8
+  int constellation = 0;  // 0 QPSK, 1 16-QAM, 2 64-QAM
+  int hierarchy = 0;      // 3-bit hierarchy_information
+  int code_rate_hp = 0;   // 0 1/2, 1 2/3, 2 3/4, 3 5/6, 4 7/8
   int code_rate_lp = 0;
   int guard_interval = 0;     // 0 1/32, 1 1/16, 2 1/8, 3 1/4
   int transmission_mode = 0;  // 0 2k, 1 8k, 2 4k
@@ -87,11 +87,11 @@ struct T2Cell {
 struct T2Delivery {
   uint8_t plp_id = 0;
   uint16_t t2_system_id = 0;
-  bool has_details = false;    // the fields below are sent only in the long form
+  bool has_details = false;  // the fields below are sent only in the long form
   int siso_miso = 0;
-  uint32_t bandwidth_hz = 0;   // 8, 7, 6, 5, 10 or 1.712 MHz; 0 reserved
-  int guard_interval = 0;      // 0 1/32, 1 1/16, 2 1/8, 3 1/4, 4 1/128, 5 19/128, 6 19/256
-  int transmission_mode = 0;   // 0 2k, 1 8k, 2 4k, 3 1k, 4 16k, 5 32k
+  uint32_t bandwidth_hz = 0;  // 8, 7, 6, 5, 10 or 1.712 MHz; 0 reserved
+  int guard_interval = 0;     // 0 1/32, 1 1/16, 2 1/8, 3 1/4, 4 1/128, 5 19/128, 6 19/256
+  int transmission_mode = 0;  // 0 2k, 1 8k, 2 4k, 3 1k, 4 16k, 5 32k
   bool other_frequency = false;
   bool tfs = false;
   std::vector<T2Cell> cells;
@@ -117,7 +117,7 @@ struct NitTable {
 
 struct SdtService {
   uint16_t service_id = 0;
-  int service_type = 0;       // 0 when the service sends no service descriptor
+  int service_type = 0;  // 0 when the service sends no service descriptor
   bool eit_schedule = false;
   bool eit_present_following = false;
   int running_status = 0;

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <map>
 #include <cstdlib>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -143,16 +143,16 @@ int BandwidthCode(uint32_t hz) { return hz == 6000000 ? 0 : hz == 7000000 ? 1 : 
 
 }  // namespace
 
-bool SaveTerrestrialFinds(const NetworkScanOutcome& outcome, const std::string& folder, HostContext* ctx,
-                     int* added) {
+bool SaveTerrestrialFinds(const NetworkScanOutcome& outcome, const std::string& folder,
+                          HostContext* ctx, int* added) {
   terr::ListFile file;  // its lines beyond the room are written back too
   terr::LoadDVBTMuxes(*ctx, folder, file);
   for (const FoundMultiplex& f : outcome.multiplexes) {
     const Multiplex& m = f.multiplex;
     if (m.kind != MultiplexKind::kTerrestrial || f.state != MultiplexState::kLocked) continue;
     std::string description = ts::Utf8ToLatin1(ServiceNames(f));
-    if (terr::AppendDVBTMux(*ctx, static_cast<int>(m.frequency_khz), 0, BandwidthCode(m.bandwidth_hz),
-                            description) == terr::Append::kAdded) {
+    if (terr::AppendDVBTMux(*ctx, static_cast<int>(m.frequency_khz), 0,
+                            BandwidthCode(m.bandwidth_hz), description) == terr::Append::kAdded) {
       ++*added;
     }
   }
@@ -166,10 +166,11 @@ namespace {
 // The import's record of a satellite find, mapped as an import maps a
 // transponder of a list; false for one no tune dialog can tune.
 bool SatelliteRecord(const FoundMultiplex& f, imp::ImportRecord* r) {
-  static const char* const kRates[] = {"", "1/2", "2/3", "3/4", "5/6", "7/8",
-                                       "8/9", "3/5", "4/5", "9/10"};
+  static const char* const kRates[] = {"",    "1/2", "2/3", "3/4", "5/6",
+                                       "7/8", "8/9", "3/5", "4/5", "9/10"};
   static constexpr imp::Modulation kModulations[] = {imp::Modulation::kAuto, imp::Modulation::kQpsk,
-                                                     imp::Modulation::k8Psk, imp::Modulation::k16Qam};
+                                                     imp::Modulation::k8Psk,
+                                                     imp::Modulation::k16Qam};
   static constexpr int kPolarisations[] = {1, 0, 2, 3};  // the record's V H L R from H V L R
   const Multiplex& m = f.multiplex;
   *r = imp::ImportRecord{};
@@ -200,7 +201,8 @@ std::string SatelliteFileName(const std::string& folder, int code) {
     if (sat::SatelliteFile::Load(folder + name).CodeText() == wanted) return name;
   }
   for (int attempt = 1;; ++attempt) {
-    std::string name = std::string(wanted) + (attempt == 1 ? "" : "-" + std::to_string(attempt)) + ".ini";
+    std::string name =
+        std::string(wanted) + (attempt == 1 ? "" : "-" + std::to_string(attempt)) + ".ini";
     if (!plat::FileExists((folder + name).c_str())) return name;
   }
 }
@@ -252,7 +254,8 @@ SatelliteWrite SaveSatelliteFinds(const NetworkScanOutcome& outcome, const std::
     // the same one, written down with another rounding.
     auto known = [&present](const MuxEntry& mux) {
       for (const auto& [mhz, polarity] : present) {
-        if (polarity == mux.szPolarity && std::abs(mhz - mux.nFrequency) <= kSameTransponderMhz) return true;
+        if (polarity == mux.szPolarity && std::abs(mhz - mux.nFrequency) <= kSameTransponderMhz)
+          return true;
       }
       return false;
     };
@@ -264,7 +267,8 @@ SatelliteWrite SaveSatelliteFinds(const NetworkScanOutcome& outcome, const std::
       for (int k = 1; k <= lines; ++k) {
         std::string line = file.Value(section, std::to_string(k), 255);
         if (line.empty()) continue;
-        MuxEntry mux = kind == sat::kKindAdvanced ? sat::ParseAdvancedLine(line) : sat::ParseMainLine(line);
+        MuxEntry mux =
+            kind == sat::kKindAdvanced ? sat::ParseAdvancedLine(line) : sat::ParseMainLine(line);
         present.push_back({mux.nFrequency, mux.szPolarity});
       }
     }
@@ -274,7 +278,8 @@ SatelliteWrite SaveSatelliteFinds(const NetworkScanOutcome& outcome, const std::
       std::string line;
       int kind = SatelliteRecord(*f, &record) ? imp::RecordLine(record, &line) : -1;
       if (kind < 0) continue;
-      MuxEntry mux = kind == sat::kKindAdvanced ? sat::ParseAdvancedLine(line) : sat::ParseMainLine(line);
+      MuxEntry mux =
+          kind == sat::kKindAdvanced ? sat::ParseAdvancedLine(line) : sat::ParseMainLine(line);
       if (known(mux)) continue;
       present.push_back({mux.nFrequency, mux.szPolarity});
       file.SetLine(sat::SectionOfKind(kind), ++counts[kind], line);
@@ -283,7 +288,8 @@ SatelliteWrite SaveSatelliteFinds(const NetworkScanOutcome& outcome, const std::
     // The counts after the lines, as the satellite table writes them.
     for (int kind : {sat::kKindDvb, sat::kKindAdvanced, sat::kKindDss}) {
       const char* section = sat::SectionOfKind(kind);
-      if (counts[kind] != std::max(0, file.WrittenCount(section))) file.SetCount(section, counts[kind]);
+      if (counts[kind] != std::max(0, file.WrittenCount(section)))
+        file.SetCount(section, counts[kind]);
     }
     if (added == 0) continue;
     if (file.Save()) {
@@ -383,9 +389,11 @@ int RunNetworkScanCommand(const NetworkScanRequest& request, HostContext* ctx,
   }
   SatelliteWrite satellites = SaveSatelliteFinds(outcome, request.satellites_folder);
   for (const std::string& name : satellites.files) {
-    std::printf("scan: satellite file %s%s written\n", request.satellites_folder.c_str(), name.c_str());
+    std::printf("scan: satellite file %s%s written\n", request.satellites_folder.c_str(),
+                name.c_str());
   }
-  if (satellites.added > 0) std::printf("scan: %d new transponders in the satellite database\n", satellites.added);
+  if (satellites.added > 0)
+    std::printf("scan: %d new transponders in the satellite database\n", satellites.added);
   for (const std::string& name : satellites.failed) {
     Say("cannot write " + request.satellites_folder + name + "; it is left as it was");
     code = kExitOutput;

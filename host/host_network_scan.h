@@ -17,9 +17,9 @@
 namespace zv::host {
 
 struct NetworkScanRequest {
-  bool other = false;      // the multiplexes of NIT other too
-  bool bar = false;        // a progress bar on the terminal
-  size_t buffer_size = 0;  // of every delivery buffer
+  bool other = false;             // the multiplexes of NIT other too
+  bool bar = false;               // a progress bar on the terminal
+  size_t buffer_size = 0;         // of every delivery buffer
   std::string folder;             // where the list files live
   std::string satellites_folder;  // the satellite database, ending with a separator
 };

@@ -4,7 +4,6 @@
 #include <set>
 #include <utility>
 
-
 namespace zv::host {
 namespace {
 
@@ -122,7 +121,8 @@ NetworkScanOutcome RunNetworkScan(NetworkScanSource& source, const NetworkScanOp
   // for a satellite, the same orbital position (another one needs another
   // dish or input, which a scan cannot choose).
   const std::optional<ts::SdtTable>& first_sdt = first.sdt_actual();
-  const Multiplex* reference = outcome.multiplexes.empty() ? nullptr : &outcome.multiplexes[0].multiplex;
+  const Multiplex* reference =
+      outcome.multiplexes.empty() ? nullptr : &outcome.multiplexes[0].multiplex;
   for (const FoundMultiplex& f : outcome.multiplexes) {
     if (first_sdt && first_sdt->original_network_id == f.multiplex.original_network_id &&
         first_sdt->transport_stream_id == f.multiplex.transport_stream_id) {
@@ -164,8 +164,8 @@ NetworkScanOutcome RunNetworkScan(NetworkScanSource& source, const NetworkScanOp
     }
     f.state = MultiplexState::kLocked;
     ts::ServiceInformationCollector own;
-    bool went_on = source.Receive(&own, [&own]() { return own.sdt_actual().has_value(); },
-                                  options.sdt_timeout_ms);
+    bool went_on = source.Receive(
+        &own, [&own]() { return own.sdt_actual().has_value(); }, options.sdt_timeout_ms);
     if (own.sdt_actual()) f.services = ServicesOf(*own.sdt_actual());
     progress.Tried(f);
     if (!went_on) outcome.stopped = true;
@@ -179,14 +179,14 @@ std::string DescribeMultiplex(const Multiplex& m) {
   if (m.kind == MultiplexKind::kSatellite) {
     static const char* const kPolarity = "HVLR";
     static const char* const kModulation[] = {"auto", "QPSK", "8PSK", "16QAM"};
-    static const char* const kRates[] = {"auto", "1/2", "2/3", "3/4", "5/6", "7/8", "8/9",
-                                         "3/5",  "4/5", "9/10"};
+    static const char* const kRates[] = {"auto", "1/2", "2/3", "3/4", "5/6",
+                                         "7/8",  "8/9", "3/5", "4/5", "9/10"};
     const char* rate = m.fec_inner >= 0 && m.fec_inner <= 9 ? kRates[m.fec_inner] : "none";
     int position = m.orbital_position <= 1800 ? m.orbital_position : 3600 - m.orbital_position;
     std::snprintf(text, sizeof text, "%u %c %u (%s %s %s) %d.%d%c", m.frequency_khz / 1000,
-                  kPolarity[m.polarisation & 3], m.symbol_rate / 1000, m.dvb_s2 ? "DVB-S2" : "DVB-S",
-                  kModulation[m.modulation & 3], rate, position / 10, position % 10,
-                  m.orbital_position <= 1800 ? 'E' : 'W');
+                  kPolarity[m.polarisation & 3], m.symbol_rate / 1000,
+                  m.dvb_s2 ? "DVB-S2" : "DVB-S", kModulation[m.modulation & 3], rate, position / 10,
+                  position % 10, m.orbital_position <= 1800 ? 'E' : 'W');
   } else if (m.kind == MultiplexKind::kCable) {
     static const char* const kQam[] = {"auto", "QAM-16", "QAM-32", "QAM-64", "QAM-128", "QAM-256"};
     std::snprintf(text, sizeof text, "%u.%03u MHz %u %s", m.frequency_khz / 1000,

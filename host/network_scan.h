@@ -29,11 +29,11 @@ struct Multiplex {
   int polarisation = 0;        // satellite: 0 H, 1 V, 2 L, 3 R
   int orbital_position = 0;    // satellite: tenths of a degree, east 0..1800, west as 3600 - x
   bool dvb_s2 = false;
-  int modulation = 0;          // satellite 0 auto 1 QPSK 2 8PSK 3 16QAM; cable 0..5
+  int modulation = 0;  // satellite 0 auto 1 QPSK 2 8PSK 3 16QAM; cable 0..5
   int roll_off = 0;
   int fec_inner = 0;
-  bool t2 = false;             // terrestrial: announced by a T2 delivery descriptor
-  uint32_t bandwidth_hz = 0;   // terrestrial
+  bool t2 = false;            // terrestrial: announced by a T2 delivery descriptor
+  uint32_t bandwidth_hz = 0;  // terrestrial
   uint16_t transport_stream_id = 0;
   uint16_t original_network_id = 0;
 };
@@ -58,7 +58,7 @@ struct FoundMultiplex {
   MultiplexState state = MultiplexState::kNotTried;
   bool announced_actual = true;  // in the first multiplex's NIT actual, else in NIT other
   uint16_t network_id = 0;
-  std::string network_name;      // UTF-8
+  std::string network_name;  // UTF-8
   // From the multiplex's own SDT when it locked, else what the first
   // multiplex's SDT other said of it.
   std::vector<FoundService> services;
@@ -85,7 +85,7 @@ class NetworkScanProgress {
 };
 
 struct NetworkScanOptions {
-  bool other = false;         // also the multiplexes of NIT other
+  bool other = false;             // also the multiplexes of NIT other
   int tables_timeout_ms = 12000;  // the NIT is sent at least every ten seconds
   int sdt_timeout_ms = 4000;      // the SDT actual every two
 };

@@ -39,7 +39,8 @@ GeneratorConfig LineUpConfig(const LineUpNetwork& main, const LineUpNetwork& sec
     const LineUpMultiplex& m = members[i];
     const LineUpNetwork& network = m.second_network ? second : main;
     NitTransportEntry entry{m.transport_stream_id, network.original_network_id, m.delivery};
-    (m.second_network == here.second_network ? own_nit : other_nit).transports.push_back(std::move(entry));
+    (m.second_network == here.second_network ? own_nit : other_nit)
+        .transports.push_back(std::move(entry));
     if (i != tuned) {
       config.sdt_other.push_back(
           {m.transport_stream_id, network.original_network_id, Services(m, true, i)});

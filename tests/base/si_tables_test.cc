@@ -134,11 +134,16 @@ TEST(DeliveryDescriptors, BuildersCodeWhatDecodersRead) {
   EXPECT_EQ(t2back->cells[0].frequencies_hz[0], 650000000u);
 }
 
-Bytes MakeSection(uint8_t table_id, uint16_t extension, uint8_t version, uint8_t number, uint8_t last,
-              const Bytes& body, bool current = true) {
-  Bytes s = {table_id, 0xF0, 0, static_cast<uint8_t>(extension >> 8),
+Bytes MakeSection(uint8_t table_id, uint16_t extension, uint8_t version, uint8_t number,
+                  uint8_t last, const Bytes& body, bool current = true) {
+  Bytes s = {table_id,
+             0xF0,
+             0,
+             static_cast<uint8_t>(extension >> 8),
              static_cast<uint8_t>(extension),
-             static_cast<uint8_t>(0xC0 | (version << 1) | (current ? 1 : 0)), number, last};
+             static_cast<uint8_t>(0xC0 | (version << 1) | (current ? 1 : 0)),
+             number,
+             last};
   s.insert(s.end(), body.begin(), body.end());
   size_t length = s.size() - 3 + 4;
   s[1] = static_cast<uint8_t>(0xF0 | (length >> 8));
@@ -187,17 +192,18 @@ TEST(TableAssembler, OrderVersionsAndCrc) {
 
 TEST(Nit, TwoSectionsNameAndTransports) {
   // Network 0x3085 "Astra" over two sections: one transport on each.
-  Bytes first = {0xF0, 0x07, 0x40, 0x05, 'A', 's', 't', 'r', 'a', 0xF0, 0x1B,
-                 0x04, 0x31, 0x00, 0x01, 0xF0, 0x15,
+  Bytes first = {0xF0, 0x07, 0x40, 0x05, 'A', 's', 't', 'r', 'a', 0xF0, 0x1B, 0x04, 0x31, 0x00,
+                 0x01, 0xF0, 0x15,
                  // satellite delivery, as above
                  0x43, 0x0B, 0x01, 0x17, 0x57, 0x25, 0x01, 0x92, 0xA6, 0x02, 0x75, 0x00, 0x03,
                  // service list: 0x6D66 TV, 0x6D67 TV
                  0x41, 0x06, 0x6D, 0x66, 0x01, 0x6D, 0x67, 0x01};
-  Bytes second = {0xF0, 0x00, 0xF0, 0x13, 0x04, 0x32, 0x00, 0x01, 0xF0, 0x0D,
-                  0x43, 0x0B, 0x01, 0x09, 0x70, 0x00, 0x03, 0x00, 0x19, 0x02, 0x20, 0x00, 0x04};
+  Bytes second = {0xF0, 0x00, 0xF0, 0x13, 0x04, 0x32, 0x00, 0x01, 0xF0, 0x0D, 0x43, 0x0B,
+                  0x01, 0x09, 0x70, 0x00, 0x03, 0x00, 0x19, 0x02, 0x20, 0x00, 0x04};
   NitTable nit;
-  ASSERT_TRUE(ParseNit({MakeSection(0x40, 0x3085, 4, 0, 1, first), MakeSection(0x40, 0x3085, 4, 1, 1, second)},
-                       &nit));
+  ASSERT_TRUE(ParseNit(
+      {MakeSection(0x40, 0x3085, 4, 0, 1, first), MakeSection(0x40, 0x3085, 4, 1, 1, second)},
+      &nit));
   EXPECT_TRUE(nit.actual);
   EXPECT_EQ(nit.network_id, 0x3085);
   EXPECT_EQ(nit.version, 4);
@@ -223,10 +229,9 @@ TEST(Nit, TwoSectionsNameAndTransports) {
 TEST(Sdt, ServicesWithEncodedNames) {
   // ONID 1; service 0x0101 TV "ARD" by "\x05" (8859-9) provider; service
   // 0x0102 radio without a name; then a loop length that lies.
-  Bytes body = {0x00, 0x01, 0xFF,
-                0x01, 0x01, 0xFD, 0x80, 0x0D,  // EIT p/f, running, free, 13 bytes
-                0x48, 0x0B, 0x01, 0x05, 0x05, 'T', 0xDD, 'R', 'T', 0x03, 'A', 'R', 'D',
-                0x01, 0x02, 0xFC, 0x30, 0x00,  // not running, scrambled
+  Bytes body = {0x00, 0x01, 0xFF, 0x01, 0x01, 0xFD, 0x80, 0x0D,  // EIT p/f, running, free, 13 bytes
+                0x48, 0x0B, 0x01, 0x05, 0x05, 'T',  0xDD, 'R',  'T',
+                0x03, 'A',  'R',  'D',  0x01, 0x02, 0xFC, 0x30, 0x00,  // not running, scrambled
                 0x01, 0x03, 0xFC, 0x80, 0x40};
   SdtTable sdt;
   ASSERT_TRUE(ParseSdt({MakeSection(0x46, 0x0401, 2, 0, 0, body)}, &sdt));
@@ -307,7 +312,8 @@ TEST(ServiceInformationCollector, TablesFromAStream) {
   std::vector<Section> other = BuildNit(kNitOtherTableId, 0x3002, 0, {'X'}, {t1});
   std::vector<Section> sdt = BuildSdt(1, 0x2174, 0, {{0x1000, "BBC", "BBC ONE", 1}});
   std::vector<Section> sdt_other =
-      BuildSdt(2, 0x2174, 0, {{0x2000, "ITV", std::string("\x10\x00\x01ITV \xE9t\xE9", 10), 1}}, kSdtOtherTableId);
+      BuildSdt(2, 0x2174, 0, {{0x2000, "ITV", std::string("\x10\x00\x01ITV \xE9t\xE9", 10), 1}},
+               kSdtOtherTableId);
 
   std::vector<Packet> packets;
   uint8_t nit_cc = 0, sdt_cc = 0;
@@ -330,7 +336,8 @@ TEST(ServiceInformationCollector, TablesFromAStream) {
   ASSERT_TRUE(si.nit_actual());
   EXPECT_EQ(si.nit_actual()->network_name, "UK");
   ASSERT_EQ(si.nit_actual()->transports.size(), 80u);
-  EXPECT_EQ(si.nit_actual()->transports[79].terrestrial->frequency_hz, 474000000ull + 8000000ull * 80);
+  EXPECT_EQ(si.nit_actual()->transports[79].terrestrial->frequency_hz,
+            474000000ull + 8000000ull * 80);
   ASSERT_EQ(si.nit_other().count(0x3002), 1u);
   ASSERT_TRUE(si.sdt_actual());
   EXPECT_EQ(si.sdt_actual()->services[0].service_name, "BBC ONE");

@@ -63,7 +63,8 @@ TEST(LineUpTables, TerrestrialNetworkAndItsRegionalNeighbour) {
   EXPECT_EQ(si.sdt_other().at({0x2001, 490}).services.at(0).service_name, "Crystal Palace PSB1");
 
   // Seen from the regional multiplex the roles turn round.
-  ts::ServiceInformationCollector from_regional = Receive(line_up, Named(line_up, "Crystal Palace COM5"));
+  ts::ServiceInformationCollector from_regional =
+      Receive(line_up, Named(line_up, "Crystal Palace COM5"));
   ASSERT_TRUE(from_regional.nit_actual());
   EXPECT_EQ(TerrestrialFrequencies(*from_regional.nit_actual()), (std::set<uint64_t>{578000}));
   EXPECT_EQ(TerrestrialFrequencies(from_regional.nit_other().begin()->second).size(), 5u);
@@ -73,7 +74,9 @@ TEST(LineUpTables, CableDeliveryAndNoTablesForAtsc) {
   const std::vector<Transmitter> line_up = DefaultTransmitters();
   ts::ServiceInformationCollector si = Receive(line_up, Named(line_up, "Kabel 346"));
   ASSERT_TRUE(si.nit_actual());
-  EXPECT_EQ(si.nit_actual()->network_name, "Zarvelon K\xC3\xA1" "bel");
+  EXPECT_EQ(si.nit_actual()->network_name,
+            "Zarvelon K\xC3\xA1"
+            "bel");
   ASSERT_EQ(si.nit_actual()->transports.size(), 1u);
   const std::optional<ts::CableDelivery>& c = si.nit_actual()->transports[0].cable;
   ASSERT_TRUE(c);
@@ -81,7 +84,9 @@ TEST(LineUpTables, CableDeliveryAndNoTablesForAtsc) {
   EXPECT_EQ(c->symbol_rate, 6900000u);
   EXPECT_EQ(c->modulation, 3);  // 64-QAM
   ASSERT_EQ(si.nit_other().size(), 1u);
-  EXPECT_EQ(si.nit_other().begin()->second.network_name, "Zarvelon Kabel S\xC3\xBC" "d");
+  EXPECT_EQ(si.nit_other().begin()->second.network_name,
+            "Zarvelon Kabel S\xC3\xBC"
+            "d");
   EXPECT_EQ(si.nit_other().begin()->second.transports.at(0).cable->modulation, 5);
 
   ts::ServiceInformationCollector atsc = Receive(line_up, Named(line_up, "WZVA-DT 22"));

@@ -62,7 +62,8 @@ TEST(NetworkScanTuning, RecordFieldsAsTheDialogsSetThem) {
     uint32_t khz;
     int polarisation;
     int mhz, lof, tone, supply;
-  } cases[] = {{12187500, 0, 12188, 10600, 1, 1}, {10971000, 1, 10971, 9750, 0, 0},
+  } cases[] = {{12187500, 0, 12188, 10600, 1, 1},
+               {10971000, 1, 10971, 9750, 0, 0},
                {11700000, 3, 11700, 10600, 1, 0}};
   for (const Case& c : cases) {
     SetTuning(Satellite(c.khz, c.polarisation, 192), ctx.get());
@@ -110,9 +111,10 @@ TEST(NetworkScanSaving, SatelliteFilesKeepWhatTheyHadAndGainWhatLocked) {
   plat::TempFolder folder;
   const std::string satellites = folder.Folder() + "/";
   // 19.2 E: one transponder already there, a DSS section and an LNB memory.
-  folder.WriteBytes("astra.ini",
-                    "[SATTYPE]\r\n1=0192\r\n2=Astra 1\r\n[DVB]\r\n0=1\r\n1=12188,H,27500,34,Old name\r\n"
-                    "[DSS]\r\n0=1\r\n1=12224,R,20000,00,DSS one\r\n[ZARVELON]\r\nLOF=9750\r\nDISEQC=1\r\n");
+  folder.WriteBytes(
+      "astra.ini",
+      "[SATTYPE]\r\n1=0192\r\n2=Astra 1\r\n[DVB]\r\n0=1\r\n1=12188,H,27500,34,Old name\r\n"
+      "[DSS]\r\n0=1\r\n1=12224,R,20000,00,DSS one\r\n[ZARVELON]\r\nLOF=9750\r\nDISEQC=1\r\n");
   NetworkScanOutcome outcome;
   outcome.multiplexes = {
       Found(Satellite(12187500, 0, 192), MultiplexState::kLocked, "Known"),

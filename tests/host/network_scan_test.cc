@@ -35,7 +35,8 @@ class LineUpSource : public NetworkScanSource {
       bool cable = t.system == dvbfe::System::kDvbC;
       bool terrestrial = t.system == dvbfe::System::kDvbT || t.system == dvbfe::System::kDvbT2;
       bool family = m.kind == MultiplexKind::kCable ? cable : terrestrial;
-      if (family && std::abs(static_cast<int>(m.frequency_khz) - t.frequency_khz) <= t.tolerance_khz) {
+      if (family &&
+          std::abs(static_cast<int>(m.frequency_khz) - t.frequency_khz) <= t.tolerance_khz) {
         tuned_ = &t;
       }
     }
@@ -151,7 +152,9 @@ TEST(NetworkScan, CableAndNoNetworkInformation) {
   options.other = true;
   NetworkScanOutcome out = RunNetworkScan(cable, options, progress);
   ASSERT_EQ(out.multiplexes.size(), 2u);
-  EXPECT_EQ(out.network_name, "Zarvelon Kabel S\xC3\xBC" "d");
+  EXPECT_EQ(out.network_name,
+            "Zarvelon Kabel S\xC3\xBC"
+            "d");
   EXPECT_EQ(out.multiplexes[0].multiplex.kind, MultiplexKind::kCable);
   EXPECT_EQ(out.multiplexes[0].multiplex.frequency_khz, 354000u);
   EXPECT_EQ(out.multiplexes[1].multiplex.symbol_rate, 6900000u);
@@ -215,7 +218,8 @@ class ScriptedSatellite : public NetworkScanSource {
     };
     ts::CableDelivery c;
     c.frequency_hz = 346000000;
-    config.nit_actual = {{1, {'N'},
+    config.nit_actual = {{1,
+                          {'N'},
                           {{1, 1, sat(11954000, 192)},
                            {2, 1, sat(12188000, 192)},
                            {3, 1, sat(10971000, 130)},

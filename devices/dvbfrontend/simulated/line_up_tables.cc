@@ -18,7 +18,9 @@ Family FamilyOf(const Transmitter& t) {
   return Family::kNone;
 }
 
-std::vector<uint8_t> Bytes(const std::string& s) { return std::vector<uint8_t>(s.begin(), s.end()); }
+std::vector<uint8_t> Bytes(const std::string& s) {
+  return std::vector<uint8_t>(s.begin(), s.end());
+}
 
 // Names in three of the tables a broadcaster may choose: UTF-8, ISO 8859-1
 // behind its selector, and ISO 6937 with a mark before its letter.
@@ -27,8 +29,13 @@ ts::LineUpNetwork NetworkOf(Family family, bool regional) {
     if (!regional) return {0x3001, 0x2001, ts::EncodeDvbTextUtf8("Zarvelon Terrestre")};
     return {0x3002, 0x2001, ts::EncodeDvbTextIso8859(U"Zarvelon R\u00E9gion", 1)};
   }
-  if (!regional) return {0x4001, 0x2002, Bytes("Zarvelon K\xC2" "abel")};  // "Kábel"
-  return {0x4002, 0x2002, ts::EncodeDvbTextUtf8("Zarvelon Kabel S\xC3\xBC" "d")};
+  if (!regional)
+    return {0x4001, 0x2002,
+            Bytes("Zarvelon K\xC2"
+                  "abel")};  // "Kábel"
+  return {0x4002, 0x2002,
+          ts::EncodeDvbTextUtf8("Zarvelon Kabel S\xC3\xBC"
+                                "d")};
 }
 
 std::vector<uint8_t> DeliveryDescriptor(const Transmitter& t) {
@@ -46,7 +53,8 @@ std::vector<uint8_t> DeliveryDescriptor(const Transmitter& t) {
     d.fec_inner = 15;
     return ts::CableDeliveryDescriptor(d);
   }
-  uint32_t bandwidth = static_cast<uint32_t>(t.bandwidths_mhz.empty() ? 8 : t.bandwidths_mhz[0]) * 1000000;
+  uint32_t bandwidth =
+      static_cast<uint32_t>(t.bandwidths_mhz.empty() ? 8 : t.bandwidths_mhz[0]) * 1000000;
   if (t.system == System::kDvbT2) {
     ts::T2Delivery d;
     d.t2_system_id = TransportStreamId(t);
