@@ -34,12 +34,7 @@ class TerminalSession : public imp::ImportSession {
   void Fail(std::string_view text) override { Report("error", text); }
   void Progress(int done, int total) override {
     if (!bar_ || total <= 0) return;
-    const int width = 40;
-    const int filled = static_cast<int>(static_cast<long long>(width) * done / total);
-    char bar[96];
-    FormatText(bar, sizeof bar, "[%.*s%*s] %d/%d", filled,
-               "########################################", width - filled, "", done, total);
-    terminal_.Draw(bar);
+    terminal_.Draw(BarText(done, total, std::to_string(done) + "/" + std::to_string(total)));
   }
 
  private:

@@ -24,7 +24,6 @@
 namespace zv::host {
 namespace {
 
-constexpr int kBarWidth = 40;
 constexpr int kLineWidth = 79;
 constexpr unsigned kPollMs = 2;
 constexpr int kSameTransponderMhz = 2;
@@ -124,13 +123,10 @@ class ScanLines : public NetworkScanProgress {
  private:
   void Draw() {
     if (!bar_) return;
-    const int filled = total_ > 0 ? kBarWidth * done_ / total_ : 0;
     const int percent = total_ > 0 ? 100 * done_ / total_ : 0;
-    char line[kLineWidth + 1];
-    FormatText(line, sizeof line, "[%.*s%*s] %3d%% %s  ", filled,
-               "########################################", kBarWidth - filled, "", percent,
-               status_.c_str());
-    terminal_.Draw(line);
+    char tail[kLineWidth + 1];
+    FormatText(tail, sizeof tail, "%3d%% %s  ", percent, status_.c_str());
+    terminal_.Draw(BarText(done_, total_, tail).substr(0, kLineWidth));
   }
 
   bool bar_;

@@ -20,7 +20,6 @@ namespace {
 // The engine's status text of an attempt that locked ("529.833 - locked",
 // "22 - locked", either maybe followed by ", list full").
 constexpr const char* kLockedMark = " - locked";
-constexpr int kBarWidth = 40;
 constexpr int kLineWidth = 79;
 
 // Prints each lock with the plug-in's tuner text, draws the bar on a
@@ -84,13 +83,10 @@ class TerminalScanProgress : public terr::ScanProgress {
   void Draw() {
     if (!bar_ || high_ <= low_) return;
     const long long done = std::clamp(position_, low_, high_) - low_;
-    const int filled = static_cast<int>(kBarWidth * done / (high_ - low_));
     const int percent = static_cast<int>(100 * done / (high_ - low_));
-    char line[kLineWidth + 1];
-    FormatText(line, sizeof line, "[%.*s%*s] %3d%% %s  ", filled,
-               "########################################", kBarWidth - filled, "", percent,
-               last_.c_str());
-    terminal_.Draw(line);
+    char tail[kLineWidth + 1];
+    FormatText(tail, sizeof tail, "%3d%% %s  ", percent, last_.c_str());
+    terminal_.Draw(BarText(done, high_ - low_, tail).substr(0, kLineWidth));
   }
 
   HostContext* ctx_;

@@ -162,4 +162,12 @@ void TerminalBar::PrintAbove(std::FILE* stream, const std::string& line) {
 }
 void TerminalBar::End(bool keep) { relay_->End(keep); }
 
+std::string BarText(long long done, long long total, const std::string& tail) {
+  constexpr int kWidth = 40;
+  const long long part = total > 0 ? std::clamp(done, 0LL, total) : 0;
+  const int filled = total > 0 ? static_cast<int>(kWidth * part / total) : 0;
+  return "[" + std::string(static_cast<size_t>(filled), '#') +
+         std::string(static_cast<size_t>(kWidth - filled), ' ') + "] " + tail;
+}
+
 }  // namespace zv::host

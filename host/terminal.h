@@ -16,6 +16,10 @@ bool StderrIsTerminal();
 void CatchInterrupt();
 bool Interrupted();
 
+// "[#####               ]" of done out of total (clamped), 40 wide, then
+// `tail`: the bars of the host's scans and imports.
+std::string BarText(long long done, long long total, const std::string& tail);
+
 // A progress bar on the last line of the terminal. Modules write their
 // debug lines to stderr through their own copies of the debug channel,
 // which the host cannot reach; while the bar is shown, stderr runs through
