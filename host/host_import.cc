@@ -16,6 +16,8 @@ class TerminalSession : public imp::ImportSession {
   TerminalSession(bool yes, std::FILE* answer, bool bar) : yes_(yes), answer_(answer), bar_(bar) {}
   // Leaves the bar on a line of its own, so what follows starts on the next.
   void EndBar() { terminal_.End(true); }
+  // Ctrl-C came at the overwrite question.
+  bool interrupted() const { return interrupted_; }
 
   void Status(std::string_view) override {}  // the bar and the summary say it all
   bool Confirm(std::string_view question) override {
@@ -24,8 +26,13 @@ class TerminalSession : public imp::ImportSession {
     std::fprintf(stderr, "%.*s [y/N] ", static_cast<int>(question.size()), question.data());
     std::fflush(stderr);
     char line[16] = "";
-    if (answer_ == nullptr || std::fgets(line, sizeof line, answer_) == nullptr) {
+    bool interrupted = false;
+    if (answer_ == nullptr || !ReadAnswer(answer_, line, sizeof line, &interrupted)) {
       std::fputs("\n", stderr);
+      if (interrupted) {
+        interrupted_ = true;
+        Say("stopped at the question by Ctrl-C");
+      }
       return false;
     }
     return line[0] == 'y' || line[0] == 'Y';
@@ -41,6 +48,7 @@ class TerminalSession : public imp::ImportSession {
   void Report(const char* kind, std::string_view text) {
     terminal_.PrintAbove(stderr, HostLine(std::string(kind) + ": " + std::string(text)));
   }
+  bool interrupted_ = false;
   bool yes_;
   std::FILE* answer_;
   bool bar_;
@@ -97,13 +105,13 @@ int RunImportCommand(const HostOptions& options, const std::string& satellites_f
       std::printf("import: stopped; nothing written\n");
       return kExitImport;
     case imp::ImportEnd::kDeclined:
-      std::printf("import: not confirmed; nothing written\n");
+      std::printf("import: %s; nothing written\n",
+                  session.interrupted() ? "stopped" : "not confirmed");
       return kExitCancelled;
     case imp::ImportEnd::kWritten:
       break;
   }
-  std::printf("import: %d satellites written to %s\n", summary.written.satellites,
-              folder.c_str());
+  std::printf("import: %d satellites written to %s\n", summary.written.satellites, folder.c_str());
   for (const std::string& failed : summary.written.failed_files) {
     std::printf("  not written, left as it was: %s\n", failed.c_str());
   }

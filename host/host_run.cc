@@ -20,8 +20,8 @@
 #include "host/stream_report.h"
 #include "host/terminal.h"
 #include "platform/bounded_text.h"
-#include "sourcehelper/satellite/modulations.h"
 #include "platform/platform.h"
+#include "sourcehelper/satellite/modulations.h"
 
 namespace zv::host {
 namespace {
@@ -376,6 +376,11 @@ class Session {
     const StreamEnd end = Poll(&reader, sink, start, status);
     const double seconds = static_cast<double>(plat::MonotonicMs() - start) / 1000.0;
     const std::string streaming_signal = Text(plugin_.GetSignalString);
+    // The status line ends before the plug-in's closing lines.
+    if (status) {
+      std::fprintf(stderr, "\n");
+      std::fflush(stderr);
+    }
     plugin_.Stop();
     serial_->SignalAndStop();
     // The final figures, which a stream thread gives as it ends; a source
@@ -385,7 +390,6 @@ class Session {
     // What was delivered before the stop is the user's too.
     if (!end.limit_reached) reader.Drain(sink);
     if (!queue.Finish()) write_failed_ = true;
-    if (status) std::fprintf(stderr, "\n");
     const bool closed = output.Close();
     PrintSummary(reader, seconds, last_signal, analyser.summary());
     return StreamOutcome(reader, end, closed, last_signal);

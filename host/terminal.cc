@@ -10,6 +10,7 @@
 #include <fcntl.h>
 #include <io.h>
 #else
+#include <signal.h>
 #include <unistd.h>
 #endif
 
@@ -46,6 +47,29 @@ void CatchInterrupt() {
 }
 
 bool Interrupted() { return g_interrupted != 0; }
+
+bool ReadAnswer(std::FILE* input, char* line, int size, bool* interrupted) {
+  *interrupted = false;
+#ifdef _WIN32
+  CatchInterrupt();
+  const bool read = std::fgets(line, size, input) != nullptr;
+#else
+  // Without SA_RESTART, so that Ctrl-C ends the wait.
+  struct sigaction quit = {}, before_int = {}, before_term = {};
+  quit.sa_handler = OnInterrupt;
+  sigemptyset(&quit.sa_mask);
+  sigaction(SIGINT, &quit, &before_int);
+  sigaction(SIGTERM, &quit, &before_term);
+  const bool read = std::fgets(line, size, input) != nullptr;
+  sigaction(SIGINT, &before_int, nullptr);
+  sigaction(SIGTERM, &before_term, nullptr);
+#endif
+  if (Interrupted()) {
+    *interrupted = true;
+    return false;
+  }
+  return read;
+}
 
 // The terminal's state (the bar's text, whether it is on the screen) is
 // shared by the thread that draws the bar and the relay's thread that reads

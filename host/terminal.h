@@ -15,6 +15,10 @@ bool StderrIsTerminal();
 // source cleanly.
 void CatchInterrupt();
 bool Interrupted();
+// Reads one line of an answer into line (at most size - 1 characters). False
+// at the end of the input, and when Ctrl-C came while it waited (then
+// *interrupted is set); the read is not restarted after Ctrl-C.
+bool ReadAnswer(std::FILE* input, char* line, int size, bool* interrupted);
 
 // "[#####               ]" of done out of total (clamped), 40 wide, then
 // `tail`: the bars of the host's scans and imports.

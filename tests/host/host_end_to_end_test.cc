@@ -189,10 +189,11 @@ TEST_F(HostEndToEnd, DamagedLibrariesAreRefusedClearly) {
 #endif
     for (size_t size : {1000, 5000, 20000}) {
       SCOPED_TRACE(std::string(library) + " cut at " + std::to_string(size));
-      ASSERT_TRUE(plat::ReplaceFileAtomically(cut.c_str(), std::string_view(whole).substr(0, size)));
+      ASSERT_TRUE(
+          plat::ReplaceFileAtomically(cut.c_str(), std::string_view(whole).substr(0, size)));
       const bool helper = std::string(library) == "Zarvelon_SourceHelper";
-      HostRun run = Host(helper ? "--plugin Zarvelon_TestSource --helper " + cut
-                                : "--plugin " + cut);
+      HostRun run =
+          Host(helper ? "--plugin Zarvelon_TestSource --helper " + cut : "--plugin " + cut);
       EXPECT_EQ(run.code, 2) << run.err;
       EXPECT_NE(run.err.find("cannot load " + cut), std::string::npos) << run.err;
 #ifndef _WIN32
@@ -230,7 +231,8 @@ TEST_F(HostEndToEnd, SettingsThatCannotBeReadWholeStopTheHost) {
 #endif
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);
-    HostRun run = Host("--settings " + c.path + " --plugin Zarvelon_TestSource --quiet -- "
+    HostRun run = Host("--settings " + c.path +
+                       " --plugin Zarvelon_TestSource --quiet -- "
                        "packets=2000 end=exit rate=0");
     EXPECT_EQ(run.code, 1) << run.err;
     EXPECT_NE(run.err.find("zarvelon-host: settings " + c.path + ": " + c.reason),
@@ -252,9 +254,10 @@ TEST_F(HostEndToEnd, SettingsThatCannotBeReadWholeStopTheHost) {
 TEST_F(HostEndToEnd, MistypedSettingsAreReportedAndTheHostRunsOn) {
   const std::string base = "e2e_typo_" + std::to_string(std::random_device{}());
   ASSERT_TRUE(plat::ReplaceFileAtomically(
-      (base + ".ini").c_str(), "[site]\r\nlatitude=51500\r\nlatitud=1\r\n[postioner]\r\ndelay=3\r\n"));
-  HostRun run = RunHost(base, "--plugin Zarvelon_TestSource --quiet -- packets=5000 end=exit rate=0",
-                        false);
+      (base + ".ini").c_str(),
+      "[site]\r\nlatitude=51500\r\nlatitud=1\r\n[postioner]\r\ndelay=3\r\n"));
+  HostRun run =
+      RunHost(base, "--plugin Zarvelon_TestSource --quiet -- packets=5000 end=exit rate=0", false);
   EXPECT_EQ(run.code, 0) << run.err;
   const std::string file = "zarvelon-host: settings " + base + ".ini: ";
   EXPECT_NE(run.err.find(file + "line 3: unknown key \"latitud\" in [site]"), std::string::npos)
@@ -292,8 +295,8 @@ TEST_F(HostEndToEnd, AHelperTuneDialogAnswersTheRequestAlone) {
     SCOPED_TRACE(c.dialogs);
     const std::string base = "e2e_host_dialog";
     const std::string command =
-        "env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM=xcb ./zarvelon-host --settings " +
-        base + ".ini --no-status --no-stream --plugin Zarvelon_TestSource " + c.dialogs;
+        "env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM=xcb ./zarvelon-host --settings " + base +
+        ".ini --no-status --no-stream --plugin Zarvelon_TestSource " + c.dialogs;
     const int code = RunCommand(command, base + ".out", base + ".err");
     const std::string err = Slurp(base + ".err");
     EXPECT_EQ(code, c.code) << err;
@@ -306,6 +309,47 @@ TEST_F(HostEndToEnd, AHelperTuneDialogAnswersTheRequestAlone) {
     EXPECT_EQ(err.find("tuning cancelled"), err.rfind("tuning cancelled")) << err;
     for (const char* ext : {".ini", ".out", ".err"}) plat::DeleteFile((base + ext).c_str());
   }
+}
+#endif
+
+#ifndef _WIN32
+// Ctrl-C while the import's overwrite question waits for its answer: the
+// host ends cleanly, says so, writes nothing and gives the code of a
+// declined import. A copy of the host in a folder of its own, so that its
+// Satellites folder is the test's.
+TEST_F(HostEndToEnd, CtrlCAtTheImportQuestionEndsCleanly) {
+  namespace fs = std::filesystem;
+  const fs::path root = fs::absolute("e2e_import_interrupt");
+  fs::remove_all(root);
+  fs::create_directories(root / "tables");
+  fs::copy_file("zarvelon-host", root / "zarvelon-host");
+  {
+    std::FILE* table = std::fopen((root / "tables" / "Astra-19.2E").c_str(), "wb");
+    ASSERT_NE(table, nullptr);
+    std::fputs(
+        "[CHANNEL]\n\tDELIVERY_SYSTEM = DVBS\n\tFREQUENCY = 10744000\n"
+        "\tPOLARIZATION = HORIZONTAL\n\tSYMBOL_RATE = 22000000\n",
+        table);
+    std::fclose(table);
+  }
+  // The answer comes from a pipe that stays open and silent until the host
+  // has been sent SIGINT.
+  const std::string out_path = fs::absolute("e2e_import_interrupt.out").string();
+  const std::string err_path = fs::absolute("e2e_import_interrupt.err").string();
+  const std::string script = "(cd '" + root.string() +
+                             "' && mkfifo answer && (sleep 5 > answer &) && "
+                             "{ ./zarvelon-host --import scan-tables tables < answer & pid=$!; "
+                             "sleep 1; kill -INT $pid; wait $pid; })";
+  const int code = RunCommand(script, out_path, err_path);
+  const std::string out = Slurp("e2e_import_interrupt.out");
+  const std::string err = Slurp("e2e_import_interrupt.err");
+  EXPECT_EQ(code, 6) << err;
+  EXPECT_NE(err.find("zarvelon-host: stopped at the question by Ctrl-C"), std::string::npos) << err;
+  EXPECT_NE(out.find("import: stopped; nothing written"), std::string::npos) << out;
+  EXPECT_FALSE(fs::exists(root / "Satellites" / "0192.ini"));
+  fs::remove_all(root);
+  for (const char* ext : {".out", ".err"})
+    plat::DeleteFile((std::string("e2e_import_interrupt") + ext).c_str());
 }
 #endif
 
