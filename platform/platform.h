@@ -193,6 +193,7 @@ int ReceiveBufferSize(SocketHandle socket);
 
 // Connects to a host name or address; gives up after timeout_ms, or as soon
 // as *stop (when given) becomes non-zero.
+// *stop is read as the stream threads' stop flag is written (atomically).
 SocketHandle ConnectTcp(const char* host, int port, unsigned timeout_ms, const volatile int* stop,
                         std::string* error);
 // A listener on address:port (port 0 picks a free one; BoundPort tells it).
@@ -211,6 +212,17 @@ inline constexpr int kReceiveNothing = -1;
 inline constexpr int kReceiveFailed = -2;
 // from (when given) gets the sender's address of a datagram.
 int SocketReceive(SocketHandle socket, void* buffer, int size, uint32_t* from = nullptr);
+// Datagrams that are waiting, one per slot, without waiting (one system
+// call on Linux): how many were received, 0 when none, or kReceiveFailed.
+struct DatagramSlot {
+  uint8_t* data = nullptr;
+  int capacity = 0;
+  int size = 0;        // received
+  uint32_t from = 0;   // the sender's address
+};
+int ReceiveDatagrams(SocketHandle socket, DatagramSlot* slots, int count);
+// Why the last receive on this thread that gave kReceiveFailed failed.
+std::string LastReceiveError();
 // A datagram to address:port; true when it went whole.
 bool SendDatagram(SocketHandle socket, uint32_t address, int port, const void* data, int size);
 // All bytes on a stream socket (waits while the system's buffer is full).

@@ -22,11 +22,12 @@ namespace {
 constexpr int kAddressInUse = WSAEADDRINUSE, kRefused = WSAECONNREFUSED,
               kTimedOut = WSAETIMEDOUT, kNetworkUnreachable = WSAENETUNREACH,
               kHostUnreachable = WSAEHOSTUNREACH, kAddressNotAvailable = WSAEADDRNOTAVAIL,
-              kAccess = WSAEACCES;
+              kAccess = WSAEACCES, kReset = WSAECONNRESET, kAborted = WSAECONNABORTED;
 #else
 constexpr int kAddressInUse = EADDRINUSE, kRefused = ECONNREFUSED, kTimedOut = ETIMEDOUT,
               kNetworkUnreachable = ENETUNREACH, kHostUnreachable = EHOSTUNREACH,
-              kAddressNotAvailable = EADDRNOTAVAIL, kAccess = EACCES;
+              kAddressNotAvailable = EADDRNOTAVAIL, kAccess = EACCES, kReset = ECONNRESET,
+              kAborted = ECONNABORTED;
 #endif
 
 std::string ErrorText(int code) {
@@ -36,6 +37,8 @@ std::string ErrorText(int code) {
   if (code == kNetworkUnreachable || code == kHostUnreachable) return "the host cannot be reached";
   if (code == kAddressNotAvailable) return "the address is not one of this computer's";
   if (code == kAccess) return "permission denied";
+  if (code == kReset) return "the connection was reset by the peer";
+  if (code == kAborted) return "the connection was aborted";
   return SystemErrorText(code);
 }
 
@@ -52,6 +55,10 @@ std::string DoesNotResolve(const char* name) {
 
 }  // namespace
 
+thread_local int t_receive_error = 0;
+
+void NoteReceiveError(int code) { t_receive_error = code; }
+
 void Fail(std::string* error, const std::string& what, int code) {
   if (error != nullptr) *error = what + ": " + ErrorText(code);
 }
@@ -65,6 +72,8 @@ sockaddr_in IPv4Endpoint(uint32_t address, int port) {
 }
 
 }  // namespace net
+
+std::string LastReceiveError() { return net::ErrorText(net::t_receive_error); }
 
 bool OwnHostNameIPv4(std::vector<std::string>* addresses) {
   addresses->clear();
@@ -190,7 +199,7 @@ SocketHandle ConnectTcp(const char* host, int port, unsigned timeout_ms, const v
     const uint64_t deadline = MonotonicMs() + timeout_ms;
     for (;;) {
       // Checked every 50 ms, so a stop never waits for the time-out.
-      if (stop != nullptr && *stop != 0) {
+      if (stop != nullptr && __atomic_load_n(stop, __ATOMIC_ACQUIRE) != 0) {
         if (error != nullptr) *error = "stopped while connecting to " + peer;
         net::CloseNative(s);
         return kNoSocket;

@@ -63,6 +63,9 @@ uint32_t UdpReceiverBindAddress(const UdpReceiveOptions& options);
 void PrepareListener(NativeSocket socket);
 
 // ---- Shared ----
+// Keeps code as the reason for LastReceiveError (per thread).
+void NoteReceiveError(int code);
+
 // "what: why", why in the words a user understands where there are some.
 void Fail(std::string* error, const std::string& what, int code);
 

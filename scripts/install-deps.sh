@@ -13,6 +13,7 @@ packages=(
   qt6-base-dev libgl-dev
   at-spi2-core python3-pyatspi dbus-daemon dbus-bin
   libexpat1-dev dtv-scan-tables
+  ffmpeg gstreamer1.0-tools gstreamer1.0-plugins-base gstreamer1.0-plugins-good
 )
 
 missing=()

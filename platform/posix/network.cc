@@ -97,7 +97,36 @@ int SocketReceive(SocketHandle socket, void* buffer, int size, uint32_t* from) {
     return static_cast<int>(n);
   }
   if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR) return kReceiveNothing;
+  net::NoteReceiveError(errno);
   return kReceiveFailed;
+}
+
+int ReceiveDatagrams(SocketHandle socket, DatagramSlot* slots, int count) {
+  constexpr int kMost = 64;
+  if (count > kMost) count = kMost;
+  mmsghdr messages[kMost];
+  iovec pieces[kMost];
+  sockaddr_in senders[kMost];
+  for (int i = 0; i < count; ++i) {
+    pieces[i] = {slots[i].data, static_cast<size_t>(slots[i].capacity)};
+    messages[i] = {};
+    messages[i].msg_hdr.msg_iov = &pieces[i];
+    messages[i].msg_hdr.msg_iovlen = 1;
+    messages[i].msg_hdr.msg_name = &senders[i];
+    messages[i].msg_hdr.msg_namelen = sizeof senders[i];
+  }
+  int n = ::recvmmsg(static_cast<int>(socket), messages, static_cast<unsigned>(count), MSG_DONTWAIT,
+                     nullptr);
+  if (n < 0) {
+    if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR) return 0;
+    net::NoteReceiveError(errno);
+    return kReceiveFailed;
+  }
+  for (int i = 0; i < n; ++i) {
+    slots[i].size = static_cast<int>(messages[i].msg_len);
+    slots[i].from = senders[i].sin_family == AF_INET ? ntohl(senders[i].sin_addr.s_addr) : 0;
+  }
+  return n;
 }
 
 bool SendDatagram(SocketHandle socket, uint32_t address, int port, const void* data, int size) {

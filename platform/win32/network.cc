@@ -170,10 +170,26 @@ int SocketReceive(SocketHandle socket, void* buffer, int size, uint32_t* from) {
     // an earlier send and carries nothing.
     int type = 0;
     net::GetOption(Native(socket), SOL_SOCKET, SO_TYPE, &type);
-    if (code == WSAECONNRESET && type == SOCK_STREAM) return kReceiveFailed;
+    if (code == WSAECONNRESET && type == SOCK_STREAM) {
+      net::NoteReceiveError(code);
+      return kReceiveFailed;
+    }
     return kReceiveNothing;
   }
+  net::NoteReceiveError(code);
   return kReceiveFailed;
+}
+
+// Winsock has no call for several datagrams: one recvfrom each.
+int ReceiveDatagrams(SocketHandle socket, DatagramSlot* slots, int count) {
+  int n = 0;
+  while (n < count) {
+    int size = SocketReceive(socket, slots[n].data, slots[n].capacity, &slots[n].from);
+    if (size == kReceiveFailed) return n > 0 ? n : kReceiveFailed;
+    if (size == kReceiveNothing) break;
+    slots[n++].size = size;
+  }
+  return n;
 }
 
 bool SendDatagram(SocketHandle socket, uint32_t address, int port, const void* data, int size) {

@@ -27,6 +27,7 @@ bool ParseRtp(const uint8_t* data, size_t size, RtpHeader* header) {
     end -= padding;
   }
   if (offset > end) return false;
+  header->payload_type = data[1] & 0x7F;
   header->sequence = static_cast<uint16_t>((data[2] << 8) | data[3]);
   header->ssrc = (static_cast<uint32_t>(data[8]) << 24) | (static_cast<uint32_t>(data[9]) << 16) |
                  (static_cast<uint32_t>(data[10]) << 8) | data[11];
@@ -35,9 +36,17 @@ bool ParseRtp(const uint8_t* data, size_t size, RtpHeader* header) {
   return true;
 }
 
+bool PlausibleRtp(const uint8_t* data, size_t size, RtpHeader* header) {
+  if (!ParseRtp(data, size, header)) return false;
+  const int type = header->payload_type;
+  return (type == 33 || (type >= 96 && type <= 127)) && header->payload_size > 0 &&
+         data[header->payload_offset] == 0x47;
+}
+
 bool WholePackets(size_t size) { return size % 188 == 0 || size % 192 == 0 || size % 204 == 0; }
 
-DatagramUnpacker::DatagramUnpacker(PayloadSink* sink) : sink_(sink), held_(kSlots) {
+DatagramUnpacker::DatagramUnpacker(PayloadSink* sink)
+    : sink_(sink), first_(kMaxDatagram), held_(kSlots) {
   for (Held& slot : held_) slot.payload.resize(kMaxDatagram);
 }
 
@@ -49,12 +58,65 @@ void DatagramUnpacker::Emit(const uint8_t* data, size_t size) {
 void DatagramUnpacker::Push(const uint8_t* data, size_t size) {
   ++counts_.datagrams;
   counts_.bytes += size;
-  if (!LooksLikeRtp(data, size)) {
-    Emit(data, size);
+  if (size > kMaxDatagram) size = kMaxDatagram;  // the receive buffer's size: never more
+  switch (form_) {
+    case Form::kPlain:
+      if (size > 0) sink_->Take(data, size);
+      return;
+    case Form::kRtp:
+      PushRtp(data, size);
+      return;
+    case Form::kUndecided:
+      Decide(data, size);
+      return;
+  }
+}
+
+void DatagramUnpacker::Decide(const uint8_t* data, size_t size) {
+  if (size == 0) return;  // says nothing either way
+  RtpHeader rtp;
+  if (!PlausibleRtp(data, size, &rtp)) {
+    form_ = Form::kPlain;
+    if (first_size_ > 0) sink_->Take(first_.data(), first_size_);
+    first_size_ = 0;
+    sink_->Take(data, size);
     return;
   }
+  if (first_size_ == 0) {
+    std::memcpy(first_.data(), data, size);
+    first_size_ = size;
+    return;
+  }
+  RtpHeader first;
+  ParseRtp(first_.data(), first_size_, &first);
+  const uint16_t ahead = Distance(first.sequence, rtp.sequence);
+  const bool continues = first.ssrc == rtp.ssrc && ahead != 0 &&
+                         (ahead < kSlots || ahead > 0x10000 - kSlots);
+  if (!continues) {
+    // Two headers that do not belong together: the older one goes on as the
+    // RTP it looked like, the newer one waits for its successor.
+    const size_t first_size = first_size_;
+    first_size_ = 0;
+    PushRtp(first_.data(), first_size);
+    std::memcpy(first_.data(), data, size);
+    first_size_ = size;
+    return;
+  }
+  form_ = Form::kRtp;
+  const size_t first_size = first_size_;
+  first_size_ = 0;
+  if (ahead < kSlots) {
+    PushRtp(first_.data(), first_size);
+    PushRtp(data, size);
+  } else {  // the two came the wrong way round
+    PushRtp(data, size);
+    PushRtp(first_.data(), first_size);
+  }
+}
+
+void DatagramUnpacker::PushRtp(const uint8_t* data, size_t size) {
   RtpHeader rtp;
-  if (!ParseRtp(data, size, &rtp) || rtp.payload_size > kMaxDatagram) {
+  if (!ParseRtp(data, size, &rtp)) {
     ++counts_.malformed;
     return;
   }
@@ -127,6 +189,11 @@ void DatagramUnpacker::SkipToFirstHeld() {
 }
 
 void DatagramUnpacker::Flush() {
+  if (first_size_ > 0) {
+    const size_t first_size = first_size_;
+    first_size_ = 0;  // PushRtp may flush again
+    PushRtp(first_.data(), first_size);
+  }
   while (held_count_ > 0) {
     SkipToFirstHeld();
     DrainInOrder();

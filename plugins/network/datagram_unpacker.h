@@ -1,11 +1,21 @@
 // Turns received datagrams into the transport-stream bytes they carry.
-// RTP (version 2) datagrams lose their header, CSRCs, extension and
-// padding, and are put back into sequence order: a datagram that comes
-// early waits (up to kHeldDatagrams of them) for the ones before it; a gap
-// that is not filled by then, or when the stream pauses (Flush), counts its
-// datagrams as lost. Datagrams without RTP pass as they are. Datagrams whose
-// payload is not a whole number of 188-, 192- or 204-byte packets are
-// counted; their bytes still go on, for the synchroniser to realign.
+//
+// Whether a stream is RTP is decided once, from its first datagrams, and
+// kept: plain UDP cut at any size starts a datagram with a byte whose top
+// bits are 10 now and then, so the first bits alone cannot tell. A stream is
+// RTP when a datagram has a plausible header (version 2, a payload type
+// that carries transport streams, a payload starting with 0x47) and the next
+// one continues it (the same source, a sequence number just after it); the
+// first datagram waits for that answer. Anything else makes the stream a
+// plain byte stream: every datagram passes as it is, whatever its size, and
+// the synchroniser finds the packets.
+//
+// RTP datagrams lose their header, CSRCs, extension and padding, and are
+// put back into sequence order: a datagram that comes early waits (up to
+// kHeldDatagrams of them) for the ones before it; a gap that is not filled
+// by then, or when the stream pauses (Flush), counts its datagrams as lost.
+// RTP payloads that are not a whole number of 188-, 192- or 204-byte packets
+// are counted; their bytes still go on, for the synchroniser to realign.
 //
 // Used by one thread (the stream thread). Allocates only when constructed.
 #ifndef ZARVELON_PLUGINS_NETWORK_DATAGRAM_UNPACKER_H_
@@ -23,8 +33,8 @@ struct ReceiveCounts {
   uint64_t rtp_lost = 0;   // RTP datagrams that never came in time
   uint64_t rtp_late = 0;   // RTP datagrams that came after their turn, or twice (dropped)
   uint64_t reordered = 0;  // RTP gaps that a late datagram filled
-  uint64_t partial = 0;    // payloads that are not whole packets
-  uint64_t malformed = 0;  // RTP datagrams whose header runs past the end (dropped)
+  uint64_t partial = 0;    // RTP payloads that are not whole packets
+  uint64_t malformed = 0;  // datagrams of an RTP stream without a usable header (dropped)
 };
 
 // Where the payload bytes go; the unpacker never holds on to the pointer.
@@ -37,30 +47,34 @@ class PayloadSink {
 // The bytes of an RTP datagram after its header; false when it is not RTP
 // version 2 or its header does not fit.
 struct RtpHeader {
+  int payload_type = 0;
   uint16_t sequence = 0;
   uint32_t ssrc = 0;
   size_t payload_offset = 0;
   size_t payload_size = 0;
 };
 bool ParseRtp(const uint8_t* data, size_t size, RtpHeader* header);
-// A datagram is RTP when its first two bits say version 2 (a transport
-// packet starts with 0x47, version 1).
-inline bool LooksLikeRtp(const uint8_t* data, size_t size) {
-  return size > 0 && (data[0] >> 6) == 2;
-}
+// A header a transport-stream sender would write: it parses, its payload
+// type is MP2T (33) or a dynamic one (96 to 127), and its payload begins
+// with a sync byte.
+bool PlausibleRtp(const uint8_t* data, size_t size, RtpHeader* header);
 bool WholePackets(size_t size);
 
 class DatagramUnpacker {
  public:
   static constexpr int kHeldDatagrams = 16;
   static constexpr size_t kMaxDatagram = 65536;
+  enum class Form { kUndecided, kRtp, kPlain };
 
   explicit DatagramUnpacker(PayloadSink* sink);
 
   void Push(const uint8_t* data, size_t size);
-  // Gives up on every open gap: the held datagrams go on in order.
+  // Gives up on every open gap: the held datagrams go on in order. A first
+  // datagram still waiting for the decision goes on as RTP (its header was
+  // plausible); the decision stays open.
   void Flush();
-  bool holding() const { return held_count_ > 0; }
+  bool holding() const { return held_count_ > 0 || first_size_ > 0; }
+  Form form() const { return form_; }
   const ReceiveCounts& counts() const { return counts_; }
 
  private:
@@ -70,12 +84,17 @@ class DatagramUnpacker {
     std::vector<uint8_t> payload;
     size_t size = 0;
   };
+  void Decide(const uint8_t* data, size_t size);
+  void PushRtp(const uint8_t* data, size_t size);
   void Emit(const uint8_t* data, size_t size);
   void DrainInOrder();
   void SkipToFirstHeld();
 
   PayloadSink* sink_;
   ReceiveCounts counts_;
+  Form form_ = Form::kUndecided;
+  std::vector<uint8_t> first_;  // the datagram waiting for the decision
+  size_t first_size_ = 0;
   bool started_ = false;
   uint16_t expected_ = 0;
   uint32_t ssrc_ = 0;

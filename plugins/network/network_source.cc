@@ -42,12 +42,16 @@ class StagingSink : public PayloadSink {
   }
   void Flush() {
     if (used_ > 0) SourceHelper_SyncData(buffer_.data(), static_cast<int>(used_));
+    handed_ += used_;
     used_ = 0;
   }
+  // Bytes given to the synchroniser so far.
+  uint64_t handed() const { return handed_; }
 
  private:
   std::vector<uint8_t> buffer_;
   size_t used_ = 0;
+  uint64_t handed_ = 0;
 };
 
 bool ValidPort(int port) { return port >= 1 && port <= 65535; }
@@ -184,11 +188,12 @@ int NetworkSource::Tune() {
   return 1;
 }
 
-void NetworkSource::Report(const std::string& text) {
+void NetworkSource::Report(const std::string& text, bool owned) {
   plat::DebugPrintf("Network: %s\n", text.c_str());
   SetSignalText(text);
   if (ctx_ != nullptr && !ctx_->fQuiet) {
-    plat::MessageBox(ctx_->hParentWnd, text.c_str(), kCaption, plat::kMbOk | plat::kMbIconError);
+    plat::MessageBox(owned ? ctx_->hParentWnd : nullptr, text.c_str(), kCaption,
+                     plat::kMbOk | plat::kMbIconError);
   }
 }
 
@@ -204,7 +209,8 @@ int NetworkSource::Start() {
 
 int NetworkSource::Stop() { return thread_.Stop(); }
 
-// On Start's thread, before the stream thread runs.
+// On Start's thread, before the stream thread runs: a UDP port is bound
+// here, so a port in use is said at once; TCP connects on the stream thread.
 void NetworkSource::OpenSocket(void* self) {
   auto* source = static_cast<NetworkSource*>(self);
   const Target& t = source->target_;
@@ -213,37 +219,36 @@ void NetworkSource::OpenSocket(void* self) {
     source->Report("Nothing to receive: the stream has not been tuned.");
     return;
   }
-  std::string error;
   if (t.mode == kTcp) {
-    source->socket_ = plat::ConnectTcp(plat::FormatIPv4(t.address).c_str(), t.port,
-                                       kConnectTimeoutMs, nullptr, &error);
-  } else {
-    plat::UdpReceiveOptions options;
-    options.port = t.port;
-    options.group = t.mode == kMulticast ? t.address : 0;
-    options.interface_address = t.mode == kMulticast ? t.interface_address : t.address;
-    options.receive_buffer = kReceiveBufferBytes;
-    source->udp_ = options;
-    source->socket_ = plat::OpenUdpReceiver(options, &error);
-    if (source->socket_ != plat::kNoSocket) {
-      plat::DebugPrintf("Network: receiving %s, receive buffer %d bytes\n", t.text.c_str(),
-                        plat::ReceiveBufferSize(source->socket_));
-    }
+    source->SetSignalText("Connecting to " + t.text);
+    return;
   }
+  std::string error;
+  plat::UdpReceiveOptions options;
+  options.port = t.port;
+  options.group = t.mode == kMulticast ? t.address : 0;
+  options.interface_address = t.mode == kMulticast ? t.interface_address : t.address;
+  options.receive_buffer = kReceiveBufferBytes;
+  source->udp_ = options;
+  source->socket_ = plat::OpenUdpReceiver(options, &error);
   if (source->socket_ == plat::kNoSocket) {
     source->Report("Cannot receive " + t.text + ": " + error + ".");
     return;
   }
+  plat::DebugPrintf("Network: receiving %s, receive buffer %d bytes\n", t.text.c_str(),
+                    plat::ReceiveBufferSize(source->socket_));
   source->SetSignalText("Waiting for " + t.text);
 }
 
 void NetworkSource::StreamBody(StreamThread& thread, void* self) {
   auto* source = static_cast<NetworkSource*>(self);
+  const bool tcp = source->target_.valid && source->target_.mode == kTcp;
+  if (tcp && !source->Connect(thread)) return;
   if (source->socket_ == plat::kNoSocket) return;  // reported by OpenSocket
   SourceHelper_StartSyncThread(thread.context(), 0);
   source->Receive(thread);
   SourceHelper_StopSyncThread();
-  if (source->target_.mode == kTcp) {
+  if (tcp) {
     plat::CloseSocket(source->socket_);
   } else {
     plat::CloseUdpReceiver(source->socket_, source->udp_);
@@ -251,100 +256,275 @@ void NetworkSource::StreamBody(StreamThread& thread, void* self) {
   source->socket_ = plat::kNoSocket;
 }
 
-void NetworkSource::Receive(StreamThread& thread) {
-  const bool tcp = target_.mode == kTcp;
+// The connect hears Stop (the host's Ctrl-C) within its 50 ms polls, so a
+// peer that never answers keeps nobody waiting for the whole time-out.
+bool NetworkSource::Connect(StreamThread& thread) {
+  const Target& t = target_;
+  std::string error;
+  socket_ = plat::ConnectTcp(plat::FormatIPv4(t.address).c_str(), t.port, kConnectTimeoutMs,
+                             &thread.context()->fStop, &error);
+  if (socket_ != plat::kNoSocket) {
+    plat::DebugPrintf("Network: connected to %s\n", t.text.c_str());
+    SetSignalText("Waiting for " + t.text);
+    return true;
+  }
+  if (thread.StopRequested()) {
+    plat::DebugPrintf("Network: %s\n", error.c_str());
+    SetSignalText(t.text + ": stopped while connecting");
+  } else {
+    // No owner window: the host's thread may be waiting in Stop, and an
+    // owned box would wait for it.
+    Report("Cannot receive " + t.text + ": " + error + ".", false);
+  }
+  return false;
+}
+
+// What one run of the stream thread keeps between its steps.
+struct NetworkSource::Session {
+  static constexpr int kBatch = 32;  // datagrams per receive call
+  explicit Session(const Target& target)
+      : tcp(target.mode == kTcp),
+        unpacker(&staging),
+        slab(tcp ? 0 : static_cast<size_t>(kBatch) * DatagramUnpacker::kMaxDatagram),
+        peer(tcp ? target.address : 0) {
+    for (int i = 0; i < (tcp ? 0 : kBatch); ++i) {
+      slots[i].data = slab.data() + static_cast<size_t>(i) * DatagramUnpacker::kMaxDatagram;
+      slots[i].capacity = static_cast<int>(DatagramUnpacker::kMaxDatagram);
+    }
+  }
+  const ReceiveCounts& counts() const { return tcp ? tcp_counts : unpacker.counts(); }
+
+  const bool tcp;
   StagingSink staging;
-  auto unpacker = std::make_unique<DatagramUnpacker>(&staging);
-  std::vector<uint8_t> datagram(DatagramUnpacker::kMaxDatagram);
+  DatagramUnpacker unpacker;
+  std::vector<uint8_t> slab;
+  plat::DatagramSlot slots[kBatch];
   ReceiveCounts tcp_counts;
-  uint32_t peer = tcp ? target_.address : 0;
+  uint32_t peer;
+  std::string ended;    // why the stream ended on its own
+  bool failed = false;  // ended by an error, not by the peer's close
+  // The signal's figures.
   uint64_t last_report = plat::MonotonicMs();
   ReceiveCounts at_last_report;
-  std::string ended;
-  bool failed = false;  // ended by an error, not by the peer's close
+  // Pacing of the wake-ups.
+  uint64_t last_wake = plat::MonotonicMs();
+  uint64_t buffer_bytes = 0;  // what the socket can hold while the thread sleeps
+  // The TCP ring gate: bytes of the ring's count when receiving began, and
+  // bytes the synchroniser kept for itself (its warm-up, a resync).
+  uint32_t delivered_at_start = 0;
+  uint64_t written_off = 0;
+};
 
-  auto publish = [&](bool force) {
-    uint64_t now = plat::MonotonicMs();
-    const ReceiveCounts& c = tcp ? tcp_counts : unpacker->counts();
-    // The first data is shown at once, then once a second.
-    const bool first_data = at_last_report.datagrams == 0 && c.datagrams > 0;
-    if (!force && !first_data && now - last_report < 1000) return;
-    double seconds = static_cast<double>(now - last_report) / 1000.0;
-    if (seconds <= 0) seconds = 1;
-    unsigned long long per_second =
-        static_cast<unsigned long long>((c.datagrams - at_last_report.datagrams) / seconds);
-    unsigned long long kb_per_second =
-        static_cast<unsigned long long>((c.bytes - at_last_report.bytes) / seconds / 1000);
-    char text[ZV_PLUGIN_TEXT_SIZE];
-    std::string from = peer != 0 ? plat::FormatIPv4(peer) : std::string("-");
-    if (!ended.empty()) {
-      FormatText(text, sizeof text, "%s%s: %s", failed ? ZV_STREAM_FAILED_PREFIX : "",
-                 target_.text.c_str(), ended.c_str());
-    } else if (c.datagrams == 0) {
-      FormatText(text, sizeof text, "Waiting for %s", target_.text.c_str());
-    } else if (tcp) {
-      FormatText(text, sizeof text, "%s %llu reads/s %llu kB/s", target_.text.c_str(), per_second,
-                 kb_per_second);
-    } else {
-      FormatText(
-          text, sizeof text, "%s from %s %llu dg/s %llu kB/s lost %llu late %llu partial %llu",
-          target_.text.c_str(), from.c_str(), per_second, kb_per_second,
-          static_cast<unsigned long long>(c.rtp_lost), static_cast<unsigned long long>(c.rtp_late),
-          static_cast<unsigned long long>(c.partial + c.malformed));
-    }
-    SetSignalText(text);
-    std::lock_guard<std::mutex> guard(status_lock_);
-    counts_ = c;
-    at_last_report = c;
-    last_report = now;
-  };
+namespace {
 
-  while (!thread.StopRequested() && ended.empty()) {
+// Up to this many milliseconds between wake-ups while a stream flows
+// slowly, so a wake-up takes a batch rather than a datagram.
+constexpr uint64_t kMaxPaceMs = 5;
+// Datagrams received per wake-up before the loop looks at its stop flag.
+constexpr int kBatchesPerWake = 16;
+constexpr int kReadsPerWake = 64;
+// What the synchroniser keeps back before the first buffer reaches the
+// ring: the ten dropped buffers, its search window and the buffer it fills.
+constexpr uint64_t kSyncKeepsBytes = 12ull * ZV_SYNC_FILL_LIMIT + 8192;
+// A ring that takes nothing this long while it has room: the bytes on their
+// way were kept by the synchroniser, not waiting for the host.
+constexpr uint64_t kSyncKeptAfterMs = 200;
+
+int BuffersReady(SourceContext* ctx) {
+  zv_lock_enter(&ctx->csBufferCount);
+  int n = ctx->nBuffersReady;
+  zv_lock_leave(&ctx->csBufferCount);
+  return n;
+}
+
+uint32_t BytesDelivered(SourceContext* ctx) {
+  zv_lock_enter(&ctx->csByteCount);
+  uint32_t n = static_cast<uint32_t>(ctx->nBytesDelivered);
+  zv_lock_leave(&ctx->csByteCount);
+  return n;
+}
+
+// Bytes handed to the synchroniser that are not yet ring buffers.
+uint64_t OnTheirWay(SourceContext* ctx, uint64_t handed, uint32_t delivered_at_start,
+                    uint64_t written_off) {
+  const uint64_t delivered = static_cast<uint32_t>(BytesDelivered(ctx) - delivered_at_start);
+  const uint64_t accounted = delivered + written_off;
+  return handed > accounted ? handed - accounted : 0;
+}
+
+// Whether the ring has room for more of a TCP stream: the host has not
+// fallen kTcpRingHighWater buffers behind, counting what is on its way.
+bool RingHasRoom(SourceContext* ctx, uint64_t handed, uint32_t delivered_at_start,
+                 uint64_t written_off) {
+  const int ready = BuffersReady(ctx);
+  if (ready >= kTcpRingHighWater) return false;
+  const uint64_t room = static_cast<uint64_t>(kTcpRingHighWater - (ready > 0 ? ready : 0)) *
+                        ZV_SYNC_FILL_LIMIT;
+  return OnTheirWay(ctx, handed, delivered_at_start, written_off) <= room + kSyncKeepsBytes;
+}
+
+}  // namespace
+
+void NetworkSource::Receive(StreamThread& thread) {
+  Session session(target_);
+  SourceContext* ctx = thread.context();
+  session.delivered_at_start = BytesDelivered(ctx);
+  session.buffer_bytes = static_cast<uint64_t>(plat::ReceiveBufferSize(socket_)) / 2;
+  while (!thread.StopRequested() && session.ended.empty()) {
+    if (session.tcp && !WaitForRingRoom(session, thread)) break;
     int ready = plat::WaitReadable(socket_, kPollMs);
     if (ready < 0) {
-      ended = "receiving failed";
-      failed = true;
+      session.ended = "receiving failed";
+      session.failed = true;
       break;
     }
     if (ready == 0) {
       // A pause in the stream: a gap still open will not be filled.
-      if (!tcp && unpacker->holding()) unpacker->Flush();
-      staging.Flush();
-      publish(false);
+      if (session.unpacker.holding()) session.unpacker.Flush();
+      session.staging.Flush();
+      Publish(session, false);
       continue;
     }
-    for (int burst = 0; burst < 256; ++burst) {
-      uint32_t from = 0;
-      size_t room = datagram.size();
-      uint8_t* into = tcp ? staging.Room(&room) : datagram.data();
-      int n = plat::SocketReceive(socket_, into, static_cast<int>(room), tcp ? nullptr : &from);
-      if (n == plat::kReceiveNothing) break;
-      if (n == plat::kReceiveFailed) {
-        ended = tcp ? "the connection failed" : "receiving failed";
-        failed = true;
-        break;
-      }
-      if (tcp) {
-        if (n == 0) {
-          ended = "the connection was closed by the peer";
-          break;
-        }
-        ++tcp_counts.datagrams;
-        tcp_counts.bytes += static_cast<uint64_t>(n);
-        staging.Commit(static_cast<size_t>(n));
-      } else {
-        if (from != 0) peer = from;
-        unpacker->Push(datagram.data(), static_cast<size_t>(n));
-      }
-      staging.FlushIfFull();
+    const uint64_t before = session.counts().bytes;
+    if (session.tcp) {
+      ReceiveStream(session, thread);
+    } else {
+      ReceiveDatagrams(session);
     }
-    staging.Flush();
-    publish(false);
+    session.staging.Flush();
+    Publish(session, false);
+    PaceWakeUps(session, static_cast<int>(session.counts().bytes - before), thread);
   }
-  if (!tcp) unpacker->Flush();
-  staging.Flush();
-  if (!ended.empty()) plat::DebugPrintf("Network: %s: %s\n", target_.text.c_str(), ended.c_str());
-  publish(true);
+  Finish(session);
+}
+
+void NetworkSource::ReceiveDatagrams(Session& session) {
+  for (int round = 0; round < kBatchesPerWake; ++round) {
+    int n = plat::ReceiveDatagrams(socket_, session.slots, Session::kBatch);
+    if (n == plat::kReceiveFailed) {
+      session.ended = "receiving failed: " + plat::LastReceiveError();
+      session.failed = true;
+      return;
+    }
+    for (int i = 0; i < n; ++i) {
+      if (session.slots[i].from != 0) session.peer = session.slots[i].from;
+      session.unpacker.Push(session.slots[i].data, static_cast<size_t>(session.slots[i].size));
+    }
+    session.staging.FlushIfFull();
+    if (n < Session::kBatch) return;
+  }
+}
+
+// Straight into the staging buffer: a stream needs no unpacking. Reads stop
+// while the ring is full enough; the sender then waits on TCP's window.
+void NetworkSource::ReceiveStream(Session& session, StreamThread& thread) {
+  SourceContext* ctx = thread.context();
+  for (int round = 0; round < kReadsPerWake; ++round) {
+    if (!RingHasRoom(ctx, session.staging.handed(), session.delivered_at_start,
+                     session.written_off)) {
+      return;
+    }
+    size_t room = 0;
+    uint8_t* into = session.staging.Room(&room);
+    int n = plat::SocketReceive(socket_, into, static_cast<int>(room));
+    if (n == plat::kReceiveNothing) return;
+    if (n == plat::kReceiveFailed) {
+      session.ended = "the connection failed: " + plat::LastReceiveError();
+      session.failed = true;
+      return;
+    }
+    if (n == 0) {
+      session.ended = "the connection was closed by the peer";
+      return;
+    }
+    ++session.tcp_counts.datagrams;
+    session.tcp_counts.bytes += static_cast<uint64_t>(n);
+    session.staging.Commit(static_cast<size_t>(n));
+    session.staging.FlushIfFull();
+  }
+}
+
+// TCP only: false when Stop came while the host was behind.
+bool NetworkSource::WaitForRingRoom(Session& session, StreamThread& thread) {
+  SourceContext* ctx = thread.context();
+  session.staging.Flush();
+  uint32_t delivered = BytesDelivered(ctx);
+  uint64_t moved = plat::MonotonicMs();
+  while (!RingHasRoom(ctx, session.staging.handed(), session.delivered_at_start,
+                      session.written_off)) {
+    if (thread.StopRequested()) return false;
+    plat::Sleep(2);
+    Publish(session, false);
+    const uint64_t now = plat::MonotonicMs();
+    if (BytesDelivered(ctx) != delivered) {
+      delivered = BytesDelivered(ctx);
+      moved = now;
+    } else if (BuffersReady(ctx) < kTcpRingHighWater && now - moved >= kSyncKeptAfterMs) {
+      session.written_off += OnTheirWay(ctx, session.staging.handed(), session.delivered_at_start,
+                                        session.written_off);
+    }
+  }
+  return true;
+}
+
+// A slow stream is taken in batches: after a wake-up that found the socket
+// empty the thread sleeps, for as long as the socket's buffer holds four
+// times what arrives meanwhile (at most kMaxPaceMs).
+void NetworkSource::PaceWakeUps(Session& session, int received, StreamThread& thread) {
+  const uint64_t now = plat::MonotonicMs();
+  const uint64_t interval = now > session.last_wake ? now - session.last_wake : 1;
+  session.last_wake = now;
+  if (received <= 0 || thread.StopRequested()) return;
+  const uint64_t per_ms = static_cast<uint64_t>(received) / interval + 1;
+  uint64_t pace = session.buffer_bytes / (4 * per_ms);
+  if (pace > kMaxPaceMs) pace = kMaxPaceMs;
+  if (pace > 0) plat::Sleep(static_cast<unsigned>(pace));
+}
+
+void NetworkSource::Publish(Session& session, bool force) {
+  uint64_t now = plat::MonotonicMs();
+  const ReceiveCounts& c = session.counts();
+  // The first data is shown at once, then once a second.
+  const bool first_data = session.at_last_report.datagrams == 0 && c.datagrams > 0;
+  if (!force && !first_data && now - session.last_report < 1000) return;
+  double seconds = static_cast<double>(now - session.last_report) / 1000.0;
+  if (seconds <= 0) seconds = 1;
+  const ReceiveCounts& last = session.at_last_report;
+  unsigned long long per_second =
+      static_cast<unsigned long long>((c.datagrams - last.datagrams) / seconds);
+  unsigned long long kb_per_second =
+      static_cast<unsigned long long>((c.bytes - last.bytes) / seconds / 1000);
+  char text[ZV_PLUGIN_TEXT_SIZE];
+  std::string from = session.peer != 0 ? plat::FormatIPv4(session.peer) : std::string("-");
+  if (!session.ended.empty()) {
+    FormatText(text, sizeof text, "%s%s: %s", session.failed ? ZV_STREAM_FAILED_PREFIX : "",
+               target_.text.c_str(), session.ended.c_str());
+  } else if (c.datagrams == 0) {
+    FormatText(text, sizeof text, "Waiting for %s", target_.text.c_str());
+  } else if (session.tcp) {
+    FormatText(text, sizeof text, "%s %llu reads/s %llu kB/s", target_.text.c_str(), per_second,
+               kb_per_second);
+  } else {
+    FormatText(
+        text, sizeof text, "%s from %s %llu dg/s %llu kB/s lost %llu late %llu partial %llu",
+        target_.text.c_str(), from.c_str(), per_second, kb_per_second,
+        static_cast<unsigned long long>(c.rtp_lost), static_cast<unsigned long long>(c.rtp_late),
+        static_cast<unsigned long long>(c.partial + c.malformed));
+  }
+  SetSignalText(text);
+  std::lock_guard<std::mutex> guard(status_lock_);
+  counts_ = c;
+  session.at_last_report = c;
+  session.last_report = now;
+}
+
+void NetworkSource::Finish(Session& session) {
+  session.unpacker.Flush();
+  session.staging.Flush();
+  if (!session.ended.empty()) {
+    plat::DebugPrintf("Network: %s: %s\n", target_.text.c_str(), session.ended.c_str());
+  }
+  Publish(session, true);
 }
 
 ReceiveCounts NetworkSource::counts() {

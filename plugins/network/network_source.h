@@ -2,12 +2,14 @@
 // One instance per loaded plug-in (network.cc); tests make their own.
 //
 // Threads: every call comes from the host's thread, except Tune (also a
-// helper scan's thread). The socket is opened when Start is called, on the
-// caller's thread, so a port in use or a refused connection is reported at
-// once and in a message box; the stream thread then receives until Stop,
-// through the helper's packet synchroniser into the ring. The signal and
-// tuner texts are the Source's, under its lock; the status lock guards the
-// counts.
+// helper scan's thread). A UDP port is bound when Start is called, on the
+// caller's thread, so a port in use is reported at once; a TCP connection
+// is made by the stream thread, which hears Stop while the peer has not
+// answered. The stream thread then receives until Stop, through the
+// helper's packet synchroniser into the ring: datagrams as fast as they
+// come (UDP cannot wait), a TCP stream no faster than the host takes the
+// ring. The signal and tuner texts are the Source's, under its lock; the
+// status lock guards the counts.
 #ifndef ZARVELON_PLUGINS_NETWORK_NETWORK_SOURCE_H_
 #define ZARVELON_PLUGINS_NETWORK_NETWORK_SOURCE_H_
 
@@ -33,6 +35,11 @@ inline constexpr char kUsageLine[] =
 inline constexpr int kReceiveBufferBytes = 8 * 1024 * 1024;
 inline constexpr unsigned kConnectTimeoutMs = 5000;
 inline constexpr unsigned kPollMs = 50;
+// Ring buffers not yet taken by the host above which a TCP stream is not
+// read (of 256). A host counts buffers as taken before it has copied them,
+// so as many again may still be in its hands: a quarter of the ring leaves
+// room for those and for what is on its way.
+inline constexpr int kTcpRingHighWater = 64;
 
 class NetworkSource final : public plugin::Source {
  public:
@@ -70,10 +77,21 @@ class NetworkSource final : public plugin::Source {
     std::string text;  // as the tuner string shows it
   };
 
+  struct Session;
+
   static void StreamBody(StreamThread& thread, void* self);
   static void OpenSocket(void* self);
+  bool Connect(StreamThread& thread);
+  // The receiving, in its steps.
   void Receive(StreamThread& thread);
-  void Report(const std::string& text);
+  void ReceiveDatagrams(Session& session);
+  void ReceiveStream(Session& session, StreamThread& thread);
+  bool WaitForRingRoom(Session& session, StreamThread& thread);
+  void PaceWakeUps(Session& session, int received, StreamThread& thread);
+  void Publish(Session& session, bool force);
+  void Finish(Session& session);
+  // owned: the box over the host's window (only from the host's thread).
+  void Report(const std::string& text, bool owned = true);
   bool ReadTarget(Target* target, std::string* error);
 
   Dialogs dialogs_;

@@ -37,7 +37,6 @@ std::vector<uint32_t> PacketsOf(const std::vector<int>& datagrams) {
 }
 
 TEST(RtpHeaderTest, CsrcsExtensionAndPaddingAreRemoved) {
-  const std::vector<uint8_t> payload = NumberedPackets(0, 7);
   struct Case {
     test::RtpOptions options;
   };
@@ -50,11 +49,15 @@ TEST(RtpHeaderTest, CsrcsExtensionAndPaddingAreRemoved) {
   for (const Case& c : cases) {
     Collect out;
     DatagramUnpacker unpacker(&out);
-    std::vector<uint8_t> d = RtpDatagram(100, payload, c.options);
-    unpacker.Push(d.data(), d.size());
-    EXPECT_EQ(out.bytes, payload) << c.options.csrc_count << " " << c.options.extension_words;
+    std::vector<uint8_t> a = RtpDatagram(100, NumberedPackets(0, 7), c.options);
+    std::vector<uint8_t> b = RtpDatagram(101, NumberedPackets(7, 7), c.options);
+    unpacker.Push(a.data(), a.size());
+    unpacker.Push(b.data(), b.size());
+    EXPECT_EQ(out.bytes, NumberedPackets(0, 14)) << c.options.csrc_count << " "
+                                                 << c.options.extension_words;
+    EXPECT_EQ(unpacker.form(), DatagramUnpacker::Form::kRtp);
     EXPECT_EQ(unpacker.counts().partial, 0u);
-    EXPECT_EQ(unpacker.counts().bytes, d.size());
+    EXPECT_EQ(unpacker.counts().bytes, a.size() + b.size());
   }
 }
 
@@ -67,33 +70,126 @@ TEST(RtpHeaderTest, AHeaderRunningPastTheDatagramIsDroppedAndCounted) {
   };
   Collect out;
   DatagramUnpacker unpacker(&out);
+  for (uint16_t sequence : {0, 1}) {  // the stream is RTP
+    auto d = RtpDatagram(sequence, NumberedPackets(sequence * 7u, 7));
+    unpacker.Push(d.data(), d.size());
+  }
   for (const auto& d : bad) unpacker.Push(d.data(), d.size());
-  EXPECT_TRUE(out.bytes.empty());
+  EXPECT_EQ(out.bytes, NumberedPackets(0, 14));
   EXPECT_EQ(unpacker.counts().malformed, bad.size());
-  EXPECT_EQ(unpacker.counts().datagrams, bad.size());
+  EXPECT_EQ(unpacker.counts().datagrams, bad.size() + 2);
 }
 
-TEST(PlainDatagramTest, WholePacketsPassAsTheyAreAndPartialOnesAreCounted) {
+TEST(PlainDatagramTest, DatagramsOfAnySizePassAsTheyAre) {
   Collect out;
   DatagramUnpacker unpacker(&out);
-  struct Case {
-    size_t size;
-    bool whole;
-  };
-  const Case cases[] = {{188 * 7, true}, {192 * 5, true}, {204 * 3, true}, {188 * 7 - 10, false},
-                        {100, false}};
+  const size_t sizes[] = {188 * 7, 192 * 5, 204 * 3, 188 * 7 - 10, 100, 1472};
   std::vector<uint8_t> expected;
-  uint64_t partial = 0;
-  for (const Case& c : cases) {
+  for (size_t size : sizes) {
     std::vector<uint8_t> d = NumberedPackets(0, 8);
-    d.resize(c.size);
+    d.resize(size);
     unpacker.Push(d.data(), d.size());
     expected.insert(expected.end(), d.begin(), d.end());
-    if (!c.whole) ++partial;
   }
   EXPECT_EQ(out.bytes, expected);
-  EXPECT_EQ(unpacker.counts().partial, partial);
+  EXPECT_EQ(unpacker.form(), DatagramUnpacker::Form::kPlain);
+  EXPECT_EQ(unpacker.counts().partial, 0u) << "a byte stream has no partial datagrams";
   EXPECT_EQ(unpacker.counts().rtp_lost, 0u);
+}
+
+// The stream's form is decided once, from its first datagrams, and then
+// kept: plain UDP cut where its bytes look like an RTP header stays whole.
+TEST(StreamFormTest, DecidedFromTheFirstDatagramsAndKept) {
+  // 1472-byte cuts of a stream whose filler reads as RTP of payload type 33
+  // at every cut inside a packet; at the cut 16 bytes before a packet start
+  // the header is plausible in every field (CSRC, payload at 0x47).
+  const std::vector<uint8_t> plain = NumberedPackets(0, 2000, 188, 0xA1);
+  const auto cuts = test::CutInto(plain, 1472);
+  size_t plausible_cut = 0;
+  int rtp_looking = 0;
+  for (size_t k = 0; k < cuts.size(); ++k) {
+    RtpHeader h;
+    if ((cuts[k][0] >> 6) == 2) ++rtp_looking;
+    if (plausible_cut == 0 && PlausibleRtp(cuts[k].data(), cuts[k].size(), &h)) plausible_cut = k;
+  }
+  ASSERT_GT(rtp_looking, static_cast<int>(cuts.size()) / 2);
+  ASSERT_GT(plausible_cut, 0u);
+  auto joined = [&](size_t from) {
+    return std::vector<std::vector<uint8_t>>(cuts.begin() + static_cast<std::ptrdiff_t>(from),
+                                             cuts.end());
+  };
+  auto bytes_of = [](const std::vector<std::vector<uint8_t>>& datagrams) {
+    std::vector<uint8_t> bytes;
+    for (const auto& d : datagrams) bytes.insert(bytes.end(), d.begin(), d.end());
+    return bytes;
+  };
+  auto rtp = [](std::vector<int> sequences, const test::RtpOptions& o = test::RtpOptions()) {
+    std::vector<std::vector<uint8_t>> datagrams;
+    for (int s : sequences) {
+      datagrams.push_back(s < 0 ? NumberedPackets(0, 7)  // a plain datagram among them
+                                : RtpDatagram(static_cast<uint16_t>(s),
+                                              NumberedPackets(static_cast<uint32_t>(s) * 7, 7), o));
+    }
+    return datagrams;
+  };
+  test::RtpOptions csrc_and_extension;
+  csrc_and_extension.csrc_count = 2;
+  csrc_and_extension.extension_words = 3;
+
+  struct Case {
+    const char* what;
+    std::vector<std::vector<uint8_t>> datagrams;
+    DatagramUnpacker::Form form;
+    std::vector<uint8_t> delivered;
+    uint64_t malformed;
+  };
+  const Case cases[] = {
+      {"plain at 1472 bytes", cuts, DatagramUnpacker::Form::kPlain, plain, 0},
+      {"plain joined at a cut that reads as RTP", joined(plausible_cut),
+       DatagramUnpacker::Form::kPlain, bytes_of(joined(plausible_cut)), 0},
+      {"RTP", rtp({5, 6, 7}), DatagramUnpacker::Form::kRtp, bytes_of({NumberedPackets(35, 21)}), 0},
+      {"RTP with CSRCs and an extension", rtp({5, 6}, csrc_and_extension),
+       DatagramUnpacker::Form::kRtp, NumberedPackets(35, 14), 0},
+      {"RTP whose first two came swapped", rtp({6, 5, 7}), DatagramUnpacker::Form::kRtp,
+       NumberedPackets(35, 21), 0},
+      {"RTP keeps its form when a plain datagram comes", rtp({5, 6, -1, 7}),
+       DatagramUnpacker::Form::kRtp, NumberedPackets(35, 21), 1},
+      {"plain keeps its form when RTP comes", {NumberedPackets(0, 7), rtp({5})[0], rtp({6})[0]},
+       DatagramUnpacker::Form::kPlain,
+       bytes_of({NumberedPackets(0, 7), rtp({5})[0], rtp({6})[0]}), 0},
+  };
+  for (const Case& c : cases) {
+    Collect out;
+    DatagramUnpacker unpacker(&out);
+    for (const auto& d : c.datagrams) unpacker.Push(d.data(), d.size());
+    unpacker.Flush();
+    EXPECT_EQ(unpacker.form(), c.form) << c.what;
+    EXPECT_TRUE(out.bytes == c.delivered) << c.what << ": " << out.bytes.size() << " bytes of "
+                                          << c.delivered.size();
+    EXPECT_EQ(unpacker.counts().malformed, c.malformed) << c.what;
+    EXPECT_EQ(unpacker.counts().datagrams, c.datagrams.size()) << c.what;
+  }
+}
+
+TEST(StreamFormTest, AFirstDatagramWaitsForTheDecisionUntilThePause) {
+  Collect out;
+  DatagramUnpacker unpacker(&out);
+  auto d = RtpDatagram(9, NumberedPackets(0, 7));
+  unpacker.Push(d.data(), d.size());
+  EXPECT_TRUE(out.bytes.empty());
+  EXPECT_TRUE(unpacker.holding());
+  unpacker.Flush();
+  EXPECT_EQ(out.bytes, NumberedPackets(0, 7)) << "a plausible header is taken off";
+  EXPECT_FALSE(unpacker.holding());
+  EXPECT_EQ(unpacker.form(), DatagramUnpacker::Form::kUndecided);
+  // A payload that is not whole packets is counted for RTP.
+  auto e = RtpDatagram(10, NumberedPackets(7, 7));
+  e.resize(e.size() - 50);
+  unpacker.Push(e.data(), e.size());
+  auto f = RtpDatagram(11, NumberedPackets(14, 7));
+  unpacker.Push(f.data(), f.size());
+  EXPECT_EQ(unpacker.form(), DatagramUnpacker::Form::kRtp);
+  EXPECT_EQ(unpacker.counts().partial, 1u);
 }
 
 TEST(RtpOrderTest, LateDatagramsArePutBackAndGapsCountAsLost) {

@@ -12,8 +12,15 @@
 #include <thread>
 #include <vector>
 
+#ifdef _WIN32
+#include <winsock2.h>
+#else
+#include <sys/socket.h>
+#endif
+
 #include <gtest/gtest.h>
 
+#include "base/delivery_ring_reader.h"
 #include "platform/bounded_text.h"
 #include "platform/platform.h"
 #include "tests/core/host_record.h"
@@ -26,6 +33,11 @@ using test::NumberedPackets;
 using test::PacketNumber;
 
 constexpr uint32_t kLoopback = 0x7F000001;
+#ifdef _WIN32
+using NativeSocket = SOCKET;
+#else
+using NativeSocket = int;
+#endif
 constexpr uint32_t kGroup = 0xEFFF4D01;  // 239.255.77.1
 constexpr int kPacketsPerBuffer = 174;
 constexpr int kDroppedBuffers = 10;
@@ -92,19 +104,21 @@ class NetworkSourceTest : public testing::Test {
   }
   // Waits (bounded) until want buffers are in the ring and no more follow,
   // then stops the source.
-  void CollectAndStop(int want) {
+  void CollectAndStop(int want) { CollectAndStop(record_, want); }
+  void CollectAndStop(test::HostRecord& record, int want) {
     uint64_t deadline = plat::MonotonicMs() + 20000;
-    while (record_.BuffersReady() < want && plat::MonotonicMs() < deadline) plat::Sleep(5);
+    while (record.BuffersReady() < want && plat::MonotonicMs() < deadline) plat::Sleep(5);
     plat::Sleep(150);
-    EXPECT_EQ(record_.BuffersReady(), want) << Signal();
+    EXPECT_EQ(record.BuffersReady(), want) << Signal();
     source_.Stop();
-    EXPECT_EQ(record_.BuffersReady(), -1000);
+    EXPECT_EQ(record.BuffersReady(), -1000);
   }
   // The packet numbers of the first n delivered buffers.
-  std::vector<uint32_t> Delivered(int n) {
+  std::vector<uint32_t> Delivered(int n) { return Delivered(record_, n); }
+  static std::vector<uint32_t> Delivered(test::HostRecord& record, int n) {
     std::vector<uint32_t> numbers;
     for (int k = 0; k < n; ++k) {
-      std::vector<uint8_t> b = record_.Buffer(k);
+      std::vector<uint8_t> b = record.Buffer(k);
       EXPECT_EQ(b.size(), static_cast<size_t>(kPacketsPerBuffer) * 188) << k;
       for (size_t i = 0; i + 188 <= b.size(); i += 188) {
         EXPECT_EQ(b[i], 0x47);
@@ -112,6 +126,19 @@ class NetworkSourceTest : public testing::Test {
       }
     }
     return numbers;
+  }
+  // As a host leaves the ring before each start.
+  void ResetRing() {
+    SourceContext& sc = record_.source();
+    sc.nBuffersReady = 0;
+    sc.nBytesDelivered = 0;
+    for (BufferDescriptor& b : sc.aBuffers) b.nFill = 0;
+  }
+  // Waits (bounded) until the stream thread has ended on its own.
+  bool Ended(test::HostRecord& record, unsigned timeout_ms = 10000) {
+    uint64_t deadline = plat::MonotonicMs() + timeout_ms;
+    while (record.BuffersReady() != -1000 && plat::MonotonicMs() < deadline) plat::Sleep(5);
+    return record.BuffersReady() == -1000;
   }
   // What the ring must hold of the packets in sent order: after the ten
   // dropped buffers, and after the search window in which the synchroniser
@@ -295,30 +322,44 @@ TEST_F(NetworkSourceTest, TheTunerTextIsReadWholeWhileTuneRewritesIt) {
 }
 
 TEST_F(NetworkSourceTest, PlainUdpDatagramsReachTheRingAsSent) {
-  const int port = FreeUdpPort();
-  ASSERT_EQ(Apply("udp://127.0.0.1:" + std::to_string(port)), 1);
-  source_.Start();
-  plat::SocketHandle sender = plat::OpenUdpSender(kLoopback, nullptr);
-  ASSERT_NE(sender, plat::kNoSocket);
-  std::vector<uint32_t> sent;
-  for (uint32_t first = 0; first < kPackets; first += 7) {
-    std::vector<uint8_t> d = NumberedPackets(first, 7);
-    ASSERT_TRUE(plat::SendDatagram(sender, kLoopback, port, d.data(), static_cast<int>(d.size())));
-    for (uint32_t i = 0; i < 7; ++i) sent.push_back(first + i);
-    if (first % 112 == 0) plat::Sleep(1);
+  // Whole packets, and ffmpeg's default 1472 bytes, cut where the filler
+  // reads as an RTP header of payload type 33.
+  struct Case {
+    const char* what;
+    size_t datagram_bytes;
+    uint8_t filler;
+  };
+  const Case cases[] = {{"7 packets", 7 * 188, 0xFF}, {"1472 bytes", 1472, 0xA1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ResetRing();
+    const int port = FreeUdpPort();
+    ASSERT_EQ(Apply("udp://127.0.0.1:" + std::to_string(port)), 1);
+    source_.Start();
+    plat::SocketHandle sender = plat::OpenUdpSender(kLoopback, nullptr);
+    ASSERT_NE(sender, plat::kNoSocket);
+    const std::vector<uint8_t> stream = NumberedPackets(0, kPackets, 188, c.filler);
+    const auto datagrams = test::CutInto(stream, c.datagram_bytes);
+    for (size_t k = 0; k < datagrams.size(); ++k) {
+      ASSERT_TRUE(plat::SendDatagram(sender, kLoopback, port, datagrams[k].data(),
+                                     static_cast<int>(datagrams[k].size())));
+      if (k % 16 == 0) plat::Sleep(1);
+    }
+    std::vector<uint32_t> sent;
+    for (uint32_t i = 0; i < kPackets; ++i) sent.push_back(i);
+    CollectAndStop(kWantedBuffers);
+    std::vector<uint32_t> delivered = Delivered(kWantedBuffers);
+    ASSERT_FALSE(delivered.empty());
+    EXPECT_EQ(delivered, Expected(sent, kWantedBuffers, delivered[0]));
+    ReceiveCounts counts = source_.counts();
+    EXPECT_EQ(counts.datagrams, datagrams.size());
+    EXPECT_EQ(counts.partial + counts.malformed, 0u);
+    EXPECT_EQ(counts.rtp_lost, 0u);
+    EXPECT_NE(Signal().find("udp://127.0.0.1:" + std::to_string(port) + " from 127.0.0.1"),
+              std::string::npos)
+        << Signal();
+    plat::CloseSocket(sender);
   }
-  CollectAndStop(kWantedBuffers);
-  std::vector<uint32_t> delivered = Delivered(kWantedBuffers);
-  ASSERT_FALSE(delivered.empty());
-  EXPECT_EQ(delivered, Expected(sent, kWantedBuffers, delivered[0]));
-  ReceiveCounts counts = source_.counts();
-  EXPECT_EQ(counts.datagrams, sent.size() / 7);
-  EXPECT_EQ(counts.partial, 0u);
-  EXPECT_EQ(counts.rtp_lost, 0u);
-  EXPECT_NE(Signal().find("udp://127.0.0.1:" + std::to_string(port) + " from 127.0.0.1"),
-            std::string::npos)
-      << Signal();
-  plat::CloseSocket(sender);
 }
 
 TEST_F(NetworkSourceTest, RtpWithAGapAndReorderingIsPutInOrderAndTheLossCounted) {
@@ -472,6 +513,7 @@ TEST_F(NetworkSourceTest, ARefusedConnectionAndAPortInUseAreReportedAndTheThread
     record_.source().fQuiet = 0;
     ASSERT_EQ(Apply(c.args), 1);
     source_.Start();
+    EXPECT_TRUE(Ended(record_)) << c.args;
     source_.Stop();
     EXPECT_EQ(record_.BuffersReady(), -1000);
     ASSERT_EQ(messages_.texts.size(), 1u) << c.args;
@@ -480,6 +522,121 @@ TEST_F(NetworkSourceTest, ARefusedConnectionAndAPortInUseAreReportedAndTheThread
     EXPECT_NE(Signal().find(c.says), std::string::npos) << Signal();
   }
   plat::CloseSocket(holder);
+}
+
+// A host that takes the ring slowly: TCP waits for it, so a stream several
+// times the ring, the pipe and the sockets' buffers together arrives whole.
+TEST_F(NetworkSourceTest, TcpArrivesWholeWhateverTheHostsPace) {
+  plat::SocketHandle listener = plat::ListenTcp(kLoopback, 0, nullptr);
+  const int port = plat::BoundPort(listener);
+  ASSERT_EQ(Apply("tcp://127.0.0.1:" + std::to_string(port)), 1);
+  DeliveryRingReader reader(&record_.source(), test::HostRecord::kBufferBytes);
+  reader.Reset();
+  source_.Start();
+  plat::SocketHandle peer = plat::AcceptTcp(listener, 5000);
+  ASSERT_NE(peer, plat::kNoSocket);
+  const uint32_t packets = 32u * 1024 * 1024 / 188;
+  const std::vector<uint8_t> stream = NumberedPackets(0, packets);
+  std::thread sender([&] {
+    for (size_t at = 0; at < stream.size(); at += 65536) {
+      if (!plat::SendAll(peer, stream.data() + at,
+                         static_cast<int>(std::min<size_t>(65536, stream.size() - at)))) {
+        break;
+      }
+    }
+    plat::CloseSocket(peer);
+  });
+  // About 40 MB/s: a buffer, then a rest.
+  std::vector<uint8_t> taken;
+  taken.reserve(stream.size());
+  auto slow = [&](const uint8_t* data, size_t size) {
+    taken.insert(taken.end(), data, data + size);
+    plat::Sleep(1);
+    return true;
+  };
+  const uint64_t deadline = plat::MonotonicMs() + 60000;
+  while (reader.Poll(slow) && plat::MonotonicMs() < deadline) plat::Sleep(1);
+  sender.join();
+  source_.Stop();
+  reader.Drain(slow);
+  EXPECT_EQ(reader.buffers_lost(), 0u);
+  EXPECT_NE(Signal().find("closed by the peer"), std::string::npos) << Signal();
+  ASSERT_GE(taken.size(), 188u);
+  const size_t first = static_cast<size_t>(PacketNumber(&taken[0])) * 188;
+  EXPECT_LE(first, (kDroppedBuffers * kPacketsPerBuffer + kSearchWindow / 188 + 1) * 188);
+  // Everything from there on, in whole buffers (a part buffer at the end
+  // stays with the synchroniser).
+  const size_t whole = (stream.size() - first) / (kPacketsPerBuffer * 188) * kPacketsPerBuffer * 188;
+  ASSERT_EQ(taken.size(), whole);
+  EXPECT_TRUE(std::equal(taken.begin(), taken.end(), stream.begin() + static_cast<ptrdiff_t>(first)))
+      << "the stream arrived altered";
+  plat::CloseSocket(listener);
+}
+
+// A reset after the data is the connection's failure, not its close.
+TEST_F(NetworkSourceTest, AResetAfterTheDataEndsTheStreamWithTheConnectionsError) {
+  plat::SocketHandle listener = plat::ListenTcp(kLoopback, 0, nullptr);
+  const int port = plat::BoundPort(listener);
+  ASSERT_EQ(Apply("tcp://127.0.0.1:" + std::to_string(port)), 1);
+  source_.Start();
+  plat::SocketHandle peer = plat::AcceptTcp(listener, 5000);
+  ASSERT_NE(peer, plat::kNoSocket);
+  std::vector<uint8_t> stream = NumberedPackets(0, kPackets);
+  ASSERT_TRUE(plat::SendAll(peer, stream.data(), static_cast<int>(stream.size())));
+  const uint64_t deadline = plat::MonotonicMs() + 10000;
+  while (record_.BuffersReady() < kWantedBuffers && plat::MonotonicMs() < deadline) plat::Sleep(5);
+  ASSERT_EQ(record_.BuffersReady(), kWantedBuffers) << Signal();
+  // A close with a zero linger time sends a reset.
+  const linger abort_now{1, 0};
+  ASSERT_EQ(::setsockopt(static_cast<NativeSocket>(peer), SOL_SOCKET, SO_LINGER,
+                         reinterpret_cast<const char*>(&abort_now), sizeof abort_now),
+            0);
+  plat::CloseSocket(peer);
+  EXPECT_TRUE(Ended(record_));
+  EXPECT_EQ(Signal().rfind(ZV_STREAM_FAILED_PREFIX, 0), 0u) << Signal();
+  EXPECT_NE(Signal().find("reset by the peer"), std::string::npos) << Signal();
+  EXPECT_EQ(Signal().find("closed by the peer"), std::string::npos) << Signal();
+  source_.Stop();
+  plat::CloseSocket(listener);
+}
+
+// A listener whose queue is full takes no more connections: the next
+// connect gets no answer. Stop is heard within a second, without a message.
+TEST_F(NetworkSourceTest, StopDuringAConnectThatGetsNoAnswerReturnsWithinASecond) {
+  plat::SocketHandle listener = plat::ListenTcp(kLoopback, 0, nullptr);
+  const int port = plat::BoundPort(listener);
+  std::vector<plat::SocketHandle> queued;
+  bool unanswered = false;
+  for (int i = 0; i < 32 && !unanswered; ++i) {
+    std::string error;
+    plat::SocketHandle s = plat::ConnectTcp("127.0.0.1", port, 300, nullptr, &error);
+    if (s == plat::kNoSocket) {
+      unanswered = error.find("timed out") != std::string::npos;
+      if (!unanswered) break;
+    } else {
+      queued.push_back(s);
+    }
+  }
+  if (!unanswered) {
+    for (plat::SocketHandle s : queued) plat::CloseSocket(s);
+    plat::CloseSocket(listener);
+    GTEST_SKIP() << "this system answers a connect to a full listener";
+  }
+  record_.source().fQuiet = 0;
+  ASSERT_EQ(Apply("tcp://127.0.0.1:" + std::to_string(port)), 1);
+  const uint64_t started = plat::MonotonicMs();
+  source_.Start();
+  EXPECT_LT(plat::MonotonicMs() - started, 1000u) << "Start waits for no peer";
+  plat::Sleep(300);
+  EXPECT_NE(record_.BuffersReady(), -1000) << "still connecting: " << Signal();
+  const uint64_t begin = plat::MonotonicMs();
+  source_.Stop();
+  EXPECT_LT(plat::MonotonicMs() - begin, 1000u);
+  EXPECT_EQ(record_.BuffersReady(), -1000);
+  EXPECT_TRUE(messages_.texts.empty()) << "a stop is no failure";
+  EXPECT_NE(Signal().find("stopped while connecting"), std::string::npos) << Signal();
+  for (plat::SocketHandle s : queued) plat::CloseSocket(s);
+  plat::CloseSocket(listener);
 }
 
 }  // namespace

@@ -1,16 +1,20 @@
 // A numbered transport stream and the datagrams that carry it, for the
 // network tests: packet i holds i in bytes 4..7, so any slice of the stream
-// can be checked for what it holds.
+// can be checked for what it holds. The rest of each packet is filler: 0xA1
+// reads as an RTP version-2 header of payload type 33 wherever a datagram
+// is cut in it.
 #ifndef ZARVELON_TESTS_NETWORK_TS_STREAM_H_
 #define ZARVELON_TESTS_NETWORK_TS_STREAM_H_
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
 namespace zv::test {
 
-inline std::vector<uint8_t> NumberedPackets(uint32_t first, uint32_t count, int size = 188) {
-  std::vector<uint8_t> bytes(static_cast<size_t>(count) * size, 0xFF);
+inline std::vector<uint8_t> NumberedPackets(uint32_t first, uint32_t count, int size = 188,
+                                            uint8_t filler = 0xFF) {
+  std::vector<uint8_t> bytes(static_cast<size_t>(count) * size, filler);
   for (uint32_t i = 0; i < count; ++i) {
     uint8_t* p = &bytes[static_cast<size_t>(i) * size];
     uint32_t n = first + i;
@@ -56,6 +60,17 @@ inline std::vector<uint8_t> RtpDatagram(uint16_t sequence, const std::vector<uin
   d.insert(d.end(), payload.begin(), payload.end());
   for (int i = 0; i < o.padding; ++i) d.push_back(i + 1 == o.padding ? o.padding : 0);
   return d;
+}
+
+// A byte stream cut into datagrams of size bytes (the last one shorter).
+inline std::vector<std::vector<uint8_t>> CutInto(const std::vector<uint8_t>& stream, size_t size) {
+  std::vector<std::vector<uint8_t>> datagrams;
+  for (size_t at = 0; at < stream.size(); at += size) {
+    size_t n = stream.size() - at < size ? stream.size() - at : size;
+    datagrams.emplace_back(stream.begin() + static_cast<std::ptrdiff_t>(at),
+                           stream.begin() + static_cast<std::ptrdiff_t>(at + n));
+  }
+  return datagrams;
 }
 
 }  // namespace zv::test
