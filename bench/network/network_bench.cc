@@ -1,18 +1,34 @@
-// The network plug-in on the loopback interface, against a bare receive loop
-// of the same kind of socket in the same run; prints the ratios at the end.
-//   UDP: a burst of RTP datagrams sent as fast as the sender can
-//   TCP: a stream written as fast as the connection takes it
-//   RTP at 100 Mbit/s and 1 Gbit/s for one second: datagrams lost
+// The network plug-in on the loopback interface against a bare receiver of
+// the same kind of socket, in the same run; prints each ratio with its
+// baseline and its aim at the end (min, median and max of the repetitions).
+//
+//   UDP CPU: RTP at 40 Mbit/s and 1 Gbit/s from a paced sender; the time of
+//     an iteration is the CPU the receiving side used (the process's, less
+//     the sender's and the main thread's). Baseline: a bare loop (wait, then
+//     recvfrom until nothing is left, datagrams thrown away). Aim: the
+//     plug-in, synchroniser included, at most 1.5 times the bare loop.
+//   TCP: 256 MB written flat out; the time is until the last byte is taken
+//     off the ring by a host-like reader (plug-in) or read (bare loop of
+//     1 MB recv calls). Aim: the plug-in's rate at least 0.9 of the loop's.
+//   Four senders flat out (plain UDP, together about 10 Gbit/s where the
+//     machine allows): datagrams lost. Aim: no more than the bare loop.
 // Every datagram and connection goes to 127.0.0.1.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <memory>
+#include <map>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "bench/median_reporter.h"
+#include <sys/resource.h>
+
+#include "base/delivery_ring_reader.h"
 #include "platform/platform.h"
 #include "plugins/network/network_source.h"
 #include "tests/core/host_record.h"
@@ -25,14 +41,26 @@ namespace plat = zv::plat;
 
 constexpr uint32_t kLoopback = 0x7F000001;
 constexpr int kPacketsPerDatagram = 7;
-constexpr int kDatagrams = 20000;  // 26 MB of payload
 constexpr size_t kTcpBytes = 256u << 20;
 
-// Datagrams 0..count-1 with RTP headers, made once.
-const std::vector<std::vector<uint8_t>>& Datagrams() {
+double ThreadCpuSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
+}
+
+double ProcessCpuSeconds() {
+  rusage u{};
+  getrusage(RUSAGE_SELF, &u);
+  return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
+         static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
+// RTP datagrams of seven packets, made once.
+const std::vector<std::vector<uint8_t>>& RtpDatagrams() {
   static const std::vector<std::vector<uint8_t>> all = [] {
     std::vector<std::vector<uint8_t>> d;
-    for (int i = 0; i < kDatagrams; ++i) {
+    for (int i = 0; i < 4096; ++i) {
       d.push_back(zv::test::RtpDatagram(static_cast<uint16_t>(i),
                                         zv::test::NumberedPackets(i * kPacketsPerDatagram,
                                                                   kPacketsPerDatagram)));
@@ -56,30 +84,29 @@ int FreeUdpPort() {
   return port;
 }
 
-// Sends datagrams to port; rate_bits 0 sends as fast as possible, otherwise
-// paced in slots of one millisecond. Returns how many were sent.
-int SendDatagrams(int port, int count, double rate_bits) {
+// Sends count RTP datagrams at rate_bits per second, paced in slots of a
+// millisecond (sequence numbers run on across the set). Returns the sender
+// thread's CPU seconds.
+double SendPaced(int port, int count, double rate_bits) {
+  const double start_cpu = ThreadCpuSeconds();
   plat::SocketHandle sender = plat::OpenUdpSender(kLoopback, nullptr);
-  const auto& d = Datagrams();
+  const auto& d = RtpDatagrams();
   const double per_ms = rate_bits / 8.0 / static_cast<double>(d[0].size()) / 1000.0;
-  uint64_t start = plat::MonotonicMs();
-  int sent = 0;
+  const uint64_t start = plat::MonotonicMs();
   for (int i = 0; i < count; ++i) {
-    const auto& datagram = d[static_cast<size_t>(i) % d.size()];
-    if (rate_bits > 0) {
-      while (static_cast<double>(i) >= per_ms * static_cast<double>(plat::MonotonicMs() - start + 1)) {
-      }
+    while (static_cast<double>(i) >= per_ms * static_cast<double>(plat::MonotonicMs() - start + 1)) {
+      plat::Sleep(1);
     }
-    if (plat::SendDatagram(sender, kLoopback, port, datagram.data(),
-                           static_cast<int>(datagram.size()))) {
-      ++sent;
-    }
+    std::vector<uint8_t> datagram = d[static_cast<size_t>(i) % d.size()];
+    datagram[2] = static_cast<uint8_t>(i >> 8);
+    datagram[3] = static_cast<uint8_t>(i);
+    plat::SendDatagram(sender, kLoopback, port, datagram.data(), static_cast<int>(datagram.size()));
   }
   plat::CloseSocket(sender);
-  return sent;
+  return ThreadCpuSeconds() - start_cpu;
 }
 
-// The plug-in, started on a port or a connection, over a host record.
+// The plug-in over a host record, tuned to args.
 struct Plugin {
   explicit Plugin(const std::string& args) : source({nullptr, nullptr, nullptr}) {
     source.Init(&record.source());
@@ -95,68 +122,66 @@ struct Plugin {
   NetworkSource source;
 };
 
-// Waits until the ring has full buffers or the stream ended; false on a
-// time-out (data was lost on the way).
-bool WaitForBuffers(zv::test::HostRecord& record, long long buffers, unsigned timeout_ms) {
-  uint64_t deadline = plat::MonotonicMs() + timeout_ms;
-  while (plat::MonotonicMs() < deadline) {
-    int ready = record.BuffersReady();
-    if (ready == -1000 || ready >= buffers) return true;
-    std::this_thread::yield();
+// A bare receiver: wait, then recvfrom until nothing is left. Counts
+// datagrams until stop is set and the socket is empty.
+void BareLoop(plat::SocketHandle s, const std::atomic<bool>& stop, std::atomic<long long>* received) {
+  std::vector<uint8_t> buffer(65536);
+  while (!stop.load()) {
+    if (plat::WaitReadable(s, 50) != 1) continue;
+    while (plat::SocketReceive(s, buffer.data(), static_cast<int>(buffer.size())) > 0) ++*received;
   }
-  return false;
 }
 
-// What the ring fills from n packets: all but the ten dropped buffers and
-// the synchroniser's search window, in whole buffers.
-long long BuffersFor(long long packets) {
-  long long left = packets - 10 * 174 - (8192 / 188 + 1);
-  return left > 0 ? left / 174 : 0;
+plat::SocketHandle BareSocket(int port) {
+  plat::UdpReceiveOptions options;
+  options.port = port;
+  options.interface_address = kLoopback;
+  options.receive_buffer = zv::network::kReceiveBufferBytes;
+  return plat::OpenUdpReceiver(options, nullptr);
 }
 
-void BM_UdpBare(benchmark::State& state) {
+// One second of RTP at range(0) Mbit/s; the iteration's time is the CPU the
+// receiving side used.
+void RunRateCpu(benchmark::State& state, bool plugin) {
+  const double rate = static_cast<double>(state.range(0)) * 1e6;
+  const int count = static_cast<int>(rate / 8.0 / static_cast<double>(RtpDatagrams()[0].size()));
   for (auto _ : state) {
     const int port = FreeUdpPort();
-    plat::UdpReceiveOptions options;
-    options.port = port;
-    options.interface_address = kLoopback;
-    options.receive_buffer = zv::network::kReceiveBufferBytes;
-    plat::SocketHandle s = plat::OpenUdpReceiver(options, nullptr);
-    std::vector<uint8_t> buffer(65536);
-    std::atomic<int> received{0};
-    std::thread reader([&] {
-      while (received < kDatagrams) {
-        if (plat::WaitReadable(s, 200) != 1) break;  // nothing for 200 ms: the rest was lost
-        while (plat::SocketReceive(s, buffer.data(), static_cast<int>(buffer.size())) > 0) {
-          ++received;
-        }
-      }
-    });
-    auto start = std::chrono::steady_clock::now();
-    SendDatagrams(port, kDatagrams, 0);
-    reader.join();
-    state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-    state.counters["lost"] = kDatagrams - received;
-    plat::CloseSocket(s);
+    std::unique_ptr<Plugin> p;
+    plat::SocketHandle bare = plat::kNoSocket;
+    std::atomic<bool> stop{false};
+    std::atomic<long long> received{0};
+    std::thread bare_thread;
+    // The host record and its ring are the host's, made before the count.
+    if (plugin) p = std::make_unique<Plugin>("udp://127.0.0.1:" + std::to_string(port));
+    const double main_before = ThreadCpuSeconds();
+    const double process_before = ProcessCpuSeconds();
+    if (plugin) {
+      p->source.Start();
+    } else {
+      bare = BareSocket(port);
+      bare_thread = std::thread(BareLoop, bare, std::cref(stop), &received);
+    }
+    double sender_cpu = 0;
+    std::thread sender([&] { sender_cpu = SendPaced(port, count, rate); });
+    sender.join();
+    plat::Sleep(100);  // the last datagrams on their way
+    if (plugin) {
+      p->source.Stop();
+      received = static_cast<long long>(p->source.counts().datagrams);
+    } else {
+      stop = true;
+      bare_thread.join();
+      plat::CloseSocket(bare);
+    }
+    const double cpu = ProcessCpuSeconds() - process_before - sender_cpu -
+                       (ThreadCpuSeconds() - main_before);
+    state.SetIterationTime(std::max(cpu, 1e-6));
+    state.counters["lost"] = static_cast<double>(count - received.load());
   }
-  state.SetBytesProcessed(state.iterations() * kDatagrams * kPacketsPerDatagram * 188);
 }
-
-void BM_UdpPlugin(benchmark::State& state) {
-  for (auto _ : state) {
-    const int port = FreeUdpPort();
-    Plugin plugin("udp://127.0.0.1:" + std::to_string(port));
-    plugin.source.Start();
-    auto start = std::chrono::steady_clock::now();
-    SendDatagrams(port, kDatagrams, 0);
-    bool all = WaitForBuffers(plugin.record, BuffersFor(1LL * kDatagrams * kPacketsPerDatagram), 3000);
-    state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-    plugin.source.Stop();
-    state.counters["lost"] = static_cast<double>(kDatagrams - plugin.source.counts().datagrams);
-    if (!all) state.SkipWithError("data lost on the way: the time is not comparable");
-  }
-  state.SetBytesProcessed(state.iterations() * kDatagrams * kPacketsPerDatagram * 188);
-}
+void BM_UdpCpuBare(benchmark::State& state) { RunRateCpu(state, false); }
+void BM_UdpCpuPlugin(benchmark::State& state) { RunRateCpu(state, true); }
 
 void SendTcp(plat::SocketHandle listener) {
   plat::SocketHandle peer = plat::AcceptTcp(listener, 5000);
@@ -174,9 +199,7 @@ void BM_TcpBare(benchmark::State& state) {
     auto start = std::chrono::steady_clock::now();
     std::thread sender(SendTcp, listener);
     plat::SocketHandle s = plat::ConnectTcp("127.0.0.1", port, 5000, nullptr, nullptr);
-    // Reads as large as the plug-in's, into one buffer.
     std::vector<uint8_t> buffer(1u << 20);
-    // The plug-in's pattern: wait, then read until nothing is left.
     size_t total = 0;
     bool open = true;
     while (open && plat::WaitReadable(s, 1000) == 1) {
@@ -199,65 +222,149 @@ void BM_TcpBare(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(TcpStream().size()));
 }
 
+// The plug-in with a host-like reader taking the ring (TCP waits for it).
 void BM_TcpPlugin(benchmark::State& state) {
   for (auto _ : state) {
     plat::SocketHandle listener = plat::ListenTcp(kLoopback, 0, nullptr);
     const int port = plat::BoundPort(listener);
     Plugin plugin("tcp://127.0.0.1:" + std::to_string(port));
+    zv::DeliveryRingReader reader(&plugin.record.source(), zv::test::HostRecord::kBufferBytes);
+    reader.Reset();
+    std::vector<uint8_t> copy(zv::test::HostRecord::kBufferBytes);
+    auto take = [&](const uint8_t* data, size_t size) {
+      std::memcpy(copy.data(), data, size);
+      return true;
+    };
     auto start = std::chrono::steady_clock::now();
     std::thread sender(SendTcp, listener);
-    plugin.source.Start();  // connects; the sender accepts
-    sender.join();
-    // The sender closed: the stream thread ends once the synchroniser has
-    // put everything into the ring.
-    WaitForBuffers(plugin.record, 1LL << 40, 60000);
+    plugin.source.Start();
+    const uint64_t deadline = plat::MonotonicMs() + 120000;
+    while (plat::MonotonicMs() < deadline) {
+      const uint64_t before = reader.buffers_taken();
+      if (!reader.Poll(take)) break;
+      if (reader.buffers_taken() == before) plat::Sleep(1);
+    }
     state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    sender.join();
     plugin.source.Stop();
+    if (reader.buffers_lost() > 0) state.SkipWithError("buffers lost");
+    if (reader.bytes_taken() + 400000 < TcpStream().size()) state.SkipWithError("short stream");
     plat::CloseSocket(listener);
   }
   state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(TcpStream().size()));
 }
 
-// One second of RTP at the given Mbit/s into the plug-in.
-void BM_RtpRate(benchmark::State& state) {
-  const double rate = static_cast<double>(state.range(0)) * 1e6;
-  const int count = static_cast<int>(rate / 8.0 / static_cast<double>(Datagrams()[0].size()));
+// Four senders flat out, each count plain datagrams of seven packets.
+void RunFourSenders(benchmark::State& state, bool plugin) {
+  constexpr int kSenders = 4;
+  constexpr int kEach = 150000;  // 200 MB from each
+  const std::vector<uint8_t> datagram = zv::test::NumberedPackets(0, kPacketsPerDatagram);
   for (auto _ : state) {
     const int port = FreeUdpPort();
-    Plugin plugin("udp://127.0.0.1:" + std::to_string(port));
-    plugin.source.Start();
-    int sent = SendDatagrams(port, count, rate);
-    plat::Sleep(200);  // the last datagrams on their way
-    plugin.source.Stop();
-    zv::network::ReceiveCounts counts = plugin.source.counts();
-    state.counters["sent"] = sent;
-    state.counters["lost"] = static_cast<double>(sent) - static_cast<double>(counts.datagrams);
-    state.counters["rtp_gaps"] = static_cast<double>(counts.rtp_lost);
+    std::unique_ptr<Plugin> p;
+    plat::SocketHandle bare = plat::kNoSocket;
+    std::atomic<bool> stop{false};
+    std::atomic<long long> received{0};
+    std::thread bare_thread;
+    if (plugin) {
+      p = std::make_unique<Plugin>("udp://127.0.0.1:" + std::to_string(port));
+      p->source.Start();
+    } else {
+      bare = BareSocket(port);
+      bare_thread = std::thread(BareLoop, bare, std::cref(stop), &received);
+    }
+    auto start = std::chrono::steady_clock::now();
+    std::vector<std::thread> senders;
+    for (int k = 0; k < kSenders; ++k) {
+      senders.emplace_back([&] {
+        plat::SocketHandle s = plat::OpenUdpSender(kLoopback, nullptr);
+        for (int i = 0; i < kEach; ++i) {
+          plat::SendDatagram(s, kLoopback, port, datagram.data(), static_cast<int>(datagram.size()));
+        }
+        plat::CloseSocket(s);
+      });
+    }
+    for (std::thread& t : senders) t.join();
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    plat::Sleep(200);
+    if (plugin) {
+      p->source.Stop();
+      received = static_cast<long long>(p->source.counts().datagrams);
+    } else {
+      stop = true;
+      bare_thread.join();
+      plat::CloseSocket(bare);
+    }
+    const double sent = static_cast<double>(kSenders) * kEach;
+    const double lost_share = (sent - static_cast<double>(received.load())) / sent;
+    // The time is the share lost (in "seconds"), so the medians compare.
+    state.SetIterationTime(std::max(lost_share, 1e-9));
+    state.counters["lost_%"] = lost_share * 100;
+    state.counters["Gbit/s_sent"] = sent * static_cast<double>(datagram.size()) * 8 / seconds / 1e9;
   }
 }
+void BM_FourSendersBare(benchmark::State& state) { RunFourSenders(state, false); }
+void BM_FourSendersPlugin(benchmark::State& state) { RunFourSenders(state, true); }
 
-BENCHMARK(BM_UdpBare)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1)->Repetitions(5);
-BENCHMARK(BM_UdpPlugin)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1)->Repetitions(5);
+BENCHMARK(BM_UdpCpuBare)->Arg(40)->Arg(1000)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1)->Repetitions(5);
+BENCHMARK(BM_UdpCpuPlugin)->Arg(40)->Arg(1000)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1)->Repetitions(5);
 BENCHMARK(BM_TcpBare)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1)->Repetitions(5);
 BENCHMARK(BM_TcpPlugin)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1)->Repetitions(5);
-BENCHMARK(BM_RtpRate)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
+BENCHMARK(BM_FourSendersBare)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1)->Repetitions(3);
+BENCHMARK(BM_FourSendersPlugin)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1)->Repetitions(3);
+
+// Keeps every repetition's time by run name, for min, median and max.
+class SpreadReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (const Run& r : runs) {
+      if (r.run_type == Run::RT_Iteration && !r.error_occurred) {
+        std::string name = r.run_name.function_name;
+        if (!r.run_name.args.empty()) name += "/" + r.run_name.args;
+        times[name].push_back(r.GetAdjustedRealTime());
+      }
+    }
+    ConsoleReporter::ReportRuns(runs);
+  }
+  std::map<std::string, std::vector<double>> times;
+};
+
+double Median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v.size() % 2 == 1 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
   zv::plat::SetDebugSink([](const char*, void*) {}, nullptr);
   benchmark::Initialize(&argc, argv);
-  zv::bench::MedianReporter reporter;
+  SpreadReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  auto& m = reporter.medians;
-  auto ratio = [&](const char* what, const char* base, const char* text) {
-    if (m.count(what) && m.count(base) && m[what] > 0) {
-      std::printf("ratio: %s %.2f\n", text, m[base] / m[what]);
-    }
+  auto& t = reporter.times;
+  // ratio = what / base of the medians; the spread is that of what's
+  // repetitions over the base's median.
+  auto ratio = [&](const std::string& what, const std::string& base, bool inverse,
+                   const char* text) {
+    auto w = t.find(what), b = t.find(base);
+    if (w == t.end() || b == t.end() || w->second.empty() || b->second.empty()) return;
+    const double mb = Median(b->second);
+    auto r = [&](double x) { return inverse ? mb / x : x / mb; };
+    std::vector<double> all;
+    for (double x : w->second) all.push_back(r(x));
+    std::sort(all.begin(), all.end());
+    std::printf("ratio: %s %.2f (min %.2f, max %.2f)\n", text, r(Median(w->second)), all.front(),
+                all.back());
   };
-  // Ratios of throughput (the inverse of the time per iteration).
-  ratio("BM_UdpPlugin", "BM_UdpBare", "UDP plug-in into the ring / bare receive loop (aim >= 0.9):");
-  ratio("BM_TcpPlugin", "BM_TcpBare", "TCP plug-in into the ring / bare receive loop (aim >= 0.9):");
+  ratio("BM_UdpCpuPlugin/40", "BM_UdpCpuBare/40", false,
+        "UDP CPU at 40 Mbit/s, plug-in / bare recvfrom loop (aim <= 1.5):");
+  ratio("BM_UdpCpuPlugin/1000", "BM_UdpCpuBare/1000", false,
+        "UDP CPU at 1 Gbit/s, plug-in / bare recvfrom loop (aim <= 1.5):");
+  ratio("BM_TcpPlugin", "BM_TcpBare", true,
+        "TCP rate, plug-in into a host-like ring reader / bare 1 MB recv loop (aim >= 0.9):");
+  ratio("BM_FourSendersPlugin", "BM_FourSendersBare", false,
+        "four senders flat out, share lost by the plug-in / by the bare recvfrom loop (aim <= 1.0):");
   benchmark::Shutdown();
   return 0;
 }

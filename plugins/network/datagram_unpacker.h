@@ -23,6 +23,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace zv::network {
@@ -35,6 +36,25 @@ struct ReceiveCounts {
   uint64_t reordered = 0;  // RTP gaps that a late datagram filled
   uint64_t partial = 0;    // RTP payloads that are not whole packets
   uint64_t malformed = 0;  // datagrams of an RTP stream without a usable header (dropped)
+};
+
+// Room for bytes that is not cleared, so what is never used is never
+// touched (a stream thread's start costs no page faults for it).
+class ByteRoom {
+ public:
+  ByteRoom() = default;
+  explicit ByteRoom(size_t size) { resize(size); }
+  void resize(size_t size) {
+    bytes_.reset(new uint8_t[size]);
+    size_ = size;
+  }
+  uint8_t* data() { return bytes_.get(); }
+  const uint8_t* data() const { return bytes_.get(); }
+  size_t size() const { return size_; }
+
+ private:
+  std::unique_ptr<uint8_t[]> bytes_;
+  size_t size_ = 0;
 };
 
 // Where the payload bytes go; the unpacker never holds on to the pointer.
@@ -81,7 +101,7 @@ class DatagramUnpacker {
   struct Held {
     bool used = false;
     uint16_t sequence = 0;
-    std::vector<uint8_t> payload;
+    ByteRoom payload;
     size_t size = 0;
   };
   void Decide(const uint8_t* data, size_t size);
@@ -93,7 +113,7 @@ class DatagramUnpacker {
   PayloadSink* sink_;
   ReceiveCounts counts_;
   Form form_ = Form::kUndecided;
-  std::vector<uint8_t> first_;  // the datagram waiting for the decision
+  ByteRoom first_;  // the datagram waiting for the decision
   size_t first_size_ = 0;
   bool started_ = false;
   uint16_t expected_ = 0;

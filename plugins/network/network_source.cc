@@ -49,7 +49,7 @@ class StagingSink : public PayloadSink {
   uint64_t handed() const { return handed_; }
 
  private:
-  std::vector<uint8_t> buffer_;
+  ByteRoom buffer_;
   size_t used_ = 0;
   uint64_t handed_ = 0;
 };
@@ -297,7 +297,7 @@ struct NetworkSource::Session {
   const bool tcp;
   StagingSink staging;
   DatagramUnpacker unpacker;
-  std::vector<uint8_t> slab;
+  ByteRoom slab;
   plat::DatagramSlot slots[kBatch];
   ReceiveCounts tcp_counts;
   uint32_t peer;
@@ -369,7 +369,9 @@ void NetworkSource::Receive(StreamThread& thread) {
   Session session(target_);
   SourceContext* ctx = thread.context();
   session.delivered_at_start = BytesDelivered(ctx);
-  session.buffer_bytes = static_cast<uint64_t>(plat::ReceiveBufferSize(socket_)) / 2;
+  // Linux reports twice what it was asked for (its own overhead), and a
+  // datagram costs the buffer more than its bytes: a quarter is what counts.
+  session.buffer_bytes = static_cast<uint64_t>(plat::ReceiveBufferSize(socket_)) / 4;
   while (!thread.StopRequested() && session.ended.empty()) {
     if (session.tcp && !WaitForRingRoom(session, thread)) break;
     int ready = plat::WaitReadable(socket_, kPollMs);
@@ -468,15 +470,16 @@ bool NetworkSource::WaitForRingRoom(Session& session, StreamThread& thread) {
 }
 
 // A slow stream is taken in batches: after a wake-up that found the socket
-// empty the thread sleeps, for as long as the socket's buffer holds four
-// times what arrives meanwhile (at most kMaxPaceMs).
+// empty the thread sleeps, for as long as the socket's buffer holds eight
+// times what arrives meanwhile (at most kMaxPaceMs), so a sleep that the
+// system stretches loses nothing.
 void NetworkSource::PaceWakeUps(Session& session, int received, StreamThread& thread) {
   const uint64_t now = plat::MonotonicMs();
   const uint64_t interval = now > session.last_wake ? now - session.last_wake : 1;
   session.last_wake = now;
   if (received <= 0 || thread.StopRequested()) return;
   const uint64_t per_ms = static_cast<uint64_t>(received) / interval + 1;
-  uint64_t pace = session.buffer_bytes / (4 * per_ms);
+  uint64_t pace = session.buffer_bytes / (8 * per_ms);
   if (pace > kMaxPaceMs) pace = kMaxPaceMs;
   if (pace > 0) plat::Sleep(static_cast<unsigned>(pace));
 }
