@@ -455,7 +455,7 @@ bool NetworkSource::WaitForRingRoom(Session& session, StreamThread& thread) {
   while (!RingHasRoom(ctx, session.staging.handed(), session.delivered_at_start,
                       session.written_off)) {
     if (thread.StopRequested()) return false;
-    plat::Sleep(2);
+    plat::Sleep(1);
     Publish(session, false);
     const uint64_t now = plat::MonotonicMs();
     if (BytesDelivered(ctx) != delivered) {
