@@ -14,6 +14,7 @@
 
 #ifdef _WIN32
 #include <winsock2.h>
+#include <windows.h>
 #else
 #include <sys/socket.h>
 #endif
@@ -575,6 +576,12 @@ TEST_F(NetworkSourceTest, TcpArrivesWholeWhateverTheHostsPace) {
 
 // A reset after the data is the connection's failure, not its close.
 TEST_F(NetworkSourceTest, AResetAfterTheDataEndsTheStreamWithTheConnectionsError) {
+#ifdef _WIN32
+  HMODULE ntdll = GetModuleHandleA("ntdll.dll");
+  if (ntdll != nullptr && GetProcAddress(ntdll, "wine_get_version") != nullptr) {
+    GTEST_SKIP() << "Wine closes a socket of zero linger time without a reset";
+  }
+#endif
   plat::SocketHandle listener = plat::ListenTcp(kLoopback, 0, nullptr);
   const int port = plat::BoundPort(listener);
   ASSERT_EQ(Apply("tcp://127.0.0.1:" + std::to_string(port)), 1);
