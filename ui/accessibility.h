@@ -7,6 +7,10 @@
 // - buttons, check boxes, radios and group boxes: their caption, unless
 //   the template gives one (an icon button must: its caption names the
 //   glyph, not what it does; the name is its tooltip too);
+// - a radio or check box says its group before its caption ("Voltage:
+//   Band"): the group box around it, else the label heading its row of
+//   choices; so does a button inside a group box whose caption another
+//   button of the dialog has too ("Memories: Go To");
 // - fields (edits, drop-downs, report lists, progress bars): the name the
 //   template gives, else the label right before them in tab order (the
 //   Win32 convention; Qt ties the label as the field's buddy);
@@ -29,8 +33,17 @@ const char* AccessibleRoleOf(ControlKind kind);
 bool TakesLabelName(ControlKind kind);
 
 // The label that names a field: the control right before it in the
-// template when that is a label; null otherwise, and for other kinds.
+// template when that is a label; null otherwise, for a field the template
+// names itself, and for other kinds.
 const Control* LabelOf(const DialogTemplate& dialog, const Control& control);
+
+// The group box whose frame holds the control, the innermost one; null
+// when none does.
+const Control* GroupBoxOf(const DialogTemplate& dialog, const Control& control);
+
+// The group a radio, check box or repeated button belongs to as it is read
+// ("Voltage", "Memories"); empty when it has none.
+std::string GroupNameOf(const DialogTemplate& dialog, const Control& control);
 
 // The control's name as described above, without '&' marks and without a
 // label's closing colon. Empty when it has none.

@@ -38,7 +38,7 @@ ui::DialogTemplate MakeStream(int mode) {
   y += 12;
   b.Add(kStreamList, K::kReportList, "", 7, y, 246, 110, ui::kGroupStart);
   b.Add(kStreamEdit, K::kButton, "...", 259, y, 14, 12, ui::kGroupStart).Name("Edit description");
-  b.Add(kStreamDelete, K::kButton, "delete", 259, y + 14, 14, 12, ui::kSmallButton).Name("Delete");
+  b.Add(kStreamDelete, K::kButton, "delete", 259, y + 14, 14, 12, ui::kSmallButton).Name("Delete stream");
   b.Add(kStreamDescription, K::kEdit, "", 7, y, 10, 12, ui::kHidden).Limit(255).Name("Description");
   b.SetSize(280, y + 110 + 7);
   return b.Take();

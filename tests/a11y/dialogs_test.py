@@ -10,6 +10,7 @@ import os
 import re
 import subprocess
 import sys
+import time
 import unittest
 import warnings
 
@@ -91,20 +92,20 @@ class TuneDialogTest(DialogCase):
         self.assertTrue(at.is_checked(at.find(tune, "radio button", "Vertical/RHCP")))
         self.assertFalse(at.is_checked(at.find(tune, "radio button", "Horizontal/LHCP")))
         # The tone's check box changes as by a click.
-        tone = at.find(tune, "check box", "Enabled")
+        tone = at.find(tune, "check box", "22KHz Tone: Enabled")
         was = at.is_checked(tone)
         at.press(tone)
         at.wait_for("the tone changed", lambda: at.is_checked(tone) != was)
         # The switch inputs are one group of radios: choosing one clears the rest.
-        at.press(at.find(tune, "radio button", "D2"))
-        at.wait_for("D2 checked", lambda: at.is_checked(at.find(tune, "radio button", "D2")))
-        self.assertFalse(at.is_checked(at.find(tune, "radio button", "None")))
+        at.press(at.find(tune, "radio button", "Switch Input: D2"))
+        at.wait_for("D2 checked", lambda: at.is_checked(at.find(tune, "radio button", "Switch Input: D2")))
+        self.assertFalse(at.is_checked(at.find(tune, "radio button", "Switch Input: None")))
         # D2's LNB comes from the input setup, whose field is not typed in;
         # without a switch input the user types it.
         lnb = at.find(tune, "text", "LNB frequency")
         self.assertFalse(at.states(lnb).contains(at.pyatspi.STATE_ENABLED))
-        at.press(at.find(tune, "radio button", "None"))
-        at.wait_for("D2 cleared", lambda: not at.is_checked(at.find(tune, "radio button", "D2")))
+        at.press(at.find(tune, "radio button", "Switch Input: None"))
+        at.wait_for("D2 cleared", lambda: not at.is_checked(at.find(tune, "radio button", "Switch Input: D2")))
         at.wait_for("the LNB field open", lambda: at.states(lnb).contains(at.pyatspi.STATE_ENABLED))
         at.set_text(lnb, "0")
         at.screenshot(tune, os.path.join(SHOTS, "a11y_tune_dvbs.png"))
@@ -168,10 +169,10 @@ class TuneDialogTest(DialogCase):
         at.choose(at.find(setup, "combo box", "LNB Type"), "Stacked")
         # The fields' names follow their labels.
         at.set_text(at.find(setup, "text", "LNB H/L freq"), "11250")
-        at.set_text(at.find(setup, "text", "V/R"), "10675")
+        at.set_text(at.find(setup, "text", "LNB high freq"), "10675")
         at.choose(at.find(setup, "combo box", "LNB Type"), "Multi band")
         at.set_text(at.find(setup, "text", "LNB low freq"), "9750")
-        at.set_text(at.find(setup, "text", "high"), "10600")
+        at.set_text(at.find(setup, "text", "LNB high freq"), "10600")
         at.set_text(at.find(setup, "text", "Switch Freq"), "11700")
         at.press(at.find(setup, "push button", "OK"))
         self.host.gone(setup)
@@ -194,7 +195,7 @@ class PositionerTest(DialogCase):
         at.press(at.find(positioner, "push button", "DiSEqC 2"))
         at.press(at.find(positioner, "push button", "<< East"))
         at.set_text(at.find(positioner, "text", "Satellite Position"), "5")
-        at.press(at.find(positioner, "push button", "Go To"))
+        at.press(at.find(positioner, "push button", "Memories: Go To"))
         # The log of messages is the test source's; the host ends on a kill.
         out = self.host.finish(timeout=2)
         sent = [l.split("DiSEqC ")[1] for l in out.splitlines() if l.startswith("testsource: DiSEqC ")]
@@ -224,6 +225,60 @@ class NetworkStreamTest(DialogCase):
         # The stream tuned last heads the list.
         with open(os.path.join(self.host.dir, "TCP.lst"), "rb") as f:
             self.assertTrue(f.read().startswith(b"127.0.0.2\t5002"))
+
+
+class StreamEditingTest(DialogCase):
+    def test_focus_leaves_the_list_and_the_address_is_read_only(self):
+        with open(os.path.join(self.host.dir, "TCP.lst"), "wb") as out:
+            out.write(b"127.0.0.1\t5001\tFirst feed\r\n127.0.0.2\t5002\tSecond feed\r\n")
+        self.host.start("--dialog", "tcp", "--no-stream", "--", "tune=1")
+        dialog = self.host.dialog("TCP/IP Source")
+        recent = at.find(dialog, "tree", "Recently Used")
+        table = recent.queryTable()
+
+        def focused_cells():
+            return [(r, c) for r in range(table.nRows) for c in range(table.nColumns)
+                    if table.getAccessibleAt(r, c).getState().contains(at.pyatspi.STATE_FOCUSED)]
+
+        def list_focused():
+            return at.states(recent).contains(at.pyatspi.STATE_FOCUSED) or focused_cells()
+
+        # The keyboard: Tab from the address to the list, whose arrow keys
+        # choose the row.
+        address = at.find(dialog, "text", "IP Address")
+        address.queryComponent().grabFocus()
+        at.wait_for("the field focused", lambda: at.states(address).contains(at.pyatspi.STATE_FOCUSED))
+        for _ in range(8):
+            if list_focused():
+                break
+            at.key(at.KEY_TAB)
+            time.sleep(0.1)
+        at.wait_for("the list focused", list_focused)
+        at.key(at.KEY_DOWN)
+        at.key(at.KEY_DOWN)
+        at.wait_for("the chosen stream's address", lambda: at.text_of(address) == "127.0.0.2")
+        # The focus moves on to the field: no cell of the list stays focused.
+        address.queryComponent().grabFocus()
+        at.wait_for("the field focused", lambda: at.states(address).contains(at.pyatspi.STATE_FOCUSED))
+        self.assertEqual(focused_cells(), [])
+        at.select_row(recent, "127.0.0.2")
+        at.press(at.find(dialog, "push button", "Edit description"))
+        edit = self.host.dialog("Edit Stream Description")
+        self.conforms(edit, "edit_stream_description")
+        value = at.find(edit, "text", "Address")
+        self.assertEqual(at.text_of(value), "127.0.0.2")
+        self.assertFalse(at.states(value).contains(at.pyatspi.STATE_EDITABLE))
+        self.assertTrue(at.states(value).contains(at.pyatspi.STATE_READ_ONLY))
+        with self.assertRaises(at.Failure):
+            at.set_text(value, "10.0.0.1")
+        self.assertTrue(at.states(at.find(edit, "text", "Description"))
+                        .contains(at.pyatspi.STATE_EDITABLE))
+        at.press(at.find(edit, "push button", "Cancel"))
+        self.host.gone(edit)
+        at.press(at.find(dialog, "push button", "Delete stream"))
+        at.wait_for("the row deleted", lambda: len(at.table_rows(recent)) == 1)
+        at.press(at.find(dialog, "push button", "Cancel"))
+        self.host.gone(dialog)
 
 
 class TerrestrialTest(DialogCase):
@@ -265,12 +320,12 @@ class TerrestrialTest(DialogCase):
         self.assertTrue(at.states(at.find(dialog, "push button", "Delete mux"))
                         .contains(at.pyatspi.STATE_ENABLED))
         # A row chosen through the interface fills the fields as a click does.
-        at.press(at.find(dialog, "radio button", "6 MHz"))
+        at.press(at.find(dialog, "radio button", "Signal Bandwidth: 6 MHz"))
         at.select_row(muxes, "490.000")
         at.wait_for("the mux's frequency",
                     lambda: at.text_of(at.find(dialog, "text", "Frequency MHz")) == "490.000")
         at.wait_for("its bandwidth",
-                    lambda: at.is_checked(at.find(dialog, "radio button", "8 MHz")))
+                    lambda: at.is_checked(at.find(dialog, "radio button", "Signal Bandwidth: 8 MHz")))
         self.conforms(dialog, "dvbt_scanned")
         at.press(at.find(dialog, "push button", "Tune"))
         out = host.finish()

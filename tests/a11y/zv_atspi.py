@@ -179,7 +179,7 @@ def key(keysym):
     pyatspi.Registry.generateKeyboardEvent(keysym, None, pyatspi.KEY_SYM)
 
 
-KEY_UP, KEY_DOWN, KEY_RETURN = 0xFF52, 0xFF54, 0xFF0D
+KEY_UP, KEY_DOWN, KEY_RETURN, KEY_TAB = 0xFF52, 0xFF54, 0xFF0D, 0xFF09
 
 
 def choose(combo, entry):
@@ -203,11 +203,86 @@ def choose(combo, entry):
     wait_for(f"'{entry}' chosen", lambda: combo.name == entry)
 
 
+# Texts that name nothing on their own: units and the words that join or
+# continue another label ("Lowest [ ] and [ ] MHz", "LNB low freq [ ] high").
+UNIT_OR_JOINING_WORDS = {"mhz", "khz", "hz", "ghz", "ms", "db", "deg.", "deg", "v", "%",
+                         "ksym/s", "and", "or", "to", "from", "high", "low"}
+
+
+def names_nothing(text):
+    return text.strip().rstrip(":").strip().lower() in UNIT_OR_JOINING_WORDS
+
+
+def extents(acc):
+    return acc.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+
+
+def same_line_left_of(label, control):
+    """The label sits on the control's line and ends before it starts."""
+    lx, ly, lw, lh = extents(label)
+    cx, cy, cw, ch = extents(control)
+    return ly < cy + ch and cy < ly + lh and lx + lw <= cx + 2
+
+
+def containers(dialog):
+    """Each container of the dialog (itself, its panels and groupings) with
+    its visible controls in order."""
+    out = []
+
+    def walk(acc):
+        kids = [c for c in children(acc) if role(c) not in INNER_ROLES]
+        out.append((acc, [c for c in kids if states(c).contains(pyatspi.STATE_VISIBLE)]))
+        for c in kids:
+            if role(c) in ("panel", "grouping", "filler"):
+                walk(c)
+
+    walk(dialog)
+    return out
+
+
+def group_of(top, container, siblings, choice):
+    """The group a radio or check box belongs to as a user sees it: the
+    grouping that holds it, else the label heading the row of choices it
+    is one of (not a unit or a joining word)."""
+    # Qt reads a group box as a named panel.
+    if container is not top and role(container) in ("grouping", "panel") and container.name:
+        return container.name
+    at = siblings.index(choice)
+    first = at
+    while first > 0 and role(siblings[first - 1]) in ("radio button", "check box"):
+        first -= 1
+    if first == 0:
+        return None
+    label = siblings[first - 1]
+    if role(label) != "label" or not label.name or names_nothing(label.name):
+        return None
+    return label.name.rstrip(": ") if same_line_left_of(label, siblings[first]) else None
+
+
+def grouping_problems(dialog):
+    """A radio or check box whose name leaves out its group, and a field
+    labelled by a unit or a joining word."""
+    problems = []
+    for container, siblings in containers(dialog):
+        for c in siblings:
+            where = f"{dialog.name}: {role(c)} '{c.name}'"
+            for target in label_names(c):
+                if names_nothing(target):
+                    problems.append(f"{where} is labelled by '{target}', which names nothing")
+            if role(c) not in ("radio button", "check box"):
+                continue
+            group = group_of(dialog, container, siblings, c)
+            if group and not c.name.startswith(group + ": "):
+                problems.append(f"{where} does not say its group '{group}'")
+    return problems
+
+
 def conformance_problems(dialog):
     """What a screen reader could not tell: a control without a name, one
     of a role no dialog control has, an icon button named by its glyph,
-    a lone radio (a radio is one of a group)."""
-    problems = []
+    a lone radio (a radio is one of a group), a choice without its group,
+    a field labelled by a unit or a joining word."""
+    problems = grouping_problems(dialog)
     radios = 0
     for c in controls(dialog):
         # What is not shown is not read; the templates' own check covers it.

@@ -61,6 +61,54 @@ TEST(AccessibilityTest, NamesComeFromCaptionLabelOrTemplate) {
   EXPECT_TRUE(AccessibilityProblems(t).empty());
 }
 
+// Choices say their group: the group box around them, else the label
+// heading their row; a unit or a joining word heads nothing and labels
+// nothing. A button says its group only where its caption repeats.
+TEST(AccessibilityTest, ChoicesAndRepeatedButtonsSayTheirGroup) {
+  TemplateBuilder b("grouped", "Grouped", 240, 140);
+  b.Add(1, K::kLabel, "Voltage", 5, 5, 30, 8);
+  b.Add(2, K::kRadio, "Band", 40, 4, 30, 10, kGroupStart);
+  b.Add(3, K::kRadio, "Off", 72, 4, 30, 10);
+  b.Add(4, K::kLabel, "22KHz Tone", 5, 20, 40, 8);
+  b.Add(5, K::kCheckBox, "&Enabled", 50, 19, 40, 10, kGroupStart);
+  b.Add(6, K::kEdit, "", 5, 35, 30, 12, kGroupStart).Name("Orbital location");
+  b.Add(7, K::kLabel, "deg.", 38, 37, 18, 8);
+  b.Add(8, K::kRadio, "East", 60, 36, 30, 10, kGroupStart);
+  b.Add(9, K::kRadio, "West", 92, 36, 30, 10);
+  b.Add(10, K::kGroupBox, "Memories", 5, 50, 110, 30);
+  b.Add(11, K::kButton, "Go To", 10, 60, 40, 14);
+  b.Add(12, K::kGroupBox, "USALS", 120, 50, 110, 30);
+  b.Add(13, K::kButton, "Go To", 125, 60, 40, 14);
+  b.Add(14, K::kButton, "Store", 170, 60, 40, 14);
+  b.Add(15, K::kCheckBox, "Fixed", 180, 62, 40, 10);  // held by USALS
+  b.Add(16, K::kLabel, "Lower", 5, 90, 30, 8);  // on the line above: heads nothing
+  b.Add(17, K::kRadio, "A", 40, 100, 30, 10, kGroupStart);
+  b.Add(18, K::kRadio, "B", 72, 100, 30, 10);
+  b.Add(19, K::kLabel, "and", 5, 115, 15, 8);
+  b.Add(20, K::kEdit, "", 22, 113, 30, 12);
+  const DialogTemplate t = b.Take();
+  const std::pair<int, const char*> cases[] = {
+      {2, "Voltage: Band"},    {3, "Voltage: Off"},        {5, "22KHz Tone: Enabled"},
+      {8, "East"},             {9, "West"},                {11, "Memories: Go To"},
+      {13, "USALS: Go To"},    {14, "Store"},              {15, "USALS: Fixed"},
+      {17, "A"},               {6, "Orbital location"},    {20, ""},
+  };
+  for (const auto& [id, name] : cases) {
+    SCOPED_TRACE(id);
+    const Control* control = nullptr;
+    for (const Control& k : t.controls) {
+      if (k.id == id) control = &k;
+    }
+    ASSERT_NE(control, nullptr);
+    EXPECT_EQ(AccessibleNameOf(t, *control), name);
+    EXPECT_EQ(LabelOf(t, *control), nullptr);
+  }
+  // The field after "and" is left without a name, and said so.
+  const std::vector<std::string> problems = AccessibilityProblems(t);
+  ASSERT_EQ(problems.size(), 1u);
+  EXPECT_NE(problems[0].find("text 20 has no name"), std::string::npos) << problems[0];
+}
+
 TEST(AccessibilityTest, EachUnnamedControlIsOneProblem) {
   struct Case {
     const char* label;

@@ -26,6 +26,7 @@
 
 #include <algorithm>
 
+#include "ui/accessibility.h"
 #include "ui/button_glyph.h"
 #include "ui/layout_icon.h"
 #include "ui/list_columns.h"
@@ -149,10 +150,28 @@ class QtDialog::Frame : public QDialog {
                                                                    : 0;
       if (step != 0 && owner_.MoveInRadioGroup(watched, step)) return true;
     }
+    if (event->type() == QEvent::FocusOut || event->type() == QEvent::FocusIn) {
+      if (auto* view = qobject_cast<QTreeView*>(watched)) KeepCurrentRow(view, event->type());
+    }
     return QDialog::eventFilter(watched, event);
   }
 
  private:
+  // Qt reads the current cell of a list as focused whether or not the list
+  // has the focus: it is the current one only while the list is focused,
+  // and the selected row is current again when the focus comes back, so
+  // the arrow keys go on from it. The selection stays as it was.
+  static void KeepCurrentRow(QTreeView* view, QEvent::Type type) {
+    QItemSelectionModel* model = view->selectionModel();
+    if (model == nullptr) return;
+    if (type == QEvent::FocusOut) {
+      model->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
+      return;
+    }
+    const QModelIndexList rows = model->selectedRows();
+    if (!rows.isEmpty()) model->setCurrentIndex(rows.front(), QItemSelectionModel::NoUpdate);
+  }
+
   QtDialog& owner_;
 };
 
@@ -305,166 +324,227 @@ int QtDialog::PixelsX(int units) const {
 int QtDialog::PixelsY(int units) const { return units * base_y_ / 8; }
 
 void QtDialog::Build() {
+  InstallAccessibleFactories();
   QFontMetrics metrics(window_->font());
   base_y_ = std::max(1, metrics.height());
   alphabet_width_ = std::max(1, metrics.horizontalAdvance(QLatin1String(kColumnFontAlphabet)));
   window_->setWindowTitle(ToQt(Template().caption));
   window_->setFixedSize(PixelsX(Template().width), PixelsY(Template().height));
 
+  // The group boxes first: the controls inside their frames are their
+  // children, so assistive technology reads each group with what it holds.
   for (const Control& control : Template().controls) {
-    Item item;
-    item.control = &control;
-    QRect place(PixelsX(control.x), PixelsY(control.y), PixelsX(control.width),
-                PixelsY(control.height));
-    const int id = control.id;
-    switch (control.kind) {
-      case ControlKind::kLabel: {
-        auto* label = new QLabel(ToQt(control.caption), window_);
-        label->setWordWrap(true);
-        label->setAlignment((control.flags & kCentered ? Qt::AlignHCenter : Qt::AlignLeft) |
-                            Qt::AlignTop);
-        item.widget = label;
-        break;
-      }
-      case ControlKind::kEdit: {
-        auto* edit = new QLineEdit(ToQt(control.caption), window_);
-        if (control.flags & kDigitsOnly) {
-          edit->setValidator(
-              new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), edit));
-        }
-        edit->setReadOnly((control.flags & kReadOnly) != 0);
-        if (control.max_chars > 0) edit->setMaxLength(control.max_chars);
-        // What the user types or assistive technology sets; the core drops
-        // what its own SetText causes, and tells that itself.
-        QObject::connect(edit, &QLineEdit::textChanged, window_,
-                         [this, id] { HandleTextEdited(id); });
-        item.widget = edit;
-        break;
-      }
-      case ControlKind::kButton: {
-        auto* button = new QPushButton(window_);
-        if (control.flags & kSmallButton) {
-          // 16 pixels for the 13-pixel line of the Windows dialog font.
-          const int size = std::max(12, kButtonGlyphSize * base_y_ / 13);
-          // Qt's own greying of the navy glyph stays nearly black, so a
-          // disabled button would look usable: draw it in the disabled text's
-          // colour, as Win32 greys an icon button's image.
-          QIcon icon(GlyphPixmap(control.caption, size, QColor(0, 0, 128)));
-          icon.addPixmap(GlyphPixmap(control.caption, size,
-                                     button->palette().color(QPalette::Disabled,
-                                                             QPalette::ButtonText)),
-                         QIcon::Disabled);
-          button->setIcon(icon);
-          button->setIconSize(QSize(size, size));
-          button->setToolTip(ToQt(control.caption));
-        } else {
-          button->setText(ToQt(control.caption));
-        }
-        button->setAutoDefault(false);
-        button->setDefault((control.flags & kDefaultButton) != 0);
-        item.widget = button;
-        break;
-      }
-      case ControlKind::kCheckBox:
-        item.widget = new QCheckBox(ToQt(control.caption), window_);
-        break;
-      case ControlKind::kRadio: {
-        auto* radio = new QRadioButton(ToQt(control.caption), window_);
-        // Groups follow the template, not the parent widget.
-        radio->setAutoExclusive(false);
-        item.widget = radio;
-        break;
-      }
-      case ControlKind::kGroupBox:
-        item.widget = new QGroupBox(ToQt(control.caption), window_);
-        break;
-      case ControlKind::kComboList: {
-        auto* combo = new QComboBox(window_);
-        combo->setEditable(false);
-        // The template's height includes the dropped-down list.
-        place.setHeight(std::min(place.height(), combo->sizeHint().height()));
-        QObject::connect(combo, &QComboBox::activated, window_,
-                         [this, id] { HandleComboChosen(id); });
-        item.widget = combo;
-        break;
-      }
-      case ControlKind::kReportList: {
-        auto* view = new QTreeView(window_);
-        item.model = new ListModel(Behavior(), id, &rows_gone_, view);
-        view->setModel(item.model);
-        view->setRootIsDecorated(false);
-        view->setUniformRowHeights(true);
-        view->setItemsExpandable(false);
-        view->setAllColumnsShowFocus(true);
-        view->setSelectionMode(QAbstractItemView::SingleSelection);
-        view->setSelectionBehavior(QAbstractItemView::SelectRows);
-        view->setEditTriggers(QAbstractItemView::NoEditTriggers);
-        view->header()->setStretchLastSection(false);
-        view->header()->setSectionsMovable(false);
-        QObject::connect(view->selectionModel(), &QItemSelectionModel::selectionChanged, window_,
-                         [this, id] { HandleListSelection(id); });
-        QObject::connect(view, &QAbstractItemView::doubleClicked, window_,
-                         [this, id](const QModelIndex& index) {
-                           if (index.isValid()) HandleDoubleClick(id, index.row());
-                         });
-        item.widget = view;
-        break;
-      }
-      case ControlKind::kProgress: {
-        auto* bar = new QProgressBar(window_);
-        bar->setRange(0, 100);
-        bar->setValue(0);
-        bar->setTextVisible(false);
-        item.widget = bar;
-        break;
-      }
-      case ControlKind::kSeparator: {
-        auto* line = new QFrame(window_);
-        line->setFrameShape(QFrame::HLine);
-        line->setFrameShadow(QFrame::Sunken);
-        place.setHeight(std::max(place.height(), 2));
-        item.widget = line;
-        break;
-      }
-      case ControlKind::kIcon: {
-        auto* icon = new QLabel(window_);
-        icon->setAlignment(Qt::AlignCenter);
-        int size = window_->style()->pixelMetric(QStyle::PM_MessageBoxIconSize);
-        if (LayoutIcon which = LayoutIconOf(control.caption); which != LayoutIcon::kNone) {
-          // Like the small buttons' glyphs: 32 pixels for the 13-pixel
-          // line of the Windows dialog font, so it grows with the font as
-          // the dialog does.
-          size = std::max(size, kLayoutIconSize * base_y_ / 13);
-          icon->setPixmap(
-              LayoutPixmap(which, size, window_->palette().color(QPalette::WindowText)));
-        } else {
-          icon->setPixmap(window_->style()->standardIcon(StockIcon(control.caption)).pixmap(size));
-        }
-        place.setSize(place.size().expandedTo(QSize(size, size)));
-        item.widget = icon;
-        break;
-      }
-    }
-    if (control.kind == ControlKind::kCheckBox || control.kind == ControlKind::kRadio) {
-      // A click, the keyboard and assistive technology's "Toggle" (which
-      // does not click) all change the check; the core's own changes are
-      // quiet.
-      QObject::connect(static_cast<QAbstractButton*>(item.widget), &QAbstractButton::toggled,
-                       window_, [this, id] {
-                         if (!Quiet()) HandleClick(id);
-                       });
-    } else if (auto* button = qobject_cast<QAbstractButton*>(item.widget)) {
-      QObject::connect(button, &QAbstractButton::clicked, window_, [this, id] { HandleClick(id); });
-    }
-    item.widget->setObjectName(QString::fromLatin1(kQtControlNamePrefix) + QString::number(id));
-    item.widget->setGeometry(place);
-    if (control.flags & kDisabled) item.widget->setEnabled(false);
-    if (control.flags & kHidden) item.widget->setVisible(false);
-    if (control.kind == ControlKind::kGroupBox) item.widget->lower();
-    items_[id] = item;
+    if (control.kind == ControlKind::kGroupBox) Place(control, MakeGroupBox(control));
+  }
+  for (const Control& control : Template().controls) {
+    if (control.kind != ControlKind::kGroupBox) Place(control, MakeWidget(control));
   }
   SetUpRadioGroups();
   Describe();
+}
+
+QWidget* QtDialog::ParentOf(const Control& control) {
+  const Control* box = GroupBoxOf(Template(), control);
+  return box != nullptr ? Of(*box).widget : window_.data();
+}
+
+QRect QtDialog::PlaceOf(const Control& control) {
+  QRect place(PixelsX(control.x), PixelsY(control.y), PixelsX(control.width),
+              PixelsY(control.height));
+  if (const Control* box = GroupBoxOf(Template(), control)) {
+    place.translate(-PixelsX(box->x), -PixelsY(box->y));
+  }
+  return place;
+}
+
+QtDialog::Item QtDialog::MakeWidget(const Control& control) {
+  switch (control.kind) {
+    case ControlKind::kLabel:
+      return MakeLabel(control);
+    case ControlKind::kEdit:
+      return MakeEdit(control);
+    case ControlKind::kButton:
+      return MakeButton(control);
+    case ControlKind::kCheckBox:
+    case ControlKind::kRadio:
+      return MakeChoice(control);
+    case ControlKind::kGroupBox:
+      return MakeGroupBox(control);
+    case ControlKind::kComboList:
+      return MakeCombo(control);
+    case ControlKind::kReportList:
+      return MakeReportList(control);
+    case ControlKind::kProgress:
+      return MakeProgress(control);
+    case ControlKind::kSeparator:
+      return MakeSeparator(control);
+    case ControlKind::kIcon:
+      return MakeIcon(control);
+  }
+  return MakeLabel(control);
+}
+
+// What every kind shares: its name for tests, its place, its first state.
+void QtDialog::Place(const Control& control, Item item) {
+  item.control = &control;
+  if (item.place.isNull()) item.place = PlaceOf(control);
+  item.widget->setObjectName(QString::fromLatin1(kQtControlNamePrefix) +
+                             QString::number(control.id));
+  item.widget->setGeometry(item.place);
+  if (control.flags & kDisabled) item.widget->setEnabled(false);
+  if (control.flags & kHidden) item.widget->setVisible(false);
+  items_[control.id] = item;
+}
+
+QtDialog::Item QtDialog::MakeLabel(const Control& control) {
+  auto* label = new QLabel(ToQt(control.caption), ParentOf(control));
+  label->setWordWrap(true);
+  label->setAlignment((control.flags & kCentered ? Qt::AlignHCenter : Qt::AlignLeft) |
+                      Qt::AlignTop);
+  return Holding(label);
+}
+
+QtDialog::Item QtDialog::MakeEdit(const Control& control) {
+  const int id = control.id;
+  auto* edit = new QLineEdit(ParentOf(control));
+  if (control.flags & kReadOnly) MarkReadOnly(edit);
+  edit->setText(ToQt(control.caption));
+  if (control.flags & kDigitsOnly) {
+    edit->setValidator(
+        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), edit));
+  }
+  edit->setReadOnly((control.flags & kReadOnly) != 0);
+  if (control.max_chars > 0) edit->setMaxLength(control.max_chars);
+  // What the user types or assistive technology sets; the core drops what
+  // its own SetText causes, and tells that itself.
+  QObject::connect(edit, &QLineEdit::textChanged, window_, [this, id] { HandleTextEdited(id); });
+  return Holding(edit);
+}
+
+QtDialog::Item QtDialog::MakeButton(const Control& control) {
+  const int id = control.id;
+  auto* button = new QPushButton(ParentOf(control));
+  if (control.flags & kSmallButton) {
+    // 16 pixels for the 13-pixel line of the Windows dialog font.
+    const int size = std::max(12, kButtonGlyphSize * base_y_ / 13);
+    // Qt's own greying of the navy glyph stays nearly black, so a disabled
+    // button would look usable: draw it in the disabled text's colour, as
+    // Win32 greys an icon button's image.
+    QIcon icon(GlyphPixmap(control.caption, size, QColor(0, 0, 128)));
+    icon.addPixmap(GlyphPixmap(control.caption, size,
+                               button->palette().color(QPalette::Disabled, QPalette::ButtonText)),
+                   QIcon::Disabled);
+    button->setIcon(icon);
+    button->setIconSize(QSize(size, size));
+    button->setToolTip(ToQt(control.caption));
+  } else {
+    button->setText(ToQt(control.caption));
+  }
+  button->setAutoDefault(false);
+  button->setDefault((control.flags & kDefaultButton) != 0);
+  QObject::connect(button, &QAbstractButton::clicked, window_, [this, id] { HandleClick(id); });
+  return Holding(button);
+}
+
+QtDialog::Item QtDialog::MakeChoice(const Control& control) {
+  const int id = control.id;
+  QAbstractButton* choice = nullptr;
+  if (control.kind == ControlKind::kRadio) {
+    auto* radio = new QRadioButton(ToQt(control.caption), ParentOf(control));
+    // Groups follow the template, not the parent widget.
+    radio->setAutoExclusive(false);
+    choice = radio;
+  } else {
+    choice = new QCheckBox(ToQt(control.caption), ParentOf(control));
+  }
+  // A click, the keyboard and assistive technology's "Toggle" (which does
+  // not click) all change the check; the core's own changes are quiet.
+  QObject::connect(choice, &QAbstractButton::toggled, window_, [this, id] {
+    if (!Quiet()) HandleClick(id);
+  });
+  return Holding(choice);
+}
+
+QtDialog::Item QtDialog::MakeGroupBox(const Control& control) {
+  // Made before the other controls, so it lies beneath those beside it.
+  return Holding(new QGroupBox(ToQt(control.caption), ParentOf(control)));
+}
+
+QtDialog::Item QtDialog::MakeCombo(const Control& control) {
+  const int id = control.id;
+  auto* combo = new QComboBox(ParentOf(control));
+  combo->setEditable(false);
+  QObject::connect(combo, &QComboBox::activated, window_, [this, id] { HandleComboChosen(id); });
+  Item item = Holding(combo);
+  // The template's height includes the dropped-down list.
+  item.place = PlaceOf(control);
+  item.place.setHeight(std::min(item.place.height(), combo->sizeHint().height()));
+  return item;
+}
+
+QtDialog::Item QtDialog::MakeReportList(const Control& control) {
+  const int id = control.id;
+  auto* view = new QTreeView(ParentOf(control));
+  auto* model = new ListModel(Behavior(), id, &rows_gone_, view);
+  view->setModel(model);
+  view->setRootIsDecorated(false);
+  view->setUniformRowHeights(true);
+  view->setItemsExpandable(false);
+  view->setAllColumnsShowFocus(true);
+  view->setSelectionMode(QAbstractItemView::SingleSelection);
+  view->setSelectionBehavior(QAbstractItemView::SelectRows);
+  view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  // A cell shows what it holds, as a Win32 list does: a text wider than its
+  // column is cut at the edge, not shortened with an ellipsis.
+  view->setTextElideMode(Qt::ElideNone);
+  view->header()->setStretchLastSection(false);
+  view->header()->setSectionsMovable(false);
+  QObject::connect(view->selectionModel(), &QItemSelectionModel::selectionChanged, window_,
+                   [this, id] { HandleListSelection(id); });
+  view->installEventFilter(window_);
+  QObject::connect(view, &QAbstractItemView::doubleClicked, window_,
+                   [this, id](const QModelIndex& index) {
+                     if (index.isValid()) HandleDoubleClick(id, index.row());
+                   });
+  Item item = Holding(view);
+  item.model = model;
+  return item;
+}
+
+QtDialog::Item QtDialog::MakeProgress(const Control& control) {
+  auto* bar = new QProgressBar(ParentOf(control));
+  bar->setRange(0, 100);
+  bar->setValue(0);
+  bar->setTextVisible(false);
+  return Holding(bar);
+}
+
+QtDialog::Item QtDialog::MakeSeparator(const Control& control) {
+  auto* line = new QFrame(ParentOf(control));
+  line->setFrameShape(QFrame::HLine);
+  line->setFrameShadow(QFrame::Sunken);
+  Item item = Holding(line);
+  item.place = PlaceOf(control);
+  item.place.setHeight(std::max(item.place.height(), 2));
+  return item;
+}
+
+QtDialog::Item QtDialog::MakeIcon(const Control& control) {
+  auto* icon = new QLabel(ParentOf(control));
+  icon->setAlignment(Qt::AlignCenter);
+  int size = window_->style()->pixelMetric(QStyle::PM_MessageBoxIconSize);
+  if (LayoutIcon which = LayoutIconOf(control.caption); which != LayoutIcon::kNone) {
+    // Like the small buttons' glyphs: 32 pixels for the 13-pixel line of
+    // the Windows dialog font, so it grows with the font as the dialog does.
+    size = std::max(size, kLayoutIconSize * base_y_ / 13);
+    icon->setPixmap(LayoutPixmap(which, size, window_->palette().color(QPalette::WindowText)));
+  } else {
+    icon->setPixmap(window_->style()->standardIcon(StockIcon(control.caption)).pixmap(size));
+  }
+  Item item = Holding(icon);
+  item.place = PlaceOf(control);
+  item.place.setSize(item.place.size().expandedTo(QSize(size, size)));
+  return item;
 }
 
 // Like a Win32 group: one Tab stop, the checked radio (or the first), and

@@ -6,6 +6,7 @@
 #include <QAbstractTableModel>
 #include <QDialog>
 #include <QPointer>
+#include <QRect>
 
 #include <map>
 #include <optional>
@@ -116,9 +117,32 @@ class QtDialog final : public DialogCore {
     const Control* control = nullptr;
     QWidget* widget = nullptr;
     ListModel* model = nullptr;  // report lists
+    QRect place;                 // null: the template's own
   };
+  static Item Holding(QWidget* widget) {
+    Item item;
+    item.widget = widget;
+    return item;
+  }
 
+  // The widgets, one maker per kind of control (each returns the widget
+  // under its parent; Place puts it where the template says).
   void Build();
+  Item MakeWidget(const Control& control);
+  Item MakeLabel(const Control& control);
+  Item MakeEdit(const Control& control);
+  Item MakeButton(const Control& control);
+  Item MakeChoice(const Control& control);  // check boxes and radios
+  Item MakeGroupBox(const Control& control);
+  Item MakeCombo(const Control& control);
+  Item MakeReportList(const Control& control);
+  Item MakeProgress(const Control& control);
+  Item MakeSeparator(const Control& control);
+  Item MakeIcon(const Control& control);
+  void Place(const Control& control, Item item);
+  // A control inside a group box's frame is the box's child, placed within it.
+  QWidget* ParentOf(const Control& control);
+  QRect PlaceOf(const Control& control);
   int PixelsX(int units) const;
   int PixelsY(int units) const;
   Item& Of(const Control& control);
@@ -132,6 +156,11 @@ class QtDialog final : public DialogCore {
   // Roles, names, buddies and tooltips for assistive technology
   // (qt_accessible.cc).
   void Describe();
+  // Before the first widget: Qt asks the factories when a widget is first
+  // described, which may be while it is made.
+  static void InstallAccessibleFactories();
+  static void MarkReadOnly(QWidget* field);
+  void DescribeField(const Control& control, QWidget* widget, const QString& name);
   // A label's text changed: the fields it names follow.
   void Rename(const Control& label);
 

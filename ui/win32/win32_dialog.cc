@@ -207,12 +207,12 @@ void Win32Dialog::Initialize() {
   }
 }
 
-// A name of the template's own, or the label before the field, read as the
-// text it shows now.
+// A name of the template's own or with its group, or the label before the
+// field, read as the text it shows now.
 void Win32Dialog::ServeAccessibility(const Control& control, HWND item) {
   if (AccessibleRoleFor(control.kind) == 0) return;
-  const std::string name =
-      control.name.empty() ? std::string() : AccessibleNameOf(Template(), control);
+  const bool own = !control.name.empty() || !GroupNameOf(Template(), control).empty();
+  const std::string name = own ? AccessibleNameOf(Template(), control) : std::string();
   HWND label = nullptr;
   const Control* before = name.empty() ? LabelOf(Template(), control) : nullptr;
   if (before != nullptr) label = GetDlgItem(hwnd_.load(), before->id);
