@@ -165,6 +165,14 @@ class AddSatelliteDialog : public ui::DialogBehavior {
     host_.nCurrentMux = -1;
     SortSatellites(host_);
     lists_.FillSatelliteLists(tune_);
+    // The satellite just added is the one the user goes on with.
+    for (int k = 0; k < ZV_MAX_SATELLITES; ++k) {
+      const SatelliteEntry& added = host_.aSatellites[k];
+      if (IsEntry(host_, k) && added.nPosition == position && added.fWest == west) {
+        lists_.ShowSatelliteRow(tune_, k);
+        break;
+      }
+    }
     view.EndDialog(1);
   }
 
@@ -205,6 +213,16 @@ class EditSatelliteDialog : public ui::DialogBehavior {
   SatelliteEntry& entry_;
 };
 
+// A mux line's fields are split at commas: a name with one would read back
+// cut at it. Refused, the field stays open for the user to change.
+bool NameFitsMuxLine(ui::DialogView& view) {
+  if (view.GetText(kEditName).find(',') == std::string::npos) return true;
+  view.MessageBox("A mux name cannot contain a comma", kEditCaption, ui::Icon::kInformation,
+                  ui::Buttons::kOk);
+  view.Focus(kEditName, true);
+  return false;
+}
+
 class AddMuxDialog : public ui::DialogBehavior {
  public:
   AddMuxDialog(HostContext& host, int frequency, int symbol_rate, bool horizontal)
@@ -226,6 +244,7 @@ class AddMuxDialog : public ui::DialogBehavior {
         ShowSignal(view);
         break;
       case kEditOk:
+        if (!NameFitsMuxLine(view)) break;
         CopyText(host_.szNewMuxName, view.GetText(kEditName));
         view.EndDialog(1);
         break;
@@ -262,6 +281,7 @@ class EditMuxDialog : public ui::DialogBehavior {
 
   void OnCommand(ui::DialogView& view, int id) override {
     if (id == kEditOk) {
+      if (!NameFitsMuxLine(view)) return;
       CopyText(mux_.szName, view.GetText(kEditName));
       view.EndDialog(1);
     } else if (id == kEditCancel) {

@@ -33,6 +33,9 @@ class TuneLists {
   // Redraws the row of a satellite (table index) or of a mux (mux index).
   virtual void RedrawSatelliteRow(ui::DialogView& view, int satellite) = 0;
   virtual void RedrawMuxRow(ui::DialogView& view, int mux) = 0;
+  // Selects the row of a satellite (table index) as a click does, and
+  // scrolls it into view.
+  virtual void ShowSatelliteRow(ui::DialogView& view, int satellite) = 0;
 };
 
 // Where "Add Mux" takes its values from in the tune dialog.

@@ -127,6 +127,8 @@ void TuneDialog::OnInit(ui::DialogView& view) {
 
   SelectInputCode(view, src.nDiSEqCInput);
   EnableManualLnb(view, src.nDiSEqCInput == 0);
+  opening_lof_ = view.GetText(kLnbFrequency);
+  opening_code_ = src.nDiSEqCInput;
 
   if (Advanced()) {
     view.ComboClear(kModulation);
@@ -136,17 +138,15 @@ void TuneDialog::OnInit(ui::DialogView& view) {
     view.ComboSelect(kCodeRate, src.nCodeRate);
   }
 
-  if (host_.nSatellites > 0) {
-    view.ListSetColumns(kSatelliteList,
-                        {{"Orbit", 50, ui::Align::kLeft}, {"Name", 110, ui::Align::kLeft}});
-    view.ListSetColumns(kMuxList, {{"Freq", 50, ui::Align::kLeft},
-                                   {"Pol", 35, ui::Align::kCenter},
-                                   {"SR", 50, ui::Align::kCenter},
-                                   {"Name", 120, ui::Align::kLeft}});
-    FillSatelliteLists(view);
-  } else {
-    view.ShrinkToBottomOf(kSeparator);
-  }
+  // An empty database shows its empty lists too: "Add satellite" is the
+  // way to the first one.
+  view.ListSetColumns(kSatelliteList,
+                      {{"Orbit", 50, ui::Align::kLeft}, {"Name", 110, ui::Align::kLeft}});
+  view.ListSetColumns(kMuxList, {{"Freq", 50, ui::Align::kLeft},
+                                 {"Pol", 35, ui::Align::kCenter},
+                                 {"SR", 50, ui::Align::kCenter},
+                                 {"Name", 120, ui::Align::kLeft}});
+  FillSatelliteLists(view);
 
   host_.fCtrlDown = 0;
   view.StartTimer(kCtrlTimer, kCtrlPollMs);
@@ -250,6 +250,13 @@ void TuneDialog::RedrawSatelliteRow(ui::DialogView& view, int satellite) {
   }
 }
 
+void TuneDialog::ShowSatelliteRow(ui::DialogView& view, int satellite) {
+  if (satellite < 0 || satellite >= view.ListRowCount(kSatelliteList)) return;
+  // Runs SelectSatellite, as a click on the row would.
+  view.ListSelect(kSatelliteList, satellite);
+  view.ListEnsureVisible(kSatelliteList, satellite);
+}
+
 void TuneDialog::RedrawMuxRow(ui::DialogView& view, int mux) {
   const int row = RowOfMux(mux);
   if (row >= 0) view.ListRedrawRow(kMuxList, row);
@@ -263,9 +270,14 @@ void TuneDialog::SelectSatellite(ui::DialogView& view, int row) {
     }
     host_.nHighlightedSatellite = -1;
   }
-  if (host_.nCurrentSatellite != -1) StoreSatelliteLNB(view, host_.nCurrentSatellite);
+  // Passing over a satellite leaves its file as it was; one whose LNB or
+  // input the user changed keeps them.
+  if (host_.nCurrentSatellite != -1 && ShownLNBChanged(view)) {
+    StoreSatelliteLNB(view, host_.nCurrentSatellite);
+  }
   host_.nCurrentSatellite = row;
   RestoreSatelliteLNB(view, row);
+  NoteShownLNB(view);
   const SatelliteEntry& entry = host_.aSatellites[row];
   CopyText(host_.szCurrentSatellite, FixedText(entry.szName));
   LastFileName() = std::string(FixedText(entry.szFileName));
@@ -328,13 +340,29 @@ void TuneDialog::RestoreSatelliteLNB(ui::DialogView& view, int index) {
   if (!IsEntry(host_, index)) return;
   std::string lof;
   std::string diseqc;
-  if (!ReadSatelliteLNB(host_.aSatellites[index], folder_, &lof, &diseqc)) return;
+  if (!ReadSatelliteLNB(host_.aSatellites[index], folder_, &lof, &diseqc)) {
+    lof = opening_lof_;
+    diseqc = std::to_string(opening_code_);
+  }
   view.SetText(kLnbFrequency, lof);
   const int code = ReadInt(diseqc);
   SelectInputCode(view, code);
   // The manual LNB controls follow the restored input, as when the user
   // clicks it: editable exactly when it is "None".
   if (code >= 0 && code <= 20) EnableManualLnb(view, code == 0);
+}
+
+void TuneDialog::NoteShownLNB(ui::DialogView& view) {
+  shown_lof_ = view.GetText(kLnbFrequency);
+  shown_code_ = SelectedInputCode(view);
+}
+
+// A switch input's LNB follows the mux and the input setup: only the input
+// is the user's choice then; without one the typed LNB frequency is.
+bool TuneDialog::ShownLNBChanged(ui::DialogView& view) {
+  const int code = SelectedInputCode(view);
+  if (code != shown_code_) return true;
+  return code == 0 && view.GetText(kLnbFrequency) != shown_lof_;
 }
 
 void TuneDialog::FillCodeRates(ui::DialogView& view, int modulation) {
@@ -520,11 +548,7 @@ void TuneDialog::OnSatelliteButton(ui::DialogView& view, int id) {
       }
       break;
     case kSatelliteAdd:
-      if (!selected) {
-        view.Beep();
-      } else {
-        AddSatellite(view, host_, folder_, *this);
-      }
+      AddSatellite(view, host_, folder_, *this);
       break;
     case kSatelliteDelete:
       DeleteSatellite(view, host_, folder_, *this);

@@ -71,6 +71,7 @@ class TuneDialog : public ui::DialogBehavior, public TuneLists {
   void RemoveMuxRow(ui::DialogView& view, int mux) override;
   void RedrawSatelliteRow(ui::DialogView& view, int satellite) override;
   void RedrawMuxRow(ui::DialogView& view, int mux) override;
+  void ShowSatelliteRow(ui::DialogView& view, int satellite) override;
 
   // The mux a row of the mux list stands for, -1 for none.
   int MuxOfRow(int row) const;
@@ -82,6 +83,9 @@ class TuneDialog : public ui::DialogBehavior, public TuneLists {
   void SelectMux(ui::DialogView& view, int row);
   void StoreSatelliteLNB(ui::DialogView& view, int index);
   void RestoreSatelliteLNB(ui::DialogView& view, int index);
+  // The LNB and input shown now, to tell whether the user changed them.
+  void NoteShownLNB(ui::DialogView& view);
+  bool ShownLNBChanged(ui::DialogView& view);
   void FillCodeRates(ui::DialogView& view, int modulation);
   void SetMuxTitle(ui::DialogView& view);
   void Tune(ui::DialogView& view);
@@ -97,6 +101,13 @@ class TuneDialog : public ui::DialogBehavior, public TuneLists {
   std::string folder_;
   bool opening_ = false;       // the fields are being set up
   int shown_satellite_ = -1;   // entry whose muxes are listed
+  // What the dialog opened with: shown for a satellite without an LNB
+  // memory, so none inherits the one shown before it.
+  std::string opening_lof_;
+  int opening_code_ = 0;
+  // What the current satellite showed when it was chosen.
+  std::string shown_lof_;
+  int shown_code_ = 0;
   std::vector<int> mux_rows_;  // mux index of each row
 };
 

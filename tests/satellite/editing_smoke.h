@@ -46,6 +46,7 @@ struct NoLists : TuneLists {
   void RemoveMuxRow(ui::DialogView&, int) override {}
   void RedrawSatelliteRow(ui::DialogView&, int) override {}
   void RedrawMuxRow(ui::DialogView&, int) override {}
+  void ShowSatelliteRow(ui::DialogView&, int) override {}
 };
 
 struct EditingCase {

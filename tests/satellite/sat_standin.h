@@ -139,6 +139,9 @@ class StandIn : public ui::DialogBehavior, public TuneLists {
   void RedrawMuxRow(ui::DialogView&, int mux) override {
     log.push_back("redraw mux " + std::to_string(mux));
   }
+  void ShowSatelliteRow(ui::DialogView&, int satellite) override {
+    log.push_back("show satellite " + std::to_string(satellite));
+  }
 
  private:
   HostContext& host_;

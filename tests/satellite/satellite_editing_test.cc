@@ -97,7 +97,8 @@ TEST_F(Editing, AddSatelliteWestOfAnExistingEast) {
   EXPECT_EQ(added.nMuxes, 0);
   EXPECT_EQ(host().nCurrentSatellite, -1);
   EXPECT_EQ(host().nCurrentMux, -1);
-  EXPECT_EQ(ListLog(), std::vector<std::string>{"fill"});
+  // Listed again, the new one chosen.
+  EXPECT_EQ(ListLog(), (std::vector<std::string>{"fill", "show satellite 1"}));
   EXPECT_EQ(FileLines("3408.ini"), (std::vector<std::string>{"[SATTYPE]", "1=3408", "2=Mirror"}));
   EXPECT_TRUE(backend().Messages().empty());
 }
@@ -329,6 +330,48 @@ TEST_F(Editing, AddMuxNameCutAndCancel) {
   EXPECT_EQ(e.pMuxes[1].nSymbolRate, 0);
   EXPECT_EQ(std::string(e.pMuxes[1].szName), long_name.substr(0, 63));
   EXPECT_EQ(ListLog(), std::vector<std::string>{"append 1"});
+}
+
+// A mux line splits at its commas: a name with one is refused, and the
+// dialog stays open for the name to be changed.
+TEST_F(Editing, MuxNamesRefuseACommaAndStayOpen) {
+  struct Case {
+    const char* dialog;
+    int button;
+  };
+  for (const Case& c : {Case{"add_mux", kMuxAdd}, Case{"edit_mux", kMuxRename}}) {
+    SCOPED_TRACE(c.dialog);
+    WriteSatellite("0192.ini", "0192", "Astra", {"10700,H,22000,12,a"});
+    SourceHelper_ResetFirstTimeFlag();
+    Load();
+    host().nCurrentSatellite = 0;
+    host().nCurrentMux = 0;
+    backend().ClearMessages();
+    backend().OnDialog(c.dialog, [&](ScriptedDialog& d) {
+      d.Type(kEditName, "Sports, News");
+      d.Click(kEditOk);
+      ASSERT_TRUE(d.IsOpen());
+      ASSERT_EQ(backend().Messages().size(), 1u);
+      ExpectMessage(backend().Messages()[0], "A mux name cannot contain a comma",
+                    Icon::kInformation);
+      EXPECT_EQ(d.Focused(), kEditName);
+      d.Type(kEditName, "Sports and News");
+      d.Click(kEditOk);
+      EXPECT_FALSE(d.IsOpen());
+    });
+    RunStandIn([&](ScriptedDialog& d, StandIn&) {
+      d.Type(kFrequency, "12000");
+      d.Click(c.button);
+    });
+    const SatelliteEntry& e = host().aSatellites[0];
+    const MuxEntry& named = e.pMuxes[e.nMuxes - 1];
+    EXPECT_STREQ(named.szName, "Sports and News");
+    // Read back from the file as it was written.
+    SourceHelper_ResetFirstTimeFlag();
+    Load();
+    EXPECT_STREQ(host().aSatellites[0].pMuxes[host().aSatellites[0].nMuxes - 1].szName,
+                 "Sports and News");
+  }
 }
 
 TEST_F(Editing, AddMuxWithoutSatelliteBeeps) {

@@ -18,12 +18,21 @@ TEST_F(TuneTest, ButtonsThatNeedASelection) {
     int button;
     int beeps;
     size_t messages;
+    const char* opens;  // the dialog the button opens without a selection
   };
-  const Case cases[] = {{kSatelliteRename, 1, 0}, {kSatelliteAdd, 1, 0}, {kSatelliteDelete, 0, 1},
-                        {kMuxAdd, 1, 0},          {kMuxRename, 0, 0},    {kMuxDelete, 1, 0}};
+  // Adding a satellite needs none: an empty database starts there.
+  const Case cases[] = {{kSatelliteRename, 1, 0, nullptr}, {kSatelliteAdd, 0, 0, "add_satellite"},
+                        {kSatelliteDelete, 0, 1, nullptr}, {kMuxAdd, 1, 0, nullptr},
+                        {kMuxRename, 0, 0, nullptr},       {kMuxDelete, 1, 0, nullptr}};
+  std::vector<std::string> opened;
   for (const Case& c : cases) {
     backend().ClearMessages();
     const int beeps_before = backend().Beeps();
+    opened.push_back("dvbs");
+    if (c.opens != nullptr) {
+      opened.push_back(c.opens);
+      backend().OnDialog(c.opens, [](ScriptedDialog& d) { d.Click(kEditCancel); });
+    }
     Run(TuneLayout::kDvbs, [&](ScriptedDialog& d) {
       d.Click(c.button);
       d.Close();
@@ -33,8 +42,7 @@ TEST_F(TuneTest, ButtonsThatNeedASelection) {
     EXPECT_EQ(host().nSatellites, 1);
     EXPECT_EQ(host().aSatellites[0].nMuxes, 1);
   }
-  // Only the tune dialogs themselves opened.
-  EXPECT_EQ(backend().Opened(), std::vector<std::string>(6, "dvbs"));
+  EXPECT_EQ(backend().Opened(), opened);
 }
 
 TEST_F(TuneTest, RowsKeepTheirOwnMuxesWhenHiddenMuxesSitBetween) {
@@ -89,7 +97,7 @@ TEST_F(TuneTest, AddedMuxIsTheLastRowAndSelectsItself) {
   EXPECT_EQ(ReadKey("0192.ini", "DVB", "3"), "11111,H,29900,12,New one");
 }
 
-TEST_F(TuneTest, AddedSatelliteKeepsTheSelectedOneSelectedAtItsNewRow) {
+TEST_F(TuneTest, AddedSatelliteIsSelectedAsByAClickWhereverItLists) {
   WriteSatellite("0192.ini", "0192", "Astra 1", {"11778,V,27500,00,"});
   src().nFrequency = 11778;
   src().nSymbolRate = 27500;
@@ -103,12 +111,14 @@ TEST_F(TuneTest, AddedSatelliteKeepsTheSelectedOneSelectedAtItsNewRow) {
     d.Click(kSatelliteAdd);
     ASSERT_EQ(d.ListRowCount(kSatelliteList), 2);
     EXPECT_EQ(d.Row(kSatelliteList, 0), (std::vector<std::string>{"28.2 E", "Astra 2"}));
-    EXPECT_EQ(d.ListSelection(kSatelliteList), 1);
-    EXPECT_TRUE(d.Highlighted(kSatelliteList, 1));
-    EXPECT_FALSE(d.Highlighted(kSatelliteList, 0));
-    EXPECT_EQ(d.ListSelection(kMuxList), 0);
-    EXPECT_TRUE(d.Highlighted(kMuxList, 0));
-    EXPECT_EQ(host().nCurrentSatellite, 1);
+    // The new one, listed before the one that was chosen, is chosen now and
+    // scrolled to; like a click it takes the tuned satellite's mark away.
+    EXPECT_EQ(d.ListSelection(kSatelliteList), 0);
+    EXPECT_EQ(d.LastEnsuredVisible(kSatelliteList), 0);
+    EXPECT_FALSE(d.Highlighted(kSatelliteList, 1));
+    EXPECT_EQ(d.ListRowCount(kMuxList), 0);
+    EXPECT_EQ(d.Text(kMuxTitle), "Muxes on Astra 2");
+    EXPECT_EQ(host().nCurrentSatellite, 0);
     d.Close();
   });
   EXPECT_EQ(ReadKey("0282.ini", "SATTYPE", "2"), "Astra 2");

@@ -130,37 +130,46 @@ TEST_F(TuneTest, CapabilitiesEnableTheirControls) {
   }
 }
 
-TEST_F(TuneTest, WithoutSatellitesTheDialogEndsAtTheSeparatorAndStillTunes) {
+TEST_F(TuneTest, WithoutSatellitesTheEmptyListsShowAndAddMakesTheFirst) {
   src().nLNBFrequency = 9750;
   const ui::DialogTemplate& t = TuneTemplate(TuneLayout::kDvbs);
-  int separator_bottom = 0;
-  for (const ui::Control& c : t.controls) {
-    if (c.id == kSeparator) separator_bottom = c.y + c.height;
+  int added = 0;
+  for (int k = 0; k < 2; ++k) {
+    backend().OnDialog("add_satellite", [&](ScriptedDialog& d) {
+      ++added;
+      d.Type(kEditName, added == 1 ? "First" : "Second");
+      d.Type(kEditPosition, added == 1 ? "28.2" : "5.0");
+      d.Click(kEditOk);
+    });
   }
   const int result = Run(TuneLayout::kDvbs, [&](ScriptedDialog& d) {
-    EXPECT_EQ(d.Height(), separator_bottom);
-    EXPECT_LT(d.Height(), t.height);
-    EXPECT_EQ(d.Width(), t.width);
+    EXPECT_EQ(d.Height(), t.height);
+    for (int id : {kSatelliteList, kMuxList, kSatelliteAdd, kMuxAdd}) EXPECT_TRUE(d.Visible(id)) << id;
     EXPECT_EQ(d.ListRowCount(kSatelliteList), 0);
-    // What lies below the edge is not shown, so it takes no focus or click.
-    int cut = 0;
-    for (const ui::Control& c : t.controls) {
-      if (c.y >= separator_bottom) {
-        ++cut;
-        EXPECT_FALSE(d.Visible(c.id)) << c.id;
-      } else if ((c.flags & ui::kHidden) == 0) {
-        EXPECT_TRUE(d.Visible(c.id)) << c.id;
-      }
-    }
-    EXPECT_GE(cut, 9);  // the two lists, their titles and the seven small buttons
+    EXPECT_EQ(d.Columns(kSatelliteList).size(), 2u);
+    // Nothing chosen, and still "Add satellite" adds; the new one is
+    // chosen and scrolled to, so its muxes can follow.
+    ASSERT_TRUE(d.Click(kSatelliteAdd));
+    ASSERT_EQ(d.ListRowCount(kSatelliteList), 1);
+    EXPECT_EQ(d.ListSelection(kSatelliteList), 0);
+    EXPECT_EQ(d.Text(kMuxTitle), "Muxes on First");
+    ASSERT_TRUE(d.Click(kSatelliteAdd));  // east to west: 5.0 E lists after 28.2 E
+    ASSERT_EQ(d.ListRowCount(kSatelliteList), 2);
+    EXPECT_EQ(d.Cell(kSatelliteList, 1, 1), "Second");
+    EXPECT_EQ(d.ListSelection(kSatelliteList), 1);
+    EXPECT_EQ(d.LastEnsuredVisible(kSatelliteList), 1);
+    EXPECT_EQ(d.Text(kMuxTitle), "Muxes on Second");
     d.Type(kFrequency, "11954");
     d.Type(kSymbolRate, "27500");
     d.Click(kTune);
   });
   EXPECT_EQ(result, 1);
+  EXPECT_EQ(added, 2);
   EXPECT_EQ(src().nFrequency, 11954);
   EXPECT_EQ(src().nSymbolRate, 27500);
   EXPECT_EQ(src().nLNBFrequency, 9750);
+  EXPECT_EQ(ReadKey("0282.ini", "SATTYPE", "2"), "First");
+  EXPECT_EQ(ReadKey("0050.ini", "SATTYPE", "2"), "Second");
 }
 
 TEST_F(TuneTest, OpeningAfterATuneSelectsAndHighlightsSatelliteAndMux) {

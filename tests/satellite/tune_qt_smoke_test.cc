@@ -1,4 +1,4 @@
-// The tune dialog's three layouts, the shortened dialog and the LNB
+// The tune dialog's three layouts, the dialog of an empty database and the LNB
 // frequency warning on the Qt backend (offscreen): opened, driven through
 // real widget events, read back and saved as screenshots.
 #include <gtest/gtest.h>
@@ -155,7 +155,7 @@ TEST_F(TuneQtSmokeTest, EveryLayoutListsChoosesAndTunes) {
   EXPECT_TRUE(gap);
 }
 
-TEST_F(TuneQtSmokeTest, ShortenedDialogInputSetupAndTheWarning) {
+TEST_F(TuneQtSmokeTest, EmptyDatabaseInputSetupAndTheWarning) {
   LNBInput& d2 = host_->aLNBInputs[1];
   d2.nLNBType = 1;
   d2.nLOFLow = 9750;
@@ -194,25 +194,19 @@ TEST_F(TuneQtSmokeTest, ShortenedDialogInputSetupAndTheWarning) {
   };
   bool still_open = false;
   drivers_["dvbs"] = [&](QDialog* dialog, ui::DialogView& view) {
-    // The lists lie below the shortened dialog's edge.
-    auto* separator = Control<QWidget>(dialog, kSeparator);
-    auto* list = Control<QWidget>(dialog, kSatelliteList);
-    EXPECT_LE(dialog->height(), separator->geometry().bottom() + 3);
-    EXPECT_GE(list->geometry().top(), dialog->height());
-    // What lies below the edge is hidden: Tab never reaches it.
-    for (int id : {kSatelliteList, kSatelliteRename, kSatelliteAdd, kSatelliteDelete, kMoveDish,
-                   kMuxList, kMuxRename, kMuxAdd, kMuxDelete}) {
-      auto* cut = Control<QWidget>(dialog, id);
-      EXPECT_TRUE(cut->isHidden()) << id;
-      for (QWidget* w = dialog->nextInFocusChain(); w != dialog; w = w->nextInFocusChain()) {
-        const bool tab_stop =
-            w->isVisibleTo(dialog) && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus);
-        if (w == cut) {
-          EXPECT_FALSE(tab_stop) << id;
-        }
-      }
+    // An empty database shows its empty lists, and Tab reaches "Add
+    // satellite", the way to the first one.
+    auto* list = Control<QTreeView>(dialog, kSatelliteList);
+    EXPECT_EQ(list->model()->rowCount(), 0);
+    EXPECT_LE(list->geometry().bottom(), dialog->height());
+    EXPECT_EQ(list->model()->headerData(1, Qt::Horizontal).toString(), "Name");
+    auto* add = Control<QWidget>(dialog, kSatelliteAdd);
+    bool reached = false;
+    for (QWidget* w = dialog->nextInFocusChain(); w != dialog; w = w->nextInFocusChain()) {
+      if (w == add) reached = w->isVisibleTo(dialog) && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus);
     }
-    EXPECT_TRUE(Shot(dialog, "tune_dvbs_short"));
+    EXPECT_TRUE(reached);
+    EXPECT_TRUE(Shot(dialog, "tune_dvbs_empty"));
     ClickButton(dialog, kInputSetup);  // the new range chooses "D2" for 11000 MHz
     EXPECT_TRUE(view.IsChecked(kInputD2));
     EXPECT_EQ(view.GetText(kLnbFrequency), "9750");

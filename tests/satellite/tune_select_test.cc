@@ -185,6 +185,39 @@ TEST_F(TuneTest, SatelliteRemembersItsLnbFrequencyAndInput) {
   EXPECT_EQ(host().aSatellites[1].nLOF, 0);
 }
 
+TEST_F(TuneTest, PassingOverSatellitesLeavesTheirFilesAndShowsNoInheritedLnb) {
+  for (const char* code : {"0192", "0130", "0282"}) {
+    WriteSatellite(std::string(code) + ".ini", code, std::string("Sat ") + code,
+                   {"11778,V,27500,00,"});
+  }
+  UniversalLnb(1);
+  src().nLNBFrequency = 10600;
+  Run(TuneLayout::kDvbs, [&](ScriptedDialog& d) {
+    // The arrow keys through the list: each row selected in turn.
+    for (int row : {0, 1, 2, 1, 0}) {
+      d.SelectRow(kSatelliteList, row);
+      EXPECT_EQ(d.Text(kLnbFrequency), "10600") << row;
+      EXPECT_TRUE(d.Checked(kInputNone)) << row;
+    }
+    // What the user changes stays with the satellite it was changed on; the
+    // next one, without a memory, shows what the dialog opened with.
+    d.Click(kInputD2);
+    d.SelectRow(kSatelliteList, 1);
+    EXPECT_TRUE(d.Checked(kInputNone));
+    EXPECT_FALSE(d.Checked(kInputD2));
+    EXPECT_EQ(d.Text(kLnbFrequency), "10600");
+    d.Type(kLnbFrequency, "9750");
+    d.SelectRow(kSatelliteList, 2);
+    EXPECT_EQ(d.Text(kLnbFrequency), "10600");
+    d.Close();
+  });
+  // Listed from east to west: 28.2 E, 19.2 E, 13.0 E.
+  EXPECT_EQ(ReadKey("0282.ini", "ZARVELON", "DISEQC"), "2");
+  EXPECT_EQ(ReadKey("0192.ini", "ZARVELON", "LOF"), "9750");
+  EXPECT_EQ(ReadKey("0192.ini", "ZARVELON", "DISEQC"), "0");
+  EXPECT_TRUE(Keys("0130.ini", "ZARVELON").empty());
+}
+
 TEST_F(TuneTest, RestoringNoneMakesTheManualControlsEditable) {
   WriteLines("0192.ini", {"[SATTYPE]", "1=0192", "2=Astra 1", "[ZARVELON]", "LOF=9750", "DISEQC=0"});
   src().nDiSEqCInput = 1;

@@ -1,4 +1,4 @@
-// The tune dialog's three layouts, the shortened dialog, the LNB frequency
+// The tune dialog's three layouts, the dialog of an empty database, the LNB frequency
 // warning and the input setup on the real Win32 backend: opened, driven
 // through their controls, shot under bin/screenshots and closed (Windows
 // targets, with a display).
@@ -132,7 +132,7 @@ TEST_F(TuneWin32SmokeTest, EveryLayoutListsChoosesAndTunes) {
   EXPECT_NE(icons["dss"], icons["dvbs"]);
 }
 
-TEST_F(TuneWin32SmokeTest, ShortenedDialogWarningAndInputSetup) {
+TEST_F(TuneWin32SmokeTest, EmptyDatabaseWarningAndInputSetup) {
   if (!HaveDisplay()) GTEST_SKIP() << "no display";
   std::filesystem::remove(root() / "0192.ini");
   host_->SourceContext.nLNBFrequency = 0;
@@ -152,27 +152,26 @@ TEST_F(TuneWin32SmokeTest, ShortenedDialogWarningAndInputSetup) {
     Click(dialog, kWarningNo);
   });
   drivers.OnDialog("dvbs", [&](HWND dialog) {
-    Shot(dialog, "tune_dvbs_short", &tune_shot);
-    // Shortened: the dialog ends at the separator, the lists below its edge.
-    RECT client, separator, list;
+    Shot(dialog, "tune_dvbs_empty", &tune_shot);
+    // An empty database shows its empty lists, and Tab reaches "Add
+    // satellite", the way to the first one.
+    RECT client, list;
     GetClientRect(dialog, &client);
-    GetWindowRect(GetDlgItem(dialog, kSeparator), &separator);
     GetWindowRect(GetDlgItem(dialog, kSatelliteList), &list);
-    MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&separator), 2);
     MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&list), 2);
-    EXPECT_LE(client.bottom, separator.bottom + 2);
-    EXPECT_GE(list.top, client.bottom);
-    // What lies below the edge is hidden: Tab never reaches it.
-    const int cut[] = {kSatelliteList, kSatelliteRename, kSatelliteAdd, kSatelliteDelete, kMoveDish,
-                       kMuxList,       kMuxRename,       kMuxAdd,       kMuxDelete};
-    for (int id : cut) EXPECT_FALSE(IsWindowVisible(GetDlgItem(dialog, id))) << id;
+    EXPECT_LE(list.bottom, client.bottom);
+    EXPECT_TRUE(IsWindowVisible(GetDlgItem(dialog, kSatelliteList)));
+    EXPECT_EQ(SendMessageA(GetDlgItem(dialog, kSatelliteList), LVM_GETITEMCOUNT, 0, 0), 0);
+    HWND add = GetDlgItem(dialog, kSatelliteAdd);
+    bool reached = false;
     HWND first = GetNextDlgTabItem(dialog, nullptr, FALSE);
     HWND stop = first;
     for (int step = 0; stop != nullptr && step < 64; ++step) {
-      for (int id : cut) EXPECT_NE(stop, GetDlgItem(dialog, id)) << id;
+      if (stop == add) reached = true;
       stop = GetNextDlgTabItem(dialog, stop, FALSE);
       if (stop == first) break;
     }
+    EXPECT_TRUE(reached);
     Click(dialog, kInputSetup);
     SetFieldText(dialog, kFrequency, "1450");
     Click(dialog, kTune);  // asks, and "No" keeps the dialog open
