@@ -175,6 +175,14 @@ void InputSetupDialog::ApplyType(ui::DialogView& view, int type) {
   view.Enable(kSetupToneBand, band);
 }
 
+// Only a multi-band LNB has bands: for a type without them a "Band"
+// supply follows the polarity and a "Band" tone is off, so no greyed-out
+// radio goes on deciding by a switch frequency the user cannot edit.
+void InputSetupDialog::LeaveBandModes(ui::DialogView& view) {
+  if (view.IsChecked(kSetupVoltBand)) CheckOneOf(view, kVoltageRadios, 5, 0);  // "Polarity"
+  if (view.IsChecked(kSetupToneBand)) CheckOneOf(view, kToneRadios, 3, 2);     // "Off"
+}
+
 void InputSetupDialog::ApplyAutoEnabling(ui::DialogView& view) {
   const int mode = Shown().nAutoSelect;
   for (int id : kAutoRadios) view.Enable(id, mode != 0);
@@ -221,6 +229,7 @@ void InputSetupDialog::OnSelectionChanged(ui::DialogView& view, int id) {
     if (type < 0) return;
     Shown().nLNBType = type;
     ApplyType(view, type);
+    if (type != 1) LeaveBandModes(view);
   }
 }
 

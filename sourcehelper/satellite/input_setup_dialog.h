@@ -59,6 +59,7 @@ class InputSetupDialog : public ui::DialogBehavior {
   void ShowRecord(ui::DialogView& view);
   void StoreShown(ui::DialogView& view);
   void ApplyType(ui::DialogView& view, int type);
+  void LeaveBandModes(ui::DialogView& view);
   void ApplyAutoEnabling(ui::DialogView& view);
   int AutoSelectOfControls(ui::DialogView& view);
   LNBInput& Shown() { return working_[shown_]; }

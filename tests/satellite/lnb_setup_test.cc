@@ -182,23 +182,41 @@ TEST_F(Lnb, SetupOpensOnTheTuneDialogsInput) {
   RunStandIn([](ScriptedDialog& d, StandIn&) { d.Click(kInputSetup); });
 }
 
-TEST_F(Lnb, SetupLabelsAndEnablingByType) {
+// Only a multi-band LNB has bands: choosing a type without them moves a
+// "Band" supply to "Polarity" and a "Band" tone to "Off", so no greyed-out
+// choice goes on deciding. A record shown keeps what it holds.
+TEST_F(Lnb, SetupLabelsEnablingAndBandModesByType) {
   struct Case {
     const char* type;
+    bool band_chosen_first;  // the user picks both "Band" radios before the type
     const char* left;
     const char* middle;
     bool right, band;
+    int voltage, tone;  // the radios checked after the choice
   } const cases[] = {
-      {"Multi band", "LNB low freq", "high", true, true},
-      {"Stacked", "LNB H/L freq", "V/R", true, false},
-      {"Single band", "LNB freq", "", false, false},
+      {"Multi band", false, "LNB low freq", "high", true, true, kSetupVoltBand, kSetupToneBand},
+      {"Stacked", false, "LNB H/L freq", "V/R", true, false, kSetupVoltPolarity, kSetupToneOff},
+      {"Multi band", false, "LNB low freq", "high", true, true, kSetupVoltPolarity, kSetupToneOff},
+      {"Single band", true, "LNB freq", "", false, false, kSetupVoltPolarity, kSetupToneOff},
+      {"Multi band", false, "LNB low freq", "high", true, true, kSetupVoltPolarity, kSetupToneOff},
+      {"Stacked", false, "LNB H/L freq", "V/R", true, false, kSetupVoltPolarity, kSetupToneOff},
   };
   host().aLNBInputs[0].nToneMode = 0;     // "Band"
   host().aLNBInputs[0].nVoltageMode = 1;  // "Band"
+  host().aLNBInputs[1].nToneMode = 0;
+  host().aLNBInputs[1].nVoltageMode = 1;
   backend().OnDialog("input_setup", [&](ScriptedDialog& d) {
     EXPECT_EQ(d.Text(kSetupLeftLabel), "LNB freq");  // single band as stored
+    // Shown, not chosen: the stored modes stay, greyed out.
+    EXPECT_TRUE(d.Checked(kSetupToneBand));
+    EXPECT_TRUE(d.Checked(kSetupVoltBand));
+    EXPECT_FALSE(d.Enabled(kSetupToneBand));
     for (const Case& c : cases) {
       SCOPED_TRACE(c.type);
+      if (c.band_chosen_first) {
+        d.Click(kSetupVoltBand);
+        d.Click(kSetupToneBand);
+      }
       d.Choose(kSetupLnbType, c.type);
       EXPECT_EQ(d.Text(kSetupLeftLabel), c.left);
       EXPECT_EQ(d.Text(kSetupMiddleLabel), c.middle);
@@ -206,17 +224,22 @@ TEST_F(Lnb, SetupLabelsAndEnablingByType) {
       for (int id : {kSetupSwitchFreq, kSetupVoltBand, kSetupToneBand}) {
         EXPECT_EQ(d.Enabled(id), c.band);
       }
-      // A disabled "Band" radio keeps its state.
-      EXPECT_TRUE(d.Checked(kSetupToneBand));
-      EXPECT_TRUE(d.Checked(kSetupVoltBand));
+      EXPECT_TRUE(d.Checked(c.voltage));
+      EXPECT_TRUE(d.Checked(c.tone));
+      EXPECT_TRUE(d.Enabled(c.voltage));
+      EXPECT_TRUE(d.Enabled(c.tone));
     }
-    d.Choose(kSetupLnbType, "Stacked");
+    d.Choose(kSetupInput, 1);  // the next input, shown only
+    EXPECT_TRUE(d.Checked(kSetupToneBand));
+    EXPECT_TRUE(d.Checked(kSetupVoltBand));
     d.Click(kSetupOk);
   });
   RunStandIn([](ScriptedDialog& d, StandIn&) { d.Click(kInputSetup); });
   EXPECT_EQ(host().aLNBInputs[0].nLNBType, 2);
-  EXPECT_EQ(host().aLNBInputs[0].nToneMode, 0);
-  EXPECT_EQ(host().aLNBInputs[0].nVoltageMode, 1);
+  EXPECT_EQ(host().aLNBInputs[0].nToneMode, 2);     // "Off"
+  EXPECT_EQ(host().aLNBInputs[0].nVoltageMode, 0);  // "Polarity"
+  EXPECT_EQ(host().aLNBInputs[1].nToneMode, 0);
+  EXPECT_EQ(host().aLNBInputs[1].nVoltageMode, 1);
 }
 
 TEST_F(Lnb, SetupAutomaticChoiceEnabling) {

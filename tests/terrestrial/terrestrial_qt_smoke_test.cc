@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QFont>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDialog>
 #include <QDir>
 #include <QLabel>
@@ -151,6 +152,22 @@ TEST_F(TerrestrialQtSmokeTest, DvbtScansAndEveryDialogFits) {
   // 506000 locks at its first attempt, 481833 at its third.
   EXPECT_EQ(source_.TuneLog().size(), 48u * 3 - 2);
   EXPECT_EQ(run_.seen, (std::vector<std::string>{"dvbt", "edit_description"}));
+}
+
+// Without a remembered plan the box stays empty, as on Win32: Qt would
+// otherwise show its first entry, and a scan would take it unasked.
+TEST_F(TerrestrialQtSmokeTest, DvbtWithoutARememberedPlanShowsNone) {
+  run_.drivers["dvbt"].push_back([&](QDialog* dialog, ui::DialogView& view) {
+    auto* plans = ui::qttest::Control<QComboBox>(dialog, kDvbtBandplan);
+    ASSERT_NE(plans, nullptr);
+    EXPECT_GT(plans->count(), 1);
+    EXPECT_EQ(plans->currentIndex(), -1);
+    EXPECT_EQ(plans->currentText().toStdString(), "");
+    EXPECT_EQ(view.ComboSelection(kDvbtBandplan), -1);
+    view.EndDialog(0);
+  });
+  EXPECT_EQ(RunDvbtDialog(nullptr, folder()), 0);
+  EXPECT_EQ(run_.seen, (std::vector<std::string>{"dvbt"}));
 }
 
 TEST_F(TerrestrialQtSmokeTest, AtscLayoutsAndDvbc) {

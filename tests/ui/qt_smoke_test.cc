@@ -267,6 +267,16 @@ TEST_F(QtSmokeTest, EveryControlAnswersItsUserAndReadsBack) {
     view.ComboSelect(kCombo, 7);  // out of range: none, and no event
     EXPECT_EQ(view.ComboSelection(kCombo), -1);
     EXPECT_EQ(view.ComboCount(kCombo), 3);
+    // Entries added to a box showing none leave it showing none, as on
+    // Win32; one showing an entry keeps it.
+    view.ComboClear(kCombo);
+    for (const char* entry : {"one", "two", "three"}) view.ComboAdd(kCombo, entry);
+    EXPECT_EQ(view.ComboSelection(kCombo), -1);
+    EXPECT_EQ(combo->currentText().toStdString(), "");
+    view.ComboSelect(kCombo, 1);
+    view.ComboAdd(kCombo, "four");
+    EXPECT_EQ(view.ComboSelection(kCombo), 1);
+    EXPECT_EQ(view.ComboCount(kCombo), 4);
 
     auto* list = Control<QTreeView>(dialog, kList);
     QAbstractItemModel* model = list->model();

@@ -717,8 +717,13 @@ void QtDialog::ComboReset(const Control& combo) {
   static_cast<QComboBox*>(Of(combo).widget)->clear();
 }
 
+// Qt shows the first entry added to an empty box; Win32 shows none until
+// one is chosen, and so does the toolkit.
 void QtDialog::ComboAppend(const Control& combo, std::string_view text) {
-  static_cast<QComboBox*>(Of(combo).widget)->addItem(ToQt(text));
+  auto* box = static_cast<QComboBox*>(Of(combo).widget);
+  const bool none = box->currentIndex() < 0;
+  box->addItem(ToQt(text));
+  if (none) box->setCurrentIndex(-1);
 }
 
 void QtDialog::ComboSetCurrent(const Control& combo, int index) {
