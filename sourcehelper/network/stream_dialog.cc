@@ -65,12 +65,10 @@ void StreamDialog::OnInit(ui::DialogView& view) {
 
   if (mode_ == kModeMulticast) {
     view.ComboClear(kStreamInterface);
-    int chosen = -1;
-    for (size_t i = 0; i < interfaces_.size(); ++i) {
-      view.ComboAdd(kStreamInterface, interfaces_[i]);
-      if (chosen < 0 && interfaces_[i] == source.szInterface) chosen = static_cast<int>(i);
-    }
-    view.ComboSelect(kStreamInterface, chosen);
+    view.ComboAdd(kStreamInterface, kAnyInterface);
+    for (const std::string& address : interfaces_) view.ComboAdd(kStreamInterface, address);
+    const int chosen = InterfaceEntry(source.szInterface);
+    view.ComboSelect(kStreamInterface, chosen < 0 ? 0 : chosen);
   }
   if (mode_ != kModeUnicast) view.SetText(kStreamAddress, source.szAddress);
   if (source.nPort != 0) {
@@ -119,15 +117,23 @@ void StreamDialog::OnSelectionChanged(ui::DialogView& view, int id) {
   const RecentStream& entry = entries_[row];
   if (mode_ != kModeUnicast) view.SetText(kStreamAddress, entry.szAddress);
   if (mode_ == kModeMulticast) {
-    for (size_t i = 0; i < interfaces_.size(); ++i) {
-      if (interfaces_[i] == entry.szInterface) {
-        view.ComboSelect(kStreamInterface, static_cast<int>(i));
-        break;
-      }
-    }
+    // A stream without an interface is received on any; one of an
+    // interface this computer no longer has leaves the choice as it was.
+    const int chosen = InterfaceEntry(entry.szInterface);
+    if (chosen >= 0) view.ComboSelect(kStreamInterface, chosen);
   }
   view.SetText(kStreamPort, std::to_string(entry.nPort));
   view.SetText(kStreamDescription, entry.szDescription);
+}
+
+// The entry of "Interface Address" for an interface text: 0 "(any)" for
+// none, -1 for one this computer does not have.
+int StreamDialog::InterfaceEntry(std::string_view address) const {
+  if (address.empty()) return 0;
+  for (size_t i = 0; i < interfaces_.size(); ++i) {
+    if (interfaces_[i] == address) return static_cast<int>(i) + 1;
+  }
+  return -1;
 }
 
 void StreamDialog::OnDoubleClick(ui::DialogView& view, int id, int row) {
@@ -156,7 +162,7 @@ void StreamDialog::Accept(ui::DialogView& view) {
   SourceContext& source = host_.SourceContext;
   if (mode_ != kModeUnicast) CopyText(source.szAddress, view.GetText(kStreamAddress));
   if (mode_ == kModeMulticast) {
-    int chosen = view.ComboSelection(kStreamInterface);
+    const int chosen = view.ComboSelection(kStreamInterface) - 1;  // after "(any)"
     CopyText(source.szInterface,
              chosen >= 0 && chosen < static_cast<int>(interfaces_.size()) ? interfaces_[chosen]
                                                                           : std::string());

@@ -8,6 +8,7 @@
 #define ZARVELON_SOURCEHELPER_NETWORK_STREAM_DIALOG_H_
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "sourcehelper/network/stream_list.h"
@@ -50,6 +51,10 @@ const ui::DialogTemplate& StreamTemplate(int mode);
 const ui::DialogTemplate& EditDescriptionTemplate();  // name "edit_stream_description"
 const char* StreamDialogTitle(int mode);
 
+// The first entry of "Interface Address": the stream received on any
+// interface (an empty szInterface).
+inline constexpr char kAnyInterface[] = "(any)";
+
 class StreamDialog : public ui::DialogBehavior {
  public:
   // interfaces: what "Interface Address" offers (multicast only).
@@ -64,6 +69,7 @@ class StreamDialog : public ui::DialogBehavior {
  private:
   bool HasSelection() const;
   void Accept(ui::DialogView& view);
+  int InterfaceEntry(std::string_view address) const;
   void EditDescription(ui::DialogView& view);
   void DeleteSelected(ui::DialogView& view);
   void ShowMessage(ui::DialogView& view, const char* text);

@@ -152,7 +152,9 @@ TEST_F(StreamDialogTest, OpeningSetsTheColumnsRowsAndFieldsOfEachMode) {
       }
       EXPECT_EQ(d.Text(kStreamPort), "") << "a port of 0 is not shown";
       if (c.mode == kModeMulticast) {
-        EXPECT_EQ(d.ComboEntries(kStreamInterface), kInterfaces);
+        Strings offered = {"(any)"};
+        offered.insert(offered.end(), kInterfaces.begin(), kInterfaces.end());
+        EXPECT_EQ(d.ComboEntries(kStreamInterface), offered);
         EXPECT_EQ(d.ComboText(kStreamInterface), "10.0.0.2");
       }
       EXPECT_FALSE(d.Visible(kStreamDescription));
@@ -233,7 +235,8 @@ TEST_F(StreamDialogTest, AFifoWhereTheListBelongsOpensEmptyAndIsNotReplaced) {
 TEST_F(StreamDialogTest, MulticastWithoutInterfaceStoresAndWritesAnEmptyOne) {
   zv::CopyText(source().szInterface, "stale");
   EXPECT_EQ(Open(kModeMulticast, [&](ui::ScriptedDialog& d) {
-    EXPECT_EQ(d.ComboText(kStreamInterface), "");
+    // An interface this computer does not have: received on any.
+    EXPECT_EQ(d.ComboText(kStreamInterface), "(any)");
     d.Type(kStreamAddress, "239.1.1.1");
     d.Type(kStreamPort, "1234");
     d.Click(kStreamOk);
@@ -241,6 +244,36 @@ TEST_F(StreamDialogTest, MulticastWithoutInterfaceStoresAndWritesAnEmptyOne) {
   EXPECT_STREQ(source().szInterface, "");
   EXPECT_STREQ(source().szAddress, "239.1.1.1");
   EXPECT_EQ(ReadList(kModeMulticast), "239.1.1.1\t1234\t\t\r\n");
+}
+
+// "(any)" is a choice like the others: a row without an interface picks
+// it, and picking it after an interface goes back to none.
+TEST_F(StreamDialogTest, MulticastAnyInterfaceIsChosenByARowAndByTheUser) {
+  WriteList(kModeMulticast, "239.1.1.1\t1\t10.0.0.2\tKnown\r\n239.3.3.3\t3\t\tAny\r\n");
+  struct Case {
+    int row;             // selected first
+    const char* choose;  // then chosen by the user, or null
+    const char* shown;
+    const char* stored;
+  } const cases[] = {
+      {1, nullptr, "(any)", ""},
+      {0, nullptr, "10.0.0.2", "10.0.0.2"},
+      {0, "(any)", "(any)", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.shown);
+    zv::CopyText(source().szInterface, "192.168.1.10");
+    EXPECT_EQ(Open(kModeMulticast, [&](ui::ScriptedDialog& d) {
+      EXPECT_EQ(d.ComboText(kStreamInterface), "192.168.1.10");
+      d.SelectRow(kStreamList, 0);
+      d.SelectRow(kStreamList, c.row);
+      if (c.choose != nullptr) d.Choose(kStreamInterface, c.choose);
+      EXPECT_EQ(d.ComboText(kStreamInterface), c.shown);
+      d.Click(kStreamOk);
+    }), 1);
+    EXPECT_STREQ(source().szInterface, c.stored);
+    WriteList(kModeMulticast, "239.1.1.1\t1\t10.0.0.2\tKnown\r\n239.3.3.3\t3\t\tAny\r\n");
+  }
 }
 
 TEST_F(StreamDialogTest, MulticastRowChoosesItsInterfaceOnlyWhenOffered) {
