@@ -85,21 +85,12 @@ int RunImportCommand(const HostOptions& options, const std::string& satellites_f
   const imp::ImportSummary summary = imp::RunImport(request, session, folder);
   session.EndBar();
 
-  std::printf("import: %d files read, %d records kept, %d dropped\n", summary.files_read,
-              summary.records_kept, [&] {
-                int dropped = 0;
-                for (int n : summary.dropped) dropped += n;
-                return dropped;
-              }());
-  for (int k = 0; k < static_cast<int>(imp::Drop::kCount); ++k) {
-    if (summary.dropped[k] > 0) {
-      std::printf("  dropped, %s: %d\n", imp::DropName(static_cast<imp::Drop>(k)),
-                  summary.dropped[k]);
-    }
+  // The summary's lines: indented ones continue the line above.
+  for (const std::string& line : imp::SummaryLines(summary, request.path, folder)) {
+    std::printf(line.rfind("  ", 0) == 0 ? "%s\n" : "import: %s\n", line.c_str());
   }
   switch (summary.end) {
     case imp::ImportEnd::kNothingFound:
-      std::printf("import: no input file found in %s; nothing written\n", request.path.c_str());
       return kExitImport;
     case imp::ImportEnd::kStopped:
       std::printf("import: stopped; nothing written\n");
@@ -110,10 +101,6 @@ int RunImportCommand(const HostOptions& options, const std::string& satellites_f
       return kExitCancelled;
     case imp::ImportEnd::kWritten:
       break;
-  }
-  std::printf("import: %d satellites written to %s\n", summary.written.satellites, folder.c_str());
-  for (const std::string& failed : summary.written.failed_files) {
-    std::printf("  not written, left as it was: %s\n", failed.c_str());
   }
   return summary.written.failed_files.empty() ? kExitOk : kExitImport;
 }

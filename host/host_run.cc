@@ -185,6 +185,25 @@ struct StreamEnd {
   bool source_ended = false;   // the source said it had no more
 };
 
+// The dialog whose last tuning the settings keep: the last helper tune
+// dialog asked for, else the plug-in's own when it is to open one.
+std::string TuningWord(const HostOptions& options) {
+  if (!options.scan.system.empty()) return std::string();  // a scan tunes no dialog's choice
+  std::string word;
+  bool own = !options.has_args;
+  for (const std::string& name : options.dialogs) {
+    if (name == "tune") {
+      own = true;
+    } else if (name != "positioner" && ImportDialogKind(name) < 0) {
+      word = name;
+      own = false;
+    }
+  }
+  if (!word.empty() || !own) return word;
+  const size_t cut = options.plugin.find_last_of("/\\");
+  return "tune " + (cut == std::string::npos ? options.plugin : options.plugin.substr(cut + 1));
+}
+
 // Everything from Zarvelon_Init on; the libraries are loaded and attached.
 class Session {
  public:
@@ -519,8 +538,9 @@ int RunHost(const HostOptions& options) {
     Say("settings " + settings_path + ": " + settings_error);
     return kExitUsage;
   }
-  if (had_settings) ApplySettingsFile(settings_path, settings_text, ctx, stderr);
-  std::string loaded = FormatSettings(*ctx);
+  const std::string tuning = TuningWord(options);
+  if (had_settings) ApplySettingsFile(settings_path, settings_text, ctx, stderr, tuning);
+  std::string loaded = FormatSettings(*ctx, settings_text, tuning);
 
   std::string error;
   HelperLibrary helper;
@@ -573,7 +593,7 @@ int RunHost(const HostOptions& options) {
   ctx->hSourceModule = nullptr;
   Unload(helper.module);
 
-  std::string now = FormatSettings(*ctx);
+  std::string now = FormatSettings(*ctx, settings_text, tuning);
   if ((!had_settings || now != loaded) &&
       !plat::ReplaceFileAtomically(settings_path.c_str(), now)) {
     Say("cannot save the settings to " + settings_path);

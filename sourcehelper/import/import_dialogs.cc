@@ -278,8 +278,30 @@ void ImportDialog::Run(ui::DialogView& view, ImportRequest request) {
   view.RunOnDialogThread([&] {
     view.Enable(kImportStart, true);
     view.Enable(kImportCancel, true);
+    Report(view, summary, request.path);
   });
   if (summary.ClosesDialog()) view.CloseFromWorker(0);
+}
+
+// What the import did, said before the dialog closes: what was written, or
+// that the folder held nothing to read. After a stop the message has said
+// why, and the status no longer claims a file is being processed.
+void ImportDialog::Report(ui::DialogView& view, const ImportSummary& summary,
+                          const std::string& input) {
+  if (summary.end == ImportEnd::kStopped) {
+    view.SetText(kImportStatus, "Stopped; nothing written");
+    return;
+  }
+  view.SetText(kImportStatus, "");
+  if (summary.end == ImportEnd::kDeclined) return;
+  std::string text;
+  for (const std::string& line : SummaryLines(summary, input, folder_)) {
+    if (!text.empty()) text += '\n';
+    text += line;
+  }
+  const bool written = summary.end == ImportEnd::kWritten && summary.written.failed_files.empty();
+  view.MessageBox(text, kImportCaption, written ? ui::Icon::kInformation : ui::Icon::kWarning,
+                  ui::Buttons::kOk);
 }
 
 int RunImportDialog(HWND parent, int kind, const std::string& folder) {

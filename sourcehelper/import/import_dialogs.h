@@ -65,6 +65,7 @@ class ImportDialog : public ui::DialogBehavior {
   void Browse(ui::DialogView& view, int field);
   void Start(ui::DialogView& view);
   void Run(ui::DialogView& view, ImportRequest request);
+  void Report(ui::DialogView& view, const ImportSummary& summary, const std::string& input);
   void Join();
 
   HostContext& host_;

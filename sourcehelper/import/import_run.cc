@@ -228,4 +228,35 @@ std::vector<std::string> SortedListing(const std::string& folder, const char* pa
   return names;
 }
 
+std::vector<std::string> SummaryLines(const ImportSummary& summary, const std::string& input,
+                                      const std::string& folder) {
+  std::vector<std::string> lines;
+  char line[600];
+  int dropped = 0;
+  for (int n : summary.dropped) dropped += n;
+  FormatText(line, sizeof line, "%d files read, %d records kept, %d dropped", summary.files_read,
+             summary.records_kept, dropped);
+  lines.emplace_back(line);
+  for (int k = 0; k < static_cast<int>(Drop::kCount); ++k) {
+    if (summary.dropped[k] == 0) continue;
+    FormatText(line, sizeof line, "  dropped, %s: %d", DropName(static_cast<Drop>(k)),
+               summary.dropped[k]);
+    lines.emplace_back(line);
+  }
+  if (summary.end == ImportEnd::kNothingFound) {
+    FormatText(line, sizeof line, "no input file found in %s; nothing written", input.c_str());
+    lines.emplace_back(line);
+    return lines;
+  }
+  if (summary.end != ImportEnd::kWritten) return lines;
+  FormatText(line, sizeof line, "%d satellites written to %s", summary.written.satellites,
+             folder.c_str());
+  lines.emplace_back(line);
+  for (const std::string& failed : summary.written.failed_files) {
+    FormatText(line, sizeof line, "  not written, left as it was: %s", failed.c_str());
+    lines.emplace_back(line);
+  }
+  return lines;
+}
+
 }  // namespace zv::imp

@@ -56,6 +56,13 @@ inline constexpr const char* kDciiWithoutDvbMessage =
     "If you import a DCII file, you must also import a DVB file";
 inline constexpr const char* kNoXmlFileMessage = "Unable to open satellites.xml file specified";
 
+// What an import did, line by line, as the command line prints it and a
+// dialog shows it: files read, records kept and dropped (with each reason),
+// then what was written or that nothing was found. input: the folder or
+// file imported; folder: the Satellites folder written to.
+std::vector<std::string> SummaryLines(const ImportSummary& summary, const std::string& input,
+                                      const std::string& folder);
+
 // folder: the Satellites folder, ending with a separator.
 ImportSummary RunImport(const ImportRequest& request, ImportSession& session,
                         const std::string& folder);

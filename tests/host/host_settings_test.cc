@@ -37,6 +37,77 @@ TEST(HostSettings, RoundTripKeepsEveryValue) {
   EXPECT_EQ(b->aLNBInputs[1].nLOFLow, 9750);
 }
 
+// What the dialogs leave behind comes back at the next start: the
+// warning declined for good, the bandplan, and each dialog's own last
+// tuning, which another dialog's run keeps as it was.
+TEST(HostSettings, DialogChoicesAndEachDialogsTuningComeBack) {
+  auto a = std::make_unique<HostContext>();
+  ApplyDefaultSettings(a.get());
+  a->fNoLNBZeroWarning = 1;
+  std::snprintf(a->szBandplan, sizeof a->szBandplan, "UK UHF");
+  SourceContext& tuned = a->SourceContext;
+  tuned.nFrequency = 11778;
+  tuned.nPolarity = 0;
+  tuned.nSymbolRate = 27500;
+  tuned.nDiSEqCInput = 2;
+  tuned.nLNBFrequency = 9750;
+  a->nPolaritySelection = -1;
+  const std::string after_dvbs = FormatSettings(*a, "", "dvbs");
+
+  // The next start opens the TCP dialog: the satellite tuning is not
+  // applied to it, and kept for the satellite dialog.
+  auto b = std::make_unique<HostContext>();
+  ApplyDefaultSettings(b.get());
+  std::vector<SettingsProblem> problems;
+  ApplySettings(after_dvbs, b.get(), &problems, "tcp");
+  EXPECT_TRUE(problems.empty()) << problems[0].Text();
+  EXPECT_EQ(b->fNoLNBZeroWarning, 1);
+  EXPECT_STREQ(b->szBandplan, "UK UHF");
+  EXPECT_EQ(b->SourceContext.nFrequency, 0);
+  std::snprintf(b->SourceContext.szAddress, sizeof b->SourceContext.szAddress, "feed.example");
+  b->SourceContext.nPort = 5001;
+  const std::string after_tcp = FormatSettings(*b, after_dvbs, "tcp");
+
+  struct Case {
+    const char* dialog;
+    int frequency, symbol_rate, input, polarity_choice, port;
+    const char* address;
+  } const cases[] = {
+      {"dvbs", 11778, 27500, 2, -1, 0, ""},
+      {"TCP", 0, 0, 0, 0, 5001, "feed.example"},  // the word in any case
+      {"dvbt", 0, 0, 0, 0, 0, ""},                // never tuned: nothing applied
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.dialog);
+    auto next = std::make_unique<HostContext>();
+    ApplyDefaultSettings(next.get());
+    ApplySettings(after_tcp, next.get(), &problems, c.dialog);
+    EXPECT_TRUE(problems.empty()) << problems[0].Text();
+    EXPECT_EQ(next->SourceContext.nFrequency, c.frequency);
+    EXPECT_EQ(next->SourceContext.nSymbolRate, c.symbol_rate);
+    EXPECT_EQ(next->SourceContext.nDiSEqCInput, c.input);
+    EXPECT_EQ(next->nPolaritySelection, c.polarity_choice);
+    EXPECT_EQ(next->SourceContext.nPort, c.port);
+    EXPECT_STREQ(next->SourceContext.szAddress, c.address);
+    EXPECT_EQ(next->fNoLNBZeroWarning, 1);
+    EXPECT_STREQ(next->szBandplan, "UK UHF");
+  }
+  // A satellite run saved after the TCP one keeps the TCP dialog's tuning.
+  auto again = std::make_unique<HostContext>();
+  ApplyDefaultSettings(again.get());
+  ApplySettings(after_tcp, again.get(), nullptr, "dvbs");
+  again->SourceContext.nFrequency = 12000;
+  const std::string after_second_dvbs = FormatSettings(*again, after_tcp, "dvbs");
+  auto tcp = std::make_unique<HostContext>();
+  ApplySettings(after_second_dvbs, tcp.get(), &problems, "tcp");
+  EXPECT_TRUE(problems.empty()) << problems[0].Text();
+  EXPECT_STREQ(tcp->SourceContext.szAddress, "feed.example");
+  EXPECT_EQ(tcp->SourceContext.nPort, 5001);
+  auto dvbs = std::make_unique<HostContext>();
+  ApplySettings(after_second_dvbs, dvbs.get(), nullptr, "dvbs");
+  EXPECT_EQ(dvbs->SourceContext.nFrequency, 12000);
+}
+
 TEST(HostSettings, ToleratesOddText) {
   auto ctx = std::make_unique<HostContext>();
   ApplyDefaultSettings(ctx.get());

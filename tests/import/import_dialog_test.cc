@@ -3,6 +3,7 @@
 // they close or stay open.
 #include <condition_variable>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -172,11 +173,19 @@ TEST_F(ImportDialogs, StartRunsTheImportWhileTheDialogCannotClose) {
   EXPECT_EQ(ui::RunModal(nullptr, ImportTemplate(ImportKind::kSatcoDx), dialog), 0);
   EXPECT_TRUE(dialog.Wrote());
   EXPECT_EQ(folder_.Key("0192.ini", "DVB", "1"), "11778,V,27500,34,");
-  const ui::ShownMessage question = OnlyMessage();
+  // The overwrite question, then what was written, before the dialog closed.
+  ASSERT_EQ(backend_.Messages().size(), 2u);
+  const ui::ShownMessage question = backend_.Messages()[0];
   EXPECT_EQ(question.dialog, "import_sdx");
   EXPECT_EQ(question.icon, Icon::kWarning);
   EXPECT_EQ(question.buttons, ui::Buttons::kYesNo);
   EXPECT_EQ(question.caption, "Zarvelon Source Helper");
+  const ui::ShownMessage done = backend_.Messages()[1];
+  EXPECT_EQ(done.dialog, "import_sdx");
+  EXPECT_EQ(done.icon, Icon::kInformation);
+  EXPECT_EQ(done.caption, "Zarvelon Source Helper");
+  EXPECT_EQ(done.text, "1 files read, 1 records kept, 0 dropped\n1 satellites written to " +
+                           folder_.Satellites());
 }
 
 TEST_F(ImportDialogs, WhichEndingsCloseTheDialog) {
@@ -185,17 +194,23 @@ TEST_F(ImportDialogs, WhichEndingsCloseTheDialog) {
   WriteSdx("wrong/a.sdx", old);
   WriteSdx("good/a.sdx", SdxFields());
   folder_.Write("nothing/readme.txt", {"no lists"});
+  folder_.Write("empty/readme.txt", {"no lists"});
+  std::filesystem::remove(folder_.Path("empty/readme.txt"));  // a folder with nothing in it
   struct Case {
     const char* folder;
     bool asks;       // the overwrite question comes
     Answer answer;   // and is answered so
     bool stays_open;
     Icon icon;  // of the last message, kNone for none
+    const char* says;  // how its text ends: what was found and written
   } const cases[] = {
-      {"wrong", false, Answer::kYes, true, Icon::kWarning},
-      {"nothing", false, Answer::kYes, false, Icon::kNone},
-      {"good", true, Answer::kNo, false, Icon::kWarning},
-      {"good", true, Answer::kYes, false, Icon::kWarning},
+      {"wrong", false, Answer::kYes, true, Icon::kWarning, "non-version 3 SDX record"},
+      {"nothing", false, Answer::kYes, false, Icon::kWarning,
+       "0 files read, 0 records kept, 0 dropped\nno input file found in "},
+      {"empty", false, Answer::kYes, false, Icon::kWarning, "; nothing written"},
+      {"missing", false, Answer::kYes, false, Icon::kWarning, "; nothing written"},
+      {"good", true, Answer::kNo, false, Icon::kWarning, "Are you sure you want to do this?"},
+      {"good", true, Answer::kYes, false, Icon::kInformation, "1 satellites written to "},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.folder) + (c.answer == Answer::kYes ? " yes" : " no"));
@@ -214,6 +229,8 @@ TEST_F(ImportDialogs, WhichEndingsCloseTheDialog) {
       stayed_open = d.IsOpen();
       if (stayed_open) {
         EXPECT_TRUE(d.Enabled(kImportCancel));
+        // Said why, and no longer "Processing ...".
+        EXPECT_EQ(d.Text(kImportStatus), "Stopped; nothing written");
         d.Click(kImportCancel);
       }
     });
@@ -224,6 +241,8 @@ TEST_F(ImportDialogs, WhichEndingsCloseTheDialog) {
     } else {
       ASSERT_FALSE(backend_.Messages().empty());
       EXPECT_EQ(backend_.Messages().back().icon, c.icon);
+      EXPECT_NE(backend_.Messages().back().text.find(c.says), std::string::npos)
+          << backend_.Messages().back().text;
     }
   }
   // Only the confirmed import wrote a file.
