@@ -187,6 +187,32 @@ class TuneDialogTest(DialogCase):
         self.assertRegex(settings, r"\[lnb1\][^\[]*switch=11700", settings)
 
 
+class RememberedTest(DialogCase):
+    def test_the_warning_declined_and_the_last_tuning_come_back(self):
+        tune = self.open_tune()
+        at.set_text(at.find(tune, "text", "Frequency"), "12345")
+        at.set_text(at.find(tune, "text", "Symbol Rate"), "27500")
+        at.set_text(at.find(tune, "text", "LNB frequency"), "0")
+        at.press(at.find(tune, "push button", "Tune"))
+        warning = self.host.dialog("LNB Frequency Warning")
+        at.press(at.find(warning, "check box", "Don't show this warning again"))
+        at.press(at.find(warning, "push button", "Yes"))
+        out = self.host.finish()
+        self.assertIn("SourceHelper_DVBSTuneDialog returned 1", out)
+        # The next start: the dialog opens on what was tuned, and Tune with
+        # the LNB still at zero asks nothing.
+        tune = self.open_tune()
+        at.wait_for("the last frequency",
+                    lambda: at.text_of(at.find(tune, "text", "Frequency")) == "12345")
+        self.assertEqual(at.text_of(at.find(tune, "text", "Symbol Rate")), "27500")
+        at.press(at.find(tune, "push button", "Tune"))
+        out = self.host.finish()
+        self.assertIn("SourceHelper_DVBSTuneDialog returned 1", out)
+        self.assertNotIn("LNB Frequency Warning", out)
+        self.assertRegex(self.host.settings_text(), r"\[dialogs\][^\[]*no_lnb_zero_warning=1")
+        self.assertRegex(self.host.settings_text(), r"\[tuning dvbs\][^\[]*frequency=12345")
+
+
 class PositionerTest(DialogCase):
     def test_buttons_send_their_diseqc_messages(self):
         self.host.start("--dialog", "positioner", "--no-stream", "--", "tune=1")
@@ -276,7 +302,7 @@ class StreamEditingTest(DialogCase):
         at.press(at.find(edit, "push button", "Cancel"))
         self.host.gone(edit)
         at.press(at.find(dialog, "push button", "Delete stream"))
-        at.wait_for("the row deleted", lambda: len(at.table_rows(recent)) == 1)
+        at.wait_for("the row deleted", lambda: recent.queryTable().nRows == 1)
         at.press(at.find(dialog, "push button", "Cancel"))
         self.host.gone(dialog)
 
@@ -447,6 +473,14 @@ class ImportTest(DialogCase):
                                     for t in at.labels(box)), at.labels(box))
                 self.conforms(box, "import_overwrite_box")
                 at.press(at.find(box, "push button", "Yes"))
+                host.gone(box)
+                # What was written is said before the dialog closes.
+                done = host.dialog("Zarvelon Source Helper")
+                said = "\n".join(at.labels(done))
+                self.assertIn("1 files read, 1 records kept, 0 dropped", said)
+                self.assertIn("1 satellites written to", said)
+                self.conforms(done, f"import_done_box_{kind}")
+                at.press(at.find(done, "push button", "OK"))
                 host.gone(dialog)
                 out = host.finish()
                 self.assertIn(f"SourceHelper_ImportSatelliteList({kind}) returned 0", out)
