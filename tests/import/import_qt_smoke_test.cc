@@ -4,11 +4,14 @@
 // the dialog by itself.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QDialog>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
+#include <QTimer>
 
 #include <cstring>
 #include <filesystem>
@@ -31,6 +34,7 @@ struct SmokeRun {
   const test::ImportSmokeCase* c = nullptr;
   std::string empty_folder;
   bool opened = false;
+  std::string said;  // the box the import showed before closing
 };
 
 QWidget* Control(QDialog* dialog, int id) {
@@ -68,7 +72,19 @@ void OnOpened(HWND handle, ui::DialogView* view, const char* name, void* user) {
   QDir().mkpath(ZV_SCREENSHOT_DIR);
   EXPECT_TRUE(dialog->grab().save(QString::fromLatin1(ZV_SCREENSHOT_DIR "/") + name + ".png"));
   if (run.c->kind == ImportKind::kSatcoDx) {
-    view->PostClick(kImportStart);  // the worker finds nothing and closes the dialog
+    // The worker finds nothing, says so and closes the dialog.
+    auto* answer = new QTimer(dialog);
+    QObject::connect(answer, &QTimer::timeout, [answer, &run] {
+      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      if (box == nullptr) return;
+      answer->stop();
+      run.said = box->text().toStdString();
+      EXPECT_EQ(box->windowTitle().toStdString(), "Zarvelon Source Helper");
+      EXPECT_TRUE(box->grab().save(QString::fromLatin1(ZV_SCREENSHOT_DIR "/import_nothing_found.png")));
+      box->button(QMessageBox::Ok)->click();
+    });
+    answer->start(20);
+    view->PostClick(kImportStart);
   } else {
     view->EndDialog(0);
   }
@@ -99,6 +115,8 @@ TEST(ImportQtSmokeTest, DialogsShowTheirWholeTexts) {
   ui::InstallBackend(nullptr);
 
   EXPECT_STREQ(host->szSDXFolder, run.empty_folder.c_str());  // "Start" stored it
+  EXPECT_EQ(run.said, "0 files read, 0 records kept, 0 dropped\nno input file found in " +
+                          run.empty_folder + "; nothing written");
   EXPECT_TRUE(std::filesystem::is_empty(root / "Satellites"));
   SourceHelper_Init(nullptr);
 }

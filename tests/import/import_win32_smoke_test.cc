@@ -79,10 +79,14 @@ TEST(ImportWin32SmokeTest, DialogsShowTheirWholeTexts) {
   EXPECT_EQ(drivers.Undriven(), std::vector<std::string>{});
   ASSERT_EQ(shots.size(), 4u);
   for (const std::string& path : shots) EXPECT_FALSE(path.empty());
-  ASSERT_EQ(boxes.Seen().size(), 1u);
-  // A folder is there but no regular file: the reason follows.
-  EXPECT_EQ(boxes.Seen()[0].text, "Unable to open DVB file specified: not a regular file");
-  EXPECT_EQ(boxes.Seen()[0].caption, "Zarvelon Source Helper");
+  // The empty SatcoDX folder is said before its dialog closes; the CSV
+  // import stops at its message: a folder is there but no regular file, and
+  // the reason follows.
+  ASSERT_EQ(boxes.Seen().size(), 2u);
+  EXPECT_EQ(boxes.Seen()[0].text, "0 files read, 0 records kept, 0 dropped\nno input file found in " +
+                                      folder.Folder() + "\\empty; nothing written");
+  EXPECT_EQ(boxes.Seen()[1].text, "Unable to open DVB file specified: not a regular file");
+  for (const SeenBox& box : boxes.Seen()) EXPECT_EQ(box.caption, "Zarvelon Source Helper");
   SourceHelper_Init(nullptr);
 }
 
