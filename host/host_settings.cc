@@ -61,7 +61,7 @@ bool IsTuningSection(const std::string& section) {
 }
 
 std::string TuningSection(std::string_view tuning) {
-  return tuning.empty() ? std::string() : kTuningPrefix + LowerAscii(tuning);
+  return tuning.empty() ? std::string() : kTuningPrefix + Lower(tuning);
 }
 
 int SectionKind(const std::string& section) {
@@ -207,7 +207,7 @@ void ApplySettings(std::string_view text, HostContext* ctx,
         found.push_back({key.line, "\"" + key.name + "\" is outside any section"});
         continue;
       }
-      const std::string key_name = LowerAscii(key.name);
+      const std::string key_name = Lower(key.name);
       if (const TextKey* text_key = TextField(name, key_name)) {
         if (!other_tuning) {
           CopyText(text_key->field(ctx), text_key->size, StripInlineComment(key.value));
@@ -275,7 +275,7 @@ std::string FormatSettings(const HostContext& ctx, std::string_view previous,
   const std::string mine = TuningSection(tuning);
   const SettingsText read = SettingsText::Parse(previous);
   for (const SettingsSection& section : read.sections()) {
-    const std::string name = LowerAscii(section.name);
+    const std::string name = Lower(section.name);
     if (!IsTuningSection(name) || name == mine) continue;
     out += "[" + section.name + "]\r\n";
     for (const SettingsKey& key : section.keys) {
