@@ -82,69 +82,275 @@ constexpr size_t kLanesFrom = 1024;
 // degree < 128; moving it n bits further along the message multiplies it by
 // x^n, and modulo the generator A x^n = H (x^(n+64) mod G) + L (x^n mod G):
 // two 64 x 32-bit products of degree < 96, XORed into the block n bits on.
-// Four lanes fold 64 bytes per step; at the end the lanes fold into one,
-// whose 16 bytes through the table from a zero register give the CRC.
-constexpr size_t kFoldFrom = 256;
-constexpr uint64_t kFold128High = ShiftFactor(24);  // x^192 mod G
-constexpr uint64_t kFold128Low = ShiftFactor(16);   // x^128 mod G
-constexpr uint64_t kFold512High = ShiftFactor(72);  // x^576 mod G
-constexpr uint64_t kFold512Low = ShiftFactor(64);   // x^512 mod G
+// Four accumulators of one register width each fold four registers per
+// step; at the end they fold into one block of 16 bytes, the bytes short of
+// a whole block are folded in by shifting that block, and the block is
+// reduced to the register by two more folds and a Barrett reduction.
+#define ZV_CRC_SSE "pclmul,ssse3,sse4.1"
+#define ZV_CRC_AVX2 ZV_CRC_SSE ",avx2,vpclmulqdq"
+#define ZV_CRC_AVX512 ZV_CRC_AVX2 ",avx512f,avx512bw"
 
-[[gnu::target("pclmul,ssse3")]] inline __m128i LoadBlock(const uint8_t* p, __m128i reverse) {
-  return _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), reverse);
+// The two factors of a fold over the given number of bytes: x^(8n+64) and
+// x^(8n) modulo the generator, high and low quadword.
+struct FoldFactors {
+  long long high, low;
+};
+constexpr FoldFactors By(size_t bytes) {
+  return {static_cast<long long>(ShiftFactor(bytes + 8)), static_cast<long long>(ShiftFactor(bytes))};
 }
 
-[[gnu::target("pclmul,ssse3")]] inline __m128i Fold(__m128i a, __m128i k) {
+// floor(x^64 / G), the Barrett factor.
+constexpr uint64_t BarrettFactor() {
+  constexpr uint64_t full = (uint64_t{1} << 32) | kGenerator;
+  uint64_t rest = uint64_t{kGenerator} << 32;  // x^64 minus G x^32
+  uint64_t quotient = uint64_t{1} << 32;
+  for (int bit = 63; bit >= 32; --bit) {
+    if ((rest >> bit) & 1u) {
+      quotient |= uint64_t{1} << (bit - 32);
+      rest ^= full << (bit - 32);
+    }
+  }
+  return quotient;
+}
+
+// Loaded at 16 - r it shifts a block r bytes up, at 32 - r it brings the
+// block's top r bytes down; 0x80 gives a zero byte.
+alignas(16) constexpr uint8_t kShifts[48] = {
+    0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80,
+    0,    1,    2,    3,    4,    5,    6,    7,    8,    9,    10,   11,   12,   13,   14,   15,
+    0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80};
+
+[[gnu::target(ZV_CRC_SSE)]] inline __m128i Reverse128() {
+  return _mm_set_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+}
+
+[[gnu::target(ZV_CRC_SSE)]] inline __m128i LoadBlock(const uint8_t* p) {
+  return _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), Reverse128());
+}
+
+[[gnu::target(ZV_CRC_SSE)]] inline __m128i Factors128(FoldFactors f) {
+  return _mm_set_epi64x(f.high, f.low);
+}
+
+[[gnu::target(ZV_CRC_SSE)]] inline __m128i Fold(__m128i a, __m128i k) {
   return _mm_xor_si128(_mm_clmulepi64_si128(a, k, 0x11), _mm_clmulepi64_si128(a, k, 0x00));
 }
 
-// REQUIRES: size >= 64. Consumes whole blocks of 16 bytes; returns the
-// register after them and advances data and size.
-[[gnu::target("pclmul,ssse3")]] uint32_t FoldBlocks(const uint8_t*& data, size_t& size,
-                                                    uint32_t crc) {
-  const __m128i reverse = _mm_set_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
-  const __m128i by512 =
-      _mm_set_epi64x(static_cast<long long>(kFold512High), static_cast<long long>(kFold512Low));
-  const __m128i by128 =
-      _mm_set_epi64x(static_cast<long long>(kFold128High), static_cast<long long>(kFold128Low));
-  // The register enters as the first four bytes XORed with it.
-  const __m128i entry = _mm_set_epi32(static_cast<int>(crc), 0, 0, 0);
-  __m128i a0 = _mm_xor_si128(LoadBlock(data, reverse), entry);
-  __m128i a1 = LoadBlock(data + 16, reverse);
-  __m128i a2 = LoadBlock(data + 32, reverse);
-  __m128i a3 = LoadBlock(data + 48, reverse);
-  data += 64;
-  size -= 64;
-  for (; size >= 64; data += 64, size -= 64) {
-    a0 = _mm_xor_si128(Fold(a0, by512), LoadBlock(data, reverse));
-    a1 = _mm_xor_si128(Fold(a1, by512), LoadBlock(data + 16, reverse));
-    a2 = _mm_xor_si128(Fold(a2, by512), LoadBlock(data + 32, reverse));
-    a3 = _mm_xor_si128(Fold(a3, by512), LoadBlock(data + 48, reverse));
-  }
-  __m128i a = _mm_xor_si128(Fold(a0, by128), a1);
-  a = _mm_xor_si128(Fold(a, by128), a2);
-  a = _mm_xor_si128(Fold(a, by128), a3);
-  for (; size >= 16; data += 16, size -= 16) {
-    a = _mm_xor_si128(Fold(a, by128), LoadBlock(data, reverse));
-  }
-  alignas(16) uint8_t bytes[16];
-  _mm_store_si128(reinterpret_cast<__m128i*>(bytes), _mm_shuffle_epi8(a, reverse));
-  return Step16(0, bytes);
+// The register entering as the first four bytes XORed with it.
+[[gnu::target(ZV_CRC_SSE)]] inline __m128i Entry(uint32_t crc) {
+  return _mm_set_epi32(static_cast<int>(crc), 0, 0, 0);
 }
 
-bool HasCarrylessMultiply() {
-  static const bool has = __builtin_cpu_supports("pclmul") && __builtin_cpu_supports("ssse3");
-  return has;
+// A block A reduced to the register it leaves, A x^32 mod G: the high
+// quadword folded onto the low one shifted up by 32 bits, the top 32 bits of
+// the 96 left folded onto the low 64, and the 64 bits reduced by Barrett.
+[[gnu::target(ZV_CRC_SSE)]] inline uint32_t Reduce(__m128i a) {
+  const __m128i k = _mm_set_epi64x(static_cast<long long>(ShiftFactor(8)),
+                                   static_cast<long long>(ShiftFactor(12)));
+  __m128i v = _mm_xor_si128(_mm_clmulepi64_si128(a, k, 0x01),
+                            _mm_slli_si128(_mm_move_epi64(a), 4));
+  __m128i w = _mm_xor_si128(_mm_clmulepi64_si128(v, k, 0x11), _mm_move_epi64(v));
+  const __m128i barrett = _mm_set_epi64x(static_cast<long long>(kGenerator),
+                                         static_cast<long long>(BarrettFactor()));
+  __m128i quotient = _mm_srli_si128(_mm_clmulepi64_si128(_mm_srli_epi64(w, 32), barrett, 0x00), 4);
+  return static_cast<uint32_t>(
+      _mm_cvtsi128_si32(_mm_xor_si128(w, _mm_clmulepi64_si128(quotient, barrett, 0x10))));
 }
+
+// REQUIRES: at least 16 bytes were folded into a, and data is where they
+// ended. Folds in the whole blocks left, then the last 1 to 15 bytes: the
+// block is shifted up by them, they fill its bottom, and the top bytes that
+// were shifted out are folded in from 16 bytes back.
+[[gnu::target(ZV_CRC_SSE)]] uint32_t Finish(__m128i a, const uint8_t* data, size_t size) {
+  const __m128i by16 = Factors128(By(16));
+  for (; size >= 16; data += 16, size -= 16) a = _mm_xor_si128(Fold(a, by16), LoadBlock(data));
+  if (size > 0) {
+    const __m128i up = _mm_loadu_si128(reinterpret_cast<const __m128i*>(kShifts + 16 - size));
+    const __m128i down = _mm_loadu_si128(reinterpret_cast<const __m128i*>(kShifts + 32 - size));
+    const __m128i tail = _mm_and_si128(LoadBlock(data + size - 16),
+                                       _mm_cmplt_epi8(up, _mm_setzero_si128()));
+    a = _mm_xor_si128(Fold(_mm_shuffle_epi8(a, down), by16),
+                      _mm_or_si128(_mm_shuffle_epi8(a, up), tail));
+  }
+  return Reduce(a);
+}
+
+// REQUIRES: size >= 16.
+[[gnu::target(ZV_CRC_SSE)]] uint32_t Fold128(const uint8_t* data, size_t size, uint32_t crc) {
+  __m128i a = _mm_xor_si128(LoadBlock(data), Entry(crc));
+  data += 16;
+  size -= 16;
+  if (size >= 48) {
+    const __m128i by64 = Factors128(By(64));
+    const __m128i by16 = Factors128(By(16));
+    __m128i a1 = LoadBlock(data);
+    __m128i a2 = LoadBlock(data + 16);
+    __m128i a3 = LoadBlock(data + 32);
+    data += 48;
+    size -= 48;
+    for (; size >= 64; data += 64, size -= 64) {
+      a = _mm_xor_si128(Fold(a, by64), LoadBlock(data));
+      a1 = _mm_xor_si128(Fold(a1, by64), LoadBlock(data + 16));
+      a2 = _mm_xor_si128(Fold(a2, by64), LoadBlock(data + 32));
+      a3 = _mm_xor_si128(Fold(a3, by64), LoadBlock(data + 48));
+    }
+    a = _mm_xor_si128(Fold(a, by16), a1);
+    a = _mm_xor_si128(Fold(a, by16), a2);
+    a = _mm_xor_si128(Fold(a, by16), a3);
+  }
+  return Finish(a, data, size);
+}
+
+// The lanes of a wider register, first block lowest, joined into one block.
+[[gnu::target(ZV_CRC_SSE)]] inline __m128i JoinLanes(__m128i l0, __m128i l1, __m128i l2,
+                                                     __m128i l3) {
+  return _mm_xor_si128(_mm_xor_si128(Fold(l0, Factors128(By(48))), Fold(l1, Factors128(By(32)))),
+                       _mm_xor_si128(Fold(l2, Factors128(By(16))), l3));
+}
+
+[[gnu::target(ZV_CRC_AVX2)]] inline __m256i Load256(const uint8_t* p, __m256i reverse) {
+  return _mm256_shuffle_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)), reverse);
+}
+
+[[gnu::target(ZV_CRC_AVX2)]] inline __m256i Fold256(__m256i a, __m256i k) {
+  return _mm256_xor_si256(_mm256_clmulepi64_epi128(a, k, 0x11),
+                          _mm256_clmulepi64_epi128(a, k, 0x00));
+}
+
+// REQUIRES: size >= 16. Four registers of 32 bytes fold 128 bytes a step.
+[[gnu::target(ZV_CRC_AVX2)]] uint32_t Fold256Blocks(const uint8_t* data, size_t size,
+                                                    uint32_t crc) {
+  if (size < 256) return Fold128(data, size, crc);
+  const __m256i reverse = _mm256_broadcastsi128_si256(Reverse128());
+  const __m256i by128 = _mm256_broadcastsi128_si256(Factors128(By(128)));
+  const __m256i by32 = _mm256_broadcastsi128_si256(Factors128(By(32)));
+  __m256i a0 = _mm256_xor_si256(Load256(data, reverse), _mm256_castsi128_si256(Entry(crc)));
+  __m256i a1 = Load256(data + 32, reverse);
+  __m256i a2 = Load256(data + 64, reverse);
+  __m256i a3 = Load256(data + 96, reverse);
+  data += 128;
+  size -= 128;
+  for (; size >= 128; data += 128, size -= 128) {
+    a0 = _mm256_xor_si256(Fold256(a0, by128), Load256(data, reverse));
+    a1 = _mm256_xor_si256(Fold256(a1, by128), Load256(data + 32, reverse));
+    a2 = _mm256_xor_si256(Fold256(a2, by128), Load256(data + 64, reverse));
+    a3 = _mm256_xor_si256(Fold256(a3, by128), Load256(data + 96, reverse));
+  }
+  a0 = _mm256_xor_si256(Fold256(a0, by32), a1);
+  a0 = _mm256_xor_si256(Fold256(a0, by32), a2);
+  a0 = _mm256_xor_si256(Fold256(a0, by32), a3);
+  const __m128i a = _mm_xor_si128(Fold(_mm256_castsi256_si128(a0), Factors128(By(16))),
+                                  _mm256_extracti128_si256(a0, 1));
+  return Finish(a, data, size);
+}
+
+[[gnu::target(ZV_CRC_AVX512)]] inline __m512i Load512(const uint8_t* p, __m512i reverse) {
+  return _mm512_shuffle_epi8(_mm512_loadu_si512(p), reverse);
+}
+
+// a folded by k, XORed with b, in one three-way XOR.
+[[gnu::target(ZV_CRC_AVX512)]] inline __m512i Fold512(__m512i a, __m512i k, __m512i b) {
+  return _mm512_ternarylogic_epi64(_mm512_clmulepi64_epi128(a, k, 0x11),
+                                   _mm512_clmulepi64_epi128(a, k, 0x00), b, 0x96);
+}
+
+// REQUIRES: size >= 16. Four registers of 64 bytes fold 256 bytes a step.
+[[gnu::target(ZV_CRC_AVX512)]] uint32_t Fold512Blocks(const uint8_t* data, size_t size,
+                                                      uint32_t crc) {
+  if (size < 512) return Fold256Blocks(data, size, crc);
+  const __m512i reverse = _mm512_maskz_broadcast_i32x4(0xFFFF, Reverse128());
+  const __m512i by256 = _mm512_maskz_broadcast_i32x4(0xFFFF, Factors128(By(256)));
+  const __m512i by64 = _mm512_maskz_broadcast_i32x4(0xFFFF, Factors128(By(64)));
+  __m512i a0 = _mm512_xor_si512(Load512(data, reverse), _mm512_zextsi128_si512(Entry(crc)));
+  __m512i a1 = Load512(data + 64, reverse);
+  __m512i a2 = Load512(data + 128, reverse);
+  __m512i a3 = Load512(data + 192, reverse);
+  data += 256;
+  size -= 256;
+  for (; size >= 256; data += 256, size -= 256) {
+    a0 = Fold512(a0, by256, Load512(data, reverse));
+    a1 = Fold512(a1, by256, Load512(data + 64, reverse));
+    a2 = Fold512(a2, by256, Load512(data + 128, reverse));
+    a3 = Fold512(a3, by256, Load512(data + 192, reverse));
+  }
+  a0 = Fold512(a0, by64, a1);
+  a0 = Fold512(a0, by64, a2);
+  a0 = Fold512(a0, by64, a3);
+  // Through memory: the lane extracts trip a false warning of GCC 12.
+  alignas(64) __m128i lanes[4];
+  _mm512_store_si512(lanes, a0);
+  const __m128i a = JoinLanes(lanes[0], lanes[1], lanes[2], lanes[3]);
+  return Finish(a, data, size);
+}
+
+std::vector<CrcMethod> Probe() {
+  std::vector<CrcMethod> methods{CrcMethod::kTables};
+  __builtin_cpu_init();
+  if (!__builtin_cpu_supports("pclmul") || !__builtin_cpu_supports("sse4.1")) return methods;
+  methods.push_back(CrcMethod::kFold128);
+  if (!__builtin_cpu_supports("avx2") || !__builtin_cpu_supports("vpclmulqdq")) return methods;
+  methods.push_back(CrcMethod::kFold256);
+  if (!__builtin_cpu_supports("avx512f") || !__builtin_cpu_supports("avx512bw")) return methods;
+  methods.push_back(CrcMethod::kFold512);
+  return methods;
+}
+#else
+std::vector<CrcMethod> Probe() { return {CrcMethod::kTables}; }
 #endif
+
+using Method = uint32_t (*)(const uint8_t*, size_t, uint32_t);
+
+uint32_t TablesMethod(const uint8_t* data, size_t size, uint32_t crc) {
+  return Crc32Mpeg2Tables(data, size, crc);
+}
+
+Method Implementation(CrcMethod method) {
+#if defined(__x86_64__) || defined(__i386__)
+  switch (method) {
+    case CrcMethod::kFold128: return Fold128;
+    case CrcMethod::kFold256: return Fold256Blocks;
+    case CrcMethod::kFold512: return Fold512Blocks;
+    case CrcMethod::kTables: break;
+  }
+#else
+  (void)method;
+#endif
+  return TablesMethod;
+}
+
+// Below a block the table is all there is.
+constexpr size_t kFoldFrom = 16;
+
+Method Widest() {
+  static const Method widest = Implementation(CrcMethodsAvailable().back());
+  return widest;
+}
 
 }  // namespace
 
+const std::vector<CrcMethod>& CrcMethodsAvailable() {
+  static const std::vector<CrcMethod> methods = Probe();
+  return methods;
+}
+
+const char* CrcMethodName(CrcMethod method) {
+  switch (method) {
+    case CrcMethod::kFold128: return "pclmul 128-bit folding";
+    case CrcMethod::kFold256: return "vpclmulqdq 256-bit folding";
+    case CrcMethod::kFold512: return "vpclmulqdq 512-bit folding";
+    case CrcMethod::kTables: break;
+  }
+  return "tables";
+}
+
+uint32_t Crc32Mpeg2With(CrcMethod method, const uint8_t* data, size_t size, uint32_t crc) {
+  if (size < kFoldFrom) return Crc32Mpeg2Tables(data, size, crc);
+  return Implementation(method)(data, size, crc);
+}
+
 uint32_t Crc32Mpeg2(const uint8_t* data, size_t size, uint32_t crc) {
-#if defined(__x86_64__) || defined(__i386__)
-  if (size >= kFoldFrom && HasCarrylessMultiply()) crc = FoldBlocks(data, size, crc);
-#endif
-  return Crc32Mpeg2Tables(data, size, crc);
+  if (size < kFoldFrom) return Crc32Mpeg2Tables(data, size, crc);
+  return Widest()(data, size, crc);
 }
 
 // Long inputs run as four independent lanes, so the lookups of one lane do

@@ -16,11 +16,16 @@ class MedianReporter : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& r : runs) {
-      if (r.aggregate_name == "median") medians[r.run_name.function_name] = r.GetAdjustedRealTime();
+      if (r.aggregate_name != "median") continue;
+      medians[r.run_name.function_name] = r.GetAdjustedRealTime();
+      if (!r.run_name.args.empty()) {
+        medians[r.run_name.function_name + "/" + r.run_name.args] = r.GetAdjustedRealTime();
+      }
     }
     ConsoleReporter::ReportRuns(runs);
   }
-  std::map<std::string, double> medians;  // by benchmark name
+  // By benchmark name, and by name/arguments for those that take them.
+  std::map<std::string, double> medians;
 };
 
 }  // namespace zv::bench

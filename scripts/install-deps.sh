@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   g++ cmake ninja-build pkg-config
-  libgtest-dev googletest libgmock-dev libbenchmark-dev zlib1g-dev
+  libgtest-dev googletest libgmock-dev libbenchmark-dev zlib1g-dev libisal-dev
   clang libclang-rt-14-dev
   g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix
   wine wine64 wine32:i386

@@ -2,9 +2,14 @@
 // run; prints the ratios at the end.
 //   sync / bare pipe hand-over of the same chunks between two threads
 //   sync / a reading of one exact pipe read per packet
-//   CRC / zlib crc32, CRC / the byte-wise table loop
+//   CRC / ISA-L's crc32_ieee at 188 bytes, 4 KiB and 1 MiB (the best
+//   library; CRC-32/MPEG-2 is ~crc32_ieee(0, ...)), CRC / zlib crc32,
+//   CRC / the byte-wise table loop
 #include <benchmark/benchmark.h>
 #include <zlib.h>
+#ifdef ZV_BENCH_ISAL
+#include <isa-l/crc.h>
+#endif
 
 #include <cstdio>
 #include <cstring>
@@ -150,11 +155,28 @@ const std::vector<uint8_t>& Mebibyte() {
   return bytes;
 }
 
-void BM_Crc(benchmark::State& state) {
+// The CRC over every piece of range(0) bytes of the first 1 MiB (at most
+// 64 KiB of them, so that every size reads from the same cache level).
+template <typename Crc>
+void CrcOverPieces(benchmark::State& state, Crc crc) {
   const auto& b = Mebibyte();
-  for (auto _ : state) benchmark::DoNotOptimize(zv::Crc32Mpeg2(b.data(), b.size()));
-  state.SetBytesProcessed(state.iterations() * b.size());
+  const size_t piece = static_cast<size_t>(state.range(0));
+  const size_t span = std::max<size_t>(piece, 65536) / piece * piece;
+  for (auto _ : state) {
+    for (size_t at = 0; at < span; at += piece) benchmark::DoNotOptimize(crc(b.data() + at, piece));
+  }
+  state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(span));
 }
+
+void BM_Crc(benchmark::State& state) {
+  CrcOverPieces(state, [](const uint8_t* p, size_t n) { return zv::Crc32Mpeg2(p, n); });
+}
+
+#ifdef ZV_BENCH_ISAL
+uint32_t IsalMpeg2(const uint8_t* p, size_t n) { return ~crc32_ieee(0, p, n); }
+
+void BM_CrcIsal(benchmark::State& state) { CrcOverPieces(state, IsalMpeg2); }
+#endif
 
 void BM_CrcZlib(benchmark::State& state) {
   const auto& b = Mebibyte();
@@ -189,7 +211,10 @@ BENCHMARK(BM_Pipe<PacketReader>)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Repetitions(5);
-BENCHMARK(BM_Crc)->Repetitions(5);
+BENCHMARK(BM_Crc)->Arg(188)->Arg(4096)->Arg(1 << 20)->Repetitions(5);
+#ifdef ZV_BENCH_ISAL
+BENCHMARK(BM_CrcIsal)->Arg(188)->Arg(4096)->Arg(1 << 20)->Repetitions(5);
+#endif
 BENCHMARK(BM_CrcZlib)->Repetitions(5);
 BENCHMARK(BM_CrcBytewise)->Repetitions(5);
 
@@ -198,6 +223,19 @@ BENCHMARK(BM_CrcBytewise)->Repetitions(5);
 int main(int argc, char** argv) {
   zv::plat::SetDebugSink([](const char*, void*) {}, nullptr);
   benchmark::Initialize(&argc, argv);
+  std::printf("crc method: %s\n", zv::CrcMethodName(zv::CrcMethodsAvailable().back()));
+#ifdef ZV_BENCH_ISAL
+  // The peer must compute the same thing, or its figures mean nothing.
+  const auto& mib = Mebibyte();
+  for (size_t n : {size_t{188}, size_t{4096}, mib.size()}) {
+    if (IsalMpeg2(mib.data(), n) != zv::Crc32Mpeg2(mib.data(), n)) {
+      std::printf("ISA-L's crc32_ieee disagrees at %zu bytes\n", n);
+      return 1;
+    }
+  }
+#else
+  std::printf("ISA-L not found: no CRC peer (install libisal-dev)\n");
+#endif
   zv::bench::MedianReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   auto& m = reporter.medians;
@@ -211,8 +249,15 @@ int main(int argc, char** argv) {
   ratio("BM_Sync", "BM_PacketReads", "sync / one read per packet (aim >= 10):");
   // No reading of this pipe beats the bare hand-over: this bounds the line above.
   ratio("BM_BarePipe", "BM_PacketReads", "bare pipe / one read per packet (bound):");
-  ratio("BM_Crc", "BM_CrcZlib", "crc / zlib crc32 (aim >= 1.0):");
-  ratio("BM_Crc", "BM_CrcBytewise", "crc / byte-wise table:");
+#ifdef ZV_BENCH_ISAL
+  for (const char* size : {"188", "4096", "1048576"}) {
+    const std::string ours = std::string("BM_Crc/") + size, peer = std::string("BM_CrcIsal/") + size;
+    const std::string text = std::string("crc / ISA-L crc32_ieee at ") + size + " bytes (aim >= 0.9):";
+    ratio(ours.c_str(), peer.c_str(), text.c_str());
+  }
+#endif
+  ratio("BM_Crc/1048576", "BM_CrcZlib", "crc / zlib crc32 at 1 MiB (aim >= 1.0):");
+  ratio("BM_Crc/1048576", "BM_CrcBytewise", "crc / byte-wise table at 1 MiB:");
   benchmark::Shutdown();
   return 0;
 }
