@@ -8,13 +8,16 @@
 //
 // Writes replace the file atomically (platform ReplaceFileAtomically).
 // Sections and keys are indexed, so loading, reading and saving take time
-// in proportion to the file. A value that starts and ends with the same
+// in proportion to the file: the lines are spans of one text, and the keys
+// of a section an open-addressed table of line numbers, so neither a load
+// nor a lookup allocates per line. A value that starts and ends with the same
 // quote is written inside one more pair, so that it reads back as written.
 // Not thread-safe per object; distinct objects may be used concurrently.
 #ifndef ZARVELON_BASE_PROFILE_H_
 #define ZARVELON_BASE_PROFILE_H_
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -60,28 +63,54 @@ class ProfileFile {
   const std::string& Error() const { return error_; }
 
  private:
+  // A line as it stands in the file, without its end: a span of text_.
   struct Line {
-    std::string text;  // the line as it stands in the file, without its end
+    uint32_t begin = 0, size = 0;
     enum Kind : unsigned char { kOther, kSection, kKey } kind = kOther;
-    bool removed = false;                   // taken out by Remove; not written
-    std::string name;                       // section or key name, trimmed and lower-cased
-    size_t value_begin = 0, value_end = 0;  // the trimmed value within text
+    bool removed = false;  // taken out by Remove; not written
+    // The section or key name, trimmed, and the trimmed value, within the line.
+    uint32_t name_begin = 0, name_size = 0;
+    uint32_t value_begin = 0, value_end = 0;
+    uint32_t hash = 0;  // of the name, lower-cased
   };
   // A header and the lines up to the next one; the first section holds the
   // lines before any header and has no header line.
   struct Section {
     Line header;
     std::vector<Line> lines;
-    // First line of each key name; removed keys are not in it.
-    std::unordered_map<std::string, size_t> keys;
+    // Open addressing over the first line of each key name: line index + 1,
+    // 0 empty, kGone a removed key; a power of two in size, at most half used.
+    std::vector<uint32_t> slots;
+    size_t slots_used = 0;  // keys and removed keys
     bool repeated_keys = false;  // a key name stands twice: Remove looks at every line
+    mutable size_t next = 0;     // the line after the last key found: tried first
     // After the last line that is not blank, where a new key goes; lines
     // beyond it are blank or removed.
     size_t insert_at = 0;
   };
-  static Line ParseLine(std::string text);
-  void AddLine(Line line);                                   // while loading
-  Section* FindSection(std::string_view section);            // the first of that name, or null
+  static constexpr uint32_t kGone = 0xFFFFFFFFu;
+
+  std::string_view TextOf(const Line& line) const {
+    return std::string_view(text_).substr(line.begin, line.size);
+  }
+  std::string_view NameOf(const Line& line) const {
+    return std::string_view(text_).substr(line.begin + line.name_begin, line.name_size);
+  }
+  // Parses the line at text_[begin, begin + size).
+  Line ParseLine(uint32_t begin, uint32_t size) const;
+  // Appends text to text_ and parses it as a line.
+  Line NewLine(std::string_view text);
+  // Adds a line to the last section; index_now: enter a key into the section's
+  // index at once (a load builds each index after the last line).
+  void AddLine(Line line, bool index_now);
+  void BuildIndex(Section* section);
+  // The index of the first line of the key (trimmed, any case), or -1.
+  std::ptrdiff_t FindKey(const Section& section, std::string_view name, uint32_t hash) const;
+  // The same by the index alone.
+  std::ptrdiff_t Probe(const Section& section, std::string_view name, uint32_t hash) const;
+  void IndexKey(Section* section, uint32_t line_index);  // a new name
+  void UnindexKey(Section* section, uint32_t line_index);
+  Section* FindSection(std::string_view section);  // the first of that name, or null
   const Section* FindSection(std::string_view section) const;
   std::string path_;
   bool exists_ = false;
@@ -89,6 +118,8 @@ class ProfileFile {
   bool changed_ = false;
   std::string error_;
   std::string bom_;  // a UTF-8 byte order mark, kept in front
+  // Every line's text: the file as read, then each line set since.
+  std::string text_;
   std::vector<Section> sections_;
   std::unordered_map<std::string, size_t> section_index_;  // name -> first section
 };
