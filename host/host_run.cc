@@ -16,6 +16,7 @@
 #include "host/host_scan.h"
 #include "host/host_settings.h"
 #include "host/output_queue.h"
+#include "host/poll_pacer.h"
 #include "host/serial_control.h"
 #include "host/stream_report.h"
 #include "host/terminal.h"
@@ -29,17 +30,10 @@ namespace {
 // Each buffer holds a whole synchroniser fill (32806 bytes) and a whole
 // converted FireWire sample.
 constexpr size_t kBufferSize = 65536;
-// The wait between polls. A fast source fills the 256 buffers of the ring
-// in a few milliseconds, so while buffers arrive the host polls again at
-// once, and after an empty poll it waits a millisecond; only once the
-// source has been quiet for a while (kQuietPolls empty polls in a row) does
-// it wait the longer interval, so an idle host never spins.
-constexpr unsigned kBusyPollMs = 1;
-constexpr unsigned kQuietPollMs = 5;
-constexpr unsigned kQuietPolls = 200;
-// Between the polling thread and the writes: eight times the ring's 256
-// buffers of synchroniser fills.
-constexpr size_t kQueueBytes = size_t{64} << 20;
+// Between the polling thread and the writes: what a disk that the system
+// is flushing can fall behind a source at full speed (a second and more of
+// it); the memory is taken only as the backlog needs it.
+constexpr size_t kQueueBytes = sizeof(void*) >= 8 ? size_t{1} << 30 : size_t{256} << 20;
 constexpr uint64_t kStatusIntervalMs = 250;
 constexpr size_t kTextSize = ZV_PLUGIN_TEXT_SIZE;
 
@@ -98,6 +92,9 @@ class Output {
     }
     file_ = std::fopen(path.c_str(), "wb");
     owned_ = file_ != nullptr;
+    // The queue hands over pieces of up to a MiB: they go to the system
+    // as they are, without a copy into a buffer of the library's.
+    if (file_ != nullptr) std::setvbuf(file_, nullptr, _IONBF, 0);
     return file_ != nullptr;
   }
   bool Write(const uint8_t* data, size_t size) {
@@ -369,12 +366,14 @@ class Session {
       return kExitOutput;
     }
     zv::ts::StreamAnalyser analyser;
-    // The analysis and the writes run on the queue's thread, so that the
-    // polling thread only copies.
-    OutputQueue queue(kQueueBytes, [&](const uint8_t* data, size_t size) {
-      analyser.Feed(data, size);
-      return output.Write(data, size);
-    });
+    // The writes and the analysis each run on a thread of the queue's, so
+    // that the polling thread only copies and neither waits for the other.
+    OutputQueue queue(kQueueBytes,
+                      {[&](const uint8_t* data, size_t size) { return output.Write(data, size); },
+                       [&](const uint8_t* data, size_t size) {
+                         analyser.Feed(data, size);
+                         return true;
+                       }});
     const uint64_t limit = options_.packets * zv::ts::kPacketSize;
     written_ = 0;
     write_failed_ = false;
@@ -421,11 +420,10 @@ class Session {
     StreamEnd end;
     uint64_t last_status = start;
     uint64_t last_bytes = 0;
-    unsigned empty_polls = 0;
+    PollPacer pacer(start);
     for (;;) {
       const uint64_t taken_before = reader->buffers_taken();
       const bool more = reader->Poll(sink);
-      const bool took = reader->buffers_taken() != taken_before;
       const uint64_t now = plat::MonotonicMs();
       if (!more) {
         end.limit_reached = !reader->ended();
@@ -441,12 +439,10 @@ class Session {
         last_status = now;
         last_bytes = written_;
       }
-      if (took) {
-        empty_polls = 0;
-        continue;
+      if (const unsigned wait = pacer.Next(now, reader->buffers_taken() - taken_before);
+          wait > 0) {
+        plat::Sleep(wait);
       }
-      if (empty_polls < kQuietPolls) ++empty_polls;
-      plat::Sleep(empty_polls < kQuietPolls ? kBusyPollMs : kQuietPollMs);
     }
   }
 
