@@ -238,6 +238,16 @@ double MedianMs(Fn fn, const std::string& folder) {
 }
 #endif
 
+// What the ratio is against, printed with it.
+#if defined(_WIN32)
+constexpr const char* kBaseline = "baseline: WritePrivateProfileStringA per key, the Win32 profile API";
+#else
+constexpr const char* kBaseline =
+    "baseline: the file parsed, the key set and the file rewritten once per key, this bench's "
+    "stand-in for a per-key API; the Win32 profile API is the baseline of import_bench.exe under "
+    "Wine";
+#endif
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -255,8 +265,8 @@ int main(int argc, char** argv) {
   std::printf("WriteImportedSatellites %.1f ms, WritePrivateProfileStringA per key %.1f ms "
               "(%d records, %d satellites)\n",
               fast, per_key, kRecords, kSatellites);
-  std::printf("ratio: WriteImportedSatellites / per-key writes (aim >= 20): %.1f\n",
-              per_key / fast);
+  std::printf("ratio: WriteImportedSatellites / per-key writes (aim >= 20): %.1f (%s)\n",
+              per_key / fast, kBaseline);
   return 0;
 #else
   benchmark::Initialize(&argc, argv);
@@ -268,11 +278,11 @@ int main(int argc, char** argv) {
   auto& m = reporter.medians;
   if (m.count("BM_WriteImportedSatellites") && m.count("BM_PerKeyWrites") &&
       m["BM_WriteImportedSatellites"] > 0) {
-    std::printf("ratio: WriteImportedSatellites / per-key writes (aim >= 20): %.1f\n",
-                m["BM_PerKeyWrites"] / m["BM_WriteImportedSatellites"]);
+    std::printf("ratio: WriteImportedSatellites / per-key writes (aim >= 20): %.1f (%s)\n",
+                m["BM_PerKeyWrites"] / m["BM_WriteImportedSatellites"], kBaseline);
   }
   if (m.count("BM_WholeSatcoDxImport")) {
-    std::printf("whole SatcoDX import of %d records: %.0f ms (aim < 1000)\n", kRecords,
+    std::printf("whole SatcoDX import of %d records: %.0f ms (aim < 1000; no baseline)\n", kRecords,
                 m["BM_WholeSatcoDxImport"]);
   }
   benchmark::Shutdown();

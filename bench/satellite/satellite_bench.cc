@@ -130,6 +130,15 @@ bool LoadsAgree() {
   return same;
 }
 
+// What the ratio is against, printed with it.
+#if defined(_WIN32)
+constexpr const char* kBaseline = "baseline: GetPrivateProfileStringA per key, the Win32 profile API";
+#else
+constexpr const char* kBaseline =
+    "baseline: the whole file parsed once per key, this bench's stand-in for a per-key API; "
+    "the Win32 profile API is the baseline of satellite_bench.exe under Wine";
+#endif
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -153,7 +162,8 @@ int main(int argc, char** argv) {
   });
   std::printf("LoadSatellites %.1f ms, per-key reads %.1f ms (%d satellites x %d muxes)\n", fast,
               per_key, zv::bench::kSatellites, zv::bench::kMuxes);
-  std::printf("ratio: LoadSatellites / per-key reads (aim >= 10): %.1f\n", per_key / fast);
+  std::printf("ratio: LoadSatellites / per-key reads (aim >= 10): %.1f (%s)\n", per_key / fast,
+              kBaseline);
   return 0;
 #else
   benchmark::Initialize(&argc, argv);
@@ -161,8 +171,8 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks(&reporter);
   auto& m = reporter.medians;
   if (m.count("BM_LoadSatellites") && m.count("BM_PerKeyReads") && m["BM_LoadSatellites"] > 0) {
-    std::printf("ratio: LoadSatellites / per-key reads (aim >= 10): %.1f\n",
-                m["BM_PerKeyReads"] / m["BM_LoadSatellites"]);
+    std::printf("ratio: LoadSatellites / per-key reads (aim >= 10): %.1f (%s)\n",
+                m["BM_PerKeyReads"] / m["BM_LoadSatellites"], kBaseline);
   }
   benchmark::Shutdown();
   return 0;
