@@ -388,62 +388,61 @@ void NetworkSource::Receive(StreamThread& thread) {
       continue;
     }
     const uint64_t before = session.counts().bytes;
-    if (session.tcp) {
-      ReceiveStream(session, thread);
-    } else {
-      ReceiveDatagrams(session);
-    }
+    const bool drained = session.tcp ? ReceiveStream(session, thread) : ReceiveDatagrams(session);
     session.staging.Flush();
     Publish(session, false);
-    PaceWakeUps(session, static_cast<int>(session.counts().bytes - before), thread);
+    // A socket still holding data is read on at once.
+    if (drained) PaceWakeUps(session, static_cast<int>(session.counts().bytes - before), thread);
   }
   Finish(session);
 }
 
-void NetworkSource::ReceiveDatagrams(Session& session) {
+bool NetworkSource::ReceiveDatagrams(Session& session) {
   for (int round = 0; round < kBatchesPerWake; ++round) {
     int n = plat::ReceiveDatagrams(socket_, session.slots, Session::kBatch);
     if (n == plat::kReceiveFailed) {
       session.ended = "receiving failed: " + plat::LastReceiveError();
       session.failed = true;
-      return;
+      return false;
     }
     for (int i = 0; i < n; ++i) {
       if (session.slots[i].from != 0) session.peer = session.slots[i].from;
       session.unpacker.Push(session.slots[i].data, static_cast<size_t>(session.slots[i].size));
     }
     session.staging.FlushIfFull();
-    if (n < Session::kBatch) return;
+    if (n < Session::kBatch) return true;
   }
+  return false;
 }
 
 // Straight into the staging buffer: a stream needs no unpacking. Reads stop
 // while the ring is full enough; the sender then waits on TCP's window.
-void NetworkSource::ReceiveStream(Session& session, StreamThread& thread) {
+bool NetworkSource::ReceiveStream(Session& session, StreamThread& thread) {
   SourceContext* ctx = thread.context();
   for (int round = 0; round < kReadsPerWake; ++round) {
     if (!RingHasRoom(ctx, session.staging.handed(), session.delivered_at_start,
                      session.written_off)) {
-      return;
+      return false;
     }
     size_t room = 0;
     uint8_t* into = session.staging.Room(&room);
     int n = plat::SocketReceive(socket_, into, static_cast<int>(room));
-    if (n == plat::kReceiveNothing) return;
+    if (n == plat::kReceiveNothing) return true;
     if (n == plat::kReceiveFailed) {
       session.ended = "the connection failed: " + plat::LastReceiveError();
       session.failed = true;
-      return;
+      return false;
     }
     if (n == 0) {
       session.ended = "the connection was closed by the peer";
-      return;
+      return false;
     }
     ++session.tcp_counts.datagrams;
     session.tcp_counts.bytes += static_cast<uint64_t>(n);
     session.staging.Commit(static_cast<size_t>(n));
     session.staging.FlushIfFull();
   }
+  return false;
 }
 
 // TCP only: false when Stop came while the host was behind.

@@ -84,8 +84,9 @@ class NetworkSource final : public plugin::Source {
   bool Connect(StreamThread& thread);
   // The receiving, in its steps.
   void Receive(StreamThread& thread);
-  void ReceiveDatagrams(Session& session);
-  void ReceiveStream(Session& session, StreamThread& thread);
+  // Both: true when the socket had nothing more to give.
+  bool ReceiveDatagrams(Session& session);
+  bool ReceiveStream(Session& session, StreamThread& thread);
   bool WaitForRingRoom(Session& session, StreamThread& thread);
   void PaceWakeUps(Session& session, int received, StreamThread& thread);
   void Publish(Session& session, bool force);
