@@ -319,7 +319,7 @@ namespace {
 
 // Up to this many milliseconds between wake-ups while a stream flows
 // slowly, so a wake-up takes a batch rather than a datagram.
-constexpr uint64_t kMaxPaceMs = 5;
+constexpr uint64_t kMaxPaceMs = 10;
 // Datagrams received per wake-up before the loop looks at its stop flag.
 constexpr int kBatchesPerWake = 16;
 constexpr int kReadsPerWake = 64;
