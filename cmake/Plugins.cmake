@@ -17,6 +17,7 @@ function(zv_add_plugin name)
   set_target_properties(${name} PROPERTIES OUTPUT_NAME ${name})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} zv_stream_thread zv_sourcehelper_import
                         zv_platform)
+  zv_add_version_resource(${name} "Zarvelon source plug-in ${name}")
   if(WIN32)
     set_target_properties(${name} PROPERTIES PREFIX "" IMPORT_PREFIX "")
     set(def "LIBRARY ${name}.dll\nEXPORTS\n")

@@ -2,6 +2,7 @@
 
 if(WIN32)
   set(ZV_TARGET_OS win32)
+  enable_language(RC)
   # Bare Windows: no compiler runtime DLLs next to our files.
   add_link_options(-static -static-libgcc -static-libstdc++)
   add_compile_definitions(WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0601)
@@ -43,7 +44,49 @@ endif()
 # everything that links them, and the few targets that link neither take
 # zv_headers themselves.
 add_library(zv_headers INTERFACE)
-target_include_directories(zv_headers INTERFACE ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/include)
+target_include_directories(zv_headers INTERFACE ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/include
+                           ${CMAKE_BINARY_DIR}/generated/include)
+
+# The one project version (project() in the top CMakeLists.txt), for the
+# helper's version export, the host's --version, the Windows version
+# resources and the packages.
+file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/generated/include/zarvelon/version.h @ONLY CONTENT
+"/* Made by the build from the project's version; edit it in CMakeLists.txt. */
+#ifndef ZARVELON_VERSION_H_
+#define ZARVELON_VERSION_H_
+
+#define ZARVELON_VERSION_MAJOR @PROJECT_VERSION_MAJOR@
+#define ZARVELON_VERSION_MINOR @PROJECT_VERSION_MINOR@
+#define ZARVELON_VERSION_BUILD @PROJECT_VERSION_PATCH@
+#define ZARVELON_VERSION_TEXT \"@PROJECT_VERSION@\"
+
+#endif /* ZARVELON_VERSION_H_ */
+")
+
+# zv_add_version_resource(target "description")
+# Windows: the file's version resource (version, product, description,
+# original file name). Elsewhere nothing.
+function(zv_add_version_resource target description)
+  if(NOT WIN32)
+    return()
+  endif()
+  get_target_property(type ${target} TYPE)
+  set(zv_file_type VFT_DLL)
+  set(suffix .dll)
+  if(type STREQUAL "EXECUTABLE")
+    set(zv_file_type VFT_APP)
+    set(suffix .exe)
+  endif()
+  get_target_property(output_name ${target} OUTPUT_NAME)
+  if(NOT output_name)
+    set(output_name ${target})
+  endif()
+  set(zv_file_name ${output_name}${suffix})
+  set(zv_description "${description}")
+  set(rc ${CMAKE_CURRENT_BINARY_DIR}/${target}_version.rc)
+  configure_file(${PROJECT_SOURCE_DIR}/cmake/version.rc.in ${rc} @ONLY)
+  target_sources(${target} PRIVATE ${rc})
+endfunction()
 
 # Test sources spend most of their compile time in GoogleTest, the standard
 # library and Qt: one precompiled header per kind of test (Qt or not), built

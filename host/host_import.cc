@@ -2,6 +2,7 @@
 
 #include <string_view>
 
+#include "host/data_folder.h"
 #include "host/host_messages.h"
 #include "host/terminal.h"
 #include "platform/bounded_text.h"
@@ -58,12 +59,7 @@ class TerminalSession : public imp::ImportSession {
 }  // namespace
 
 std::string HostSatellitesFolder() {
-  char path[1024] = "";
-  int n = plat::ModuleFileName(nullptr, path, sizeof path);
-  std::string folder(path, n > 0 ? n : 0);
-  const size_t cut = folder.find_last_of(plat::kPathSeparator);
-  folder = cut == std::string::npos ? std::string() : folder.substr(0, cut + 1);
-  return folder + "Satellites" + plat::kPathSeparator;
+  return HostDataFolder() + "Satellites" + plat::kPathSeparator;
 }
 
 int ImportKindOf(const std::string& word) {

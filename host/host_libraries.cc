@@ -45,11 +45,26 @@ HMODULE Open(const std::string& path, std::string* error) {
   return module;
 }
 
+// Beside the host (the build tree, Windows, an unpacked zip), or, for a host
+// installed in bin/, the installation's lib/zarvelon.
+std::string LibraryFolder() {
+  const std::string host = plat::ModuleFolder(nullptr);
+  const std::string helper = host + kLibraryPrefix + "Zarvelon_SourceHelper" + kLibrarySuffix;
+  if (plat::FileExists(helper.c_str())) return host;
+#ifndef _WIN32
+  const std::string installed = host + "../lib/zarvelon/";
+  if (plat::FileExists((installed + kLibraryPrefix + "Zarvelon_SourceHelper" + kLibrarySuffix).c_str())) {
+    return installed;
+  }
+#endif
+  return host;
+}
+
 }  // namespace
 
 std::string ResolveLibrary(const std::string& name) {
   if (HasSeparator(name)) return name;
-  std::string folder = plat::ModuleFolder(nullptr);
+  std::string folder = LibraryFolder();
   if (EndsWith(name, kLibrarySuffix)) return folder + name;
   std::string plain = folder + name + kLibrarySuffix;
   std::string prefixed = folder + kLibraryPrefix + name + kLibrarySuffix;

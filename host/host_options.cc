@@ -101,7 +101,7 @@ const char* HostUsage() {
         "usage: zarvelon-host [options] [-- plug-in arguments]\n"
         "  --plugin NAME|PATH   source plug-in (default Zarvelon_TTUSB20, beside the host)\n"
         "  --helper PATH        helper library (default: Zarvelon_SourceHelper beside the host)\n"
-        "  --settings FILE      settings file (default: zarvelon-host.ini beside the host)\n"
+        "  --settings FILE      settings file (default: zarvelon-host.ini in the data folder)\n"
         "  --args \"TEXT\"        plug-in arguments (the same as after --)\n"
         "  -o FILE | -o -       write the received packets to FILE or to stdout\n"
         "  --seconds S          stop after S seconds of streaming\n"
@@ -111,13 +111,13 @@ const char* HostUsage() {
                       " (the helper's)",
                   std::string(23, ' '), 79, &text);
     text +=
-        "  --import KIND PATH   fill the satellite database beside the host, then exit:\n"
+        "  --import KIND PATH   fill the satellite database in the data folder, then exit:\n"
         "                       sdx FOLDER, csv FILE [--dcii FILE], xml FILE,\n"
         "                       scan-tables FOLDER (--yes: overwrite without asking)\n"
         "  --scan dvbt PLAN | --scan atsc | --scan qam\n"
         "                       scan with --plugin's Zarvelon_Tune, print each lock and\n"
-        "                       add what locks to DVBT.lst, ATSC.lst or QAM.lst beside\n"
-        "                       the host, then exit; PLAN is a DVB-T bandplan (\"UK UHF\")\n"
+        "                       add what locks to DVBT.lst, ATSC.lst or QAM.lst in the\n"
+        "                       data folder, then exit; PLAN is a DVB-T bandplan (\"UK UHF\")\n"
         "  --uhf-only           the ATSC scan starts at channel 14\n"
         "  --hrc                the QAM scan takes the HRC cable plan (default IRC)\n"
         "  --scan nit           tune as the dialogs or the plug-in's arguments say, read\n"
@@ -134,7 +134,11 @@ const char* HostUsage() {
         "  --serial-port PORT   its serial port (COM1; on Linux ttyS0, pts/3, /dev/ttyS0)\n"
         "  --serial-tune N      the integer handed to the module with the tuning\n"
         "  --list-exports       show which exports the two libraries have, then exit\n"
-        "  --help               this text\n";
+        "  --version            the version, then exit\n"
+        "  --help               this text and the data folder in use\n"
+        "The data folder holds the satellite files, the channel and stream lists and\n"
+        "the settings: the host's folder when it can be written, else (and for an\n"
+        "installed host) the user's folder, filled from the shipped defaults.\n";
     return text;
   }();
   return usage.c_str();
@@ -337,6 +341,7 @@ bool SetNoStream(OptionWords&, HostOptions* o) { return o->no_stream = true; }
 bool SetListExports(OptionWords&, HostOptions* o) { return o->list_exports = true; }
 bool SetQuiet(OptionWords&, HostOptions* o) { return o->quiet = true; }
 bool SetHelp(OptionWords&, HostOptions* o) { return o->help = true; }
+bool SetVersion(OptionWords&, HostOptions* o) { return o->version = true; }
 bool SetStatus(OptionWords&, HostOptions* o) {
   o->status = 1;
   return true;
@@ -379,6 +384,7 @@ constexpr OptionRule kOptionRules[] = {
     {"--no-status", SetNoStatus},
     {"--help", SetHelp},
     {"-h", SetHelp},
+    {"--version", SetVersion},
 };
 
 const OptionRule* FindOptionRule(const std::string& name) {

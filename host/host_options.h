@@ -49,7 +49,7 @@ struct HostOptions {
   std::string plugin = "Zarvelon_TTUSB20";  // name beside the executable, or a path
   bool plugin_given = false;                // --plugin was on the command line
   std::string helper;                       // empty: the helper beside the executable
-  std::string settings;                     // empty: zarvelon-host.ini beside the executable
+  std::string settings;                     // empty: zarvelon-host.ini in the data folder
   bool has_args = false;                    // plug-in arguments were given
   std::string args;
   std::string output;    // empty: no output; "-": stdout
@@ -64,6 +64,7 @@ struct HostOptions {
   int device_skip = 0;  // nDeviceSkip
   int status = -1;      // status line: -1 when stderr is a terminal, 0 never, 1 always
   bool help = false;
+  bool version = false;
   // The modes that replace the stream, and the serial control beside it.
   ImportOptions import;
   ScanOptions scan;

@@ -10,6 +10,7 @@
 #include "base/delivery_ring_reader.h"
 #include "base/ts_analyser.h"
 #include "base/ts_packet.h"
+#include "host/data_folder.h"
 #include "host/host_import.h"
 #include "host/host_libraries.h"
 #include "host/host_network_scan.h"
@@ -23,6 +24,7 @@
 #include "platform/bounded_text.h"
 #include "platform/platform.h"
 #include "sourcehelper/satellite/modulations.h"
+#include "zarvelon/version.h"
 
 namespace zv::host {
 namespace {
@@ -67,7 +69,7 @@ struct HostRecords {
 };
 
 std::string SettingsPath(const HostOptions& options) {
-  return options.settings.empty() ? plat::ModuleFolder(nullptr) + "zarvelon-host.ini"
+  return options.settings.empty() ? HostDataFolder() + "zarvelon-host.ini"
                                   : options.settings;
 }
 
@@ -518,13 +520,33 @@ class Session {
 }  // namespace
 
 int RunHost(const HostOptions& options) {
-  if (options.help) {
-    std::fputs(HostUsage(), stdout);
+  if (options.version) {
+    std::printf("zarvelon-host %s\n", ZARVELON_VERSION_TEXT);
     return kExitOk;
   }
+  const DataFolder data = ChooseDataFolder(plat::ModuleFolder(nullptr));
+  if (options.help) {
+    std::fputs(HostUsage(), stdout);
+    if (data.path.empty()) {
+      std::printf("data folder: none (%s)\n", data.error.c_str());
+    } else {
+      std::printf("data folder: %s (%s)\n", data.path.c_str(), DataFolderKind(data));
+    }
+    return kExitOk;
+  }
+  std::string data_error;
+  if (!PrepareDataFolder(data, &data_error)) {
+    Say(data_error);
+    return kExitUsage;
+  }
+  SetHostDataFolder(data.path);
   if (!options.import.kind.empty()) return RunImportCommand(options, "", stdin);
   HostRecords records;
   HostContext* ctx = records.ctx.get();
+  if (CopyText(ctx->SourceContext.szDataFolder, data.path) != data.path.size()) {
+    Say("the data folder's path is too long: " + data.path);
+    return kExitUsage;
+  }
   ApplyDefaultSettings(ctx);
   std::string settings_path = SettingsPath(options);
   std::string settings_text, settings_error;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "base/shared_word.h"
+#include "host/data_folder.h"
 #include "host/host_messages.h"
 #include "host/terminal.h"
 #include "platform/bounded_text.h"
@@ -181,7 +182,7 @@ std::string CheckScanOptions(const HostOptions& options) {
 }
 
 std::string HostListFolder() {
-  std::string folder = plat::ModuleFolder(nullptr);
+  std::string folder = HostDataFolder();
   while (!folder.empty() && (folder.back() == '/' || folder.back() == '\\')) folder.pop_back();
   return folder;
 }

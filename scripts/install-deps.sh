@@ -14,6 +14,7 @@ packages=(
   at-spi2-core python3-pyatspi dbus-daemon dbus-bin
   libexpat1-dev dtv-scan-tables
   ffmpeg gstreamer1.0-tools gstreamer1.0-plugins-base gstreamer1.0-plugins-good
+  dpkg-dev lintian nsis unzip
 )
 
 missing=()

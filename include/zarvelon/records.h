@@ -115,6 +115,10 @@ typedef struct SourceContext {
   int fQuiet;
   HANDLE hThread;
   HWND hParentWnd;
+  /* The folder the host keeps the data in (satellite files, channel and
+   * stream lists, settings), filled by the host before it loads a library;
+   * empty: the host executable's folder. */
+  char szDataFolder[260];
 } SourceContext;
 
 typedef struct HostContext {
@@ -199,6 +203,7 @@ static_assert(sizeof(((SatelliteEntry*)0)->szFileName) == 48, "file name: 47 cha
 static_assert(sizeof(((MuxEntry*)0)->szName) == 128, "mux name: 127 characters");
 static_assert(sizeof(((MuxEntry*)0)->szPolarity) == 4, "polarity text: 4 bytes");
 static_assert(sizeof(((SourceContext*)0)->szAddress) == 260, "address: 260 bytes");
+static_assert(sizeof(((SourceContext*)0)->szDataFolder) == 260, "data folder: 260 bytes");
 static_assert(sizeof(((HostContext*)0)->szBandplan) == 64, "bandplan: 64 bytes");
 static_assert(sizeof(((HostContext*)0)->szNewMuxName) == 64, "new mux name: 64 bytes");
 static_assert(sizeof(((HostContext*)0)->szSDXFolder) == 260, "SDX folder: 260 bytes");

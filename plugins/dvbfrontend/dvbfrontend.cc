@@ -10,6 +10,7 @@
 #include <string>
 
 #include "devices/dvbfrontend/frontend_settings.h"
+#include "platform/data_folders.h"
 #include "platform/platform.h"
 #include "plugins/common/plugin_exports.h"
 #include "plugins/dvbfrontend/dvb_source.h"
@@ -23,9 +24,9 @@ constexpr zv::dvbsrc::DvbSource::DialogCall kDialogs[5] = {
     &SourceHelper_QAMTuneDialog, &SourceHelper_ISDBTTuneDialog};
 
 std::string SettingsPath() {
-  return zv::plat::ModuleFolder(
-             zv::plat::ModuleOfAddress(reinterpret_cast<const void*>(&SettingsPath))) +
-         zv::dvbfe::kSettingsFileName;
+  return zv::plat::SettingsFileOf(
+      zv::plat::ModuleFolder(zv::plat::ModuleOfAddress(reinterpret_cast<const void*>(&SettingsPath))),
+      zv::dvbfe::kSettingsFileName);
 }
 
 // The source, configured from the settings file on first use.

@@ -7,6 +7,7 @@
 
 #include "devices/ttusb2acc/backend_factory.h"
 #include "devices/ttusb2acc/ttusb2acc.h"
+#include "platform/data_folders.h"
 #include "platform/platform.h"
 #include "plugins/common/plugin_exports.h"
 #include "plugins/ttusb20/usb_source.h"
@@ -15,9 +16,9 @@
 namespace {
 
 std::string SettingsPath() {
-  return zv::plat::ModuleFolder(
-             zv::plat::ModuleOfAddress(reinterpret_cast<const void*>(&SettingsPath))) +
-         zv::ttusb::kSettingsFileName;
+  return zv::plat::SettingsFileOf(
+      zv::plat::ModuleFolder(zv::plat::ModuleOfAddress(reinterpret_cast<const void*>(&SettingsPath))),
+      zv::ttusb::kSettingsFileName);
 }
 
 class Ttusb20Plugin final : public zv::ttusb20::UsbSource {

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "devices/avc/capture_settings.h"
+#include "platform/data_folders.h"
 #include "platform/platform.h"
 
 namespace zv::vavizare {
@@ -26,9 +27,9 @@ void ReportFailure(SourceContext* ctx, const std::string& text) {
 }  // namespace
 
 std::string DefaultSettingsPath() {
-  return zv::plat::ModuleFolder(
-             zv::plat::ModuleOfAddress(reinterpret_cast<const void*>(&RunCaptureSession))) +
-         zv::avc::kSettingsFileName;
+  return zv::plat::SettingsFileOf(zv::plat::ModuleFolder(zv::plat::ModuleOfAddress(
+                                      reinterpret_cast<const void*>(&RunCaptureSession))),
+                                  zv::avc::kSettingsFileName);
 }
 
 void RunCaptureSession(SourceContext* ctx, const CaptureEnvironment& env) {

@@ -47,6 +47,14 @@ bool FirstTimeFlag() { return g_first_time; }
 
 std::string HostDirectory() {
   if (g_host == nullptr) return std::string();
+  const char* data = g_host->SourceContext.szDataFolder;
+  size_t length = ::strnlen(data, sizeof(g_host->SourceContext.szDataFolder));
+  // A field the host filled to its end carries no terminator: not a folder.
+  if (length > 0 && length < sizeof(g_host->SourceContext.szDataFolder)) {
+    std::string folder(data, length);
+    while (folder.size() > 1 && (folder.back() == '/' || folder.back() == '\\')) folder.pop_back();
+    return folder;
+  }
   char path[1024];
   if (SourceHelper_GetZarvelonEXEDirectory(g_host->hExeModule, path, sizeof(path)) == 0) {
     return std::string();

@@ -30,8 +30,9 @@ void RecordModuleAtLoad(HMODULE module);
 bool TakeFirstTimeFlag();
 bool FirstTimeFlag();
 
-// The host executable's directory (from hExeModule), without a trailing
-// separator; "" when it cannot be found.
+// The folder the satellite files and the lists live in, without a trailing
+// separator: the host's szDataFolder when it set one, else the host
+// executable's directory (from hExeModule); "" when neither can be had.
 std::string HostDirectory();
 
 // Which file each channel list of HostContext was loaded from, so that a

@@ -6,6 +6,7 @@
 #include "platform/platform.h"
 #include "sourcehelper/core/services.h"
 #include "zarvelon/sourcehelper.h"
+#include "zarvelon/version.h"
 
 namespace {
 
@@ -43,9 +44,9 @@ char* ConvertPolarity(char* text) {
 }
 
 int GetZarvelonVersion(int* major, int* minor, int* build) {
-  if (major != nullptr) *major = 2;
-  if (minor != nullptr) *minor = 7;
-  if (build != nullptr) *build = 45;
+  if (major != nullptr) *major = ZARVELON_VERSION_MAJOR;
+  if (minor != nullptr) *minor = ZARVELON_VERSION_MINOR;
+  if (build != nullptr) *build = ZARVELON_VERSION_BUILD;
   return 1;
 }
 

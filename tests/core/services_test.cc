@@ -252,6 +252,36 @@ TEST(ExeDirectory, OfThisExecutable) {
   EXPECT_EQ(SourceHelper_GetZarvelonEXEDirectory(nullptr, nullptr, 10), 0);
 }
 
+// The lists and satellite files follow the folder the host put in the record;
+// without one (or with a field that has no terminator) they stay beside the
+// executable, and GetZarvelonEXEDirectory keeps its own contract either way.
+TEST(ExeDirectory, TheHostsDataFolderWinsOverTheExecutablesFolder) {
+  char exe[1024];
+  ASSERT_GT(SourceHelper_GetZarvelonEXEDirectory(nullptr, exe, sizeof(exe)), 0);
+  struct Case {
+    std::string field;
+    std::string folder;
+  };
+  const std::string sep(1, plat::kPathSeparator);
+  const Case cases[] = {
+      {"", exe},
+      {sep + "data" + sep + "zarvelon" + sep, sep + "data" + sep + "zarvelon"},
+      {sep + "data" + sep + "zarvelon", sep + "data" + sep + "zarvelon"},
+      {std::string(259, 'd'), std::string(259, 'd')},
+  };
+  for (const Case& c : cases) {
+    HostRecord rec;
+    CopyText(rec.source().szDataFolder, c.field);
+    EXPECT_EQ(sh::HostDirectory(), c.folder) << c.field;
+    char path[1024];
+    SourceHelper_GetZarvelonEXEDirectory(nullptr, path, sizeof(path));
+    EXPECT_STREQ(path, exe);
+  }
+  HostRecord full;
+  std::memset(full.source().szDataFolder, 'd', sizeof(full.source().szDataFolder));
+  EXPECT_EQ(sh::HostDirectory(), std::string(exe));
+}
+
 TEST(SmallExports, VersionProfileNameAndContinuity) {
   int major = 0, minor = 0, build = 0;
   EXPECT_EQ(SourceHelper_GetZarvelonVersion(&major, &minor, &build), 1);

@@ -18,6 +18,7 @@
 #include "base/ts_analyser.h"
 #include "platform/platform.h"
 #include "tests/host/end_to_end.h"
+#include "zarvelon/version.h"
 
 namespace zv::e2e {
 namespace {
@@ -173,6 +174,19 @@ TEST_F(HostEndToEnd, FailuresHaveTheirExitCodes) {
     EXPECT_EQ(run.code, c.code) << c.args << "\n" << run.err;
     EXPECT_NE(run.err.find(c.message), std::string::npos) << c.args << "\n" << run.err;
   }
+}
+
+// The build tree's host keeps its data beside itself and says so; its
+// version is the project's.
+TEST_F(HostEndToEnd, VersionAndTheDataFolderInUse) {
+  HostRun version = Host("--version");
+  EXPECT_EQ(version.code, 0) << version.err;
+  EXPECT_EQ(version.out, std::string("zarvelon-host ") + ZARVELON_VERSION_TEXT + "\n");
+  HostRun help = Host("--help");
+  EXPECT_EQ(help.code, 0) << help.err;
+  EXPECT_NE(help.out.find("  --version "), std::string::npos) << help.out;
+  EXPECT_NE(help.out.find("data folder: " + BinFolder() + " (beside the host)\n"), std::string::npos)
+      << help.out;
 }
 
 // A library cut short (a broken copy, a full disk) is refused with the
