@@ -7,6 +7,7 @@
 #include <unistd.h>
 #endif
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -179,10 +180,16 @@ TEST_F(HostEndToEnd, FailuresHaveTheirExitCodes) {
 // The build tree's host keeps its data beside itself and says so; its
 // version is the project's.
 TEST_F(HostEndToEnd, VersionAndTheDataFolderInUse) {
+  // Windows' console text ends its lines with CR LF.
+  auto lines = [](std::string text) {
+    text.erase(std::remove(text.begin(), text.end(), '\r'), text.end());
+    return text;
+  };
   HostRun version = Host("--version");
   EXPECT_EQ(version.code, 0) << version.err;
-  EXPECT_EQ(version.out, std::string("zarvelon-host ") + ZARVELON_VERSION_TEXT + "\n");
+  EXPECT_EQ(lines(version.out), std::string("zarvelon-host ") + ZARVELON_VERSION_TEXT + "\n");
   HostRun help = Host("--help");
+  help.out = lines(help.out);
   EXPECT_EQ(help.code, 0) << help.err;
   EXPECT_NE(help.out.find("  --version "), std::string::npos) << help.out;
   EXPECT_NE(help.out.find("data folder: " + BinFolder() + " (beside the host)\n"), std::string::npos)
