@@ -15,7 +15,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
   zv::fuzz::WriteScratch(path, text);
   zv::ttusb::SettingsResult loaded = zv::ttusb::LoadReceiverSettings(path);
   zv::ttusb::SettingsResult parsed = zv::ttusb::ParseReceiverSettings(text);
-  ZV_FUZZ_CHECK(loaded.error == parsed.error);
+  // The file's errors are the text's, behind the file's name.
+  ZV_FUZZ_CHECK(loaded.error == (parsed.error.empty() ? parsed.error : path + ": " + parsed.error));
   ZV_FUZZ_CHECK(loaded.settings.backend == parsed.settings.backend);
   if (!parsed.error.empty()) {
     ZV_FUZZ_CHECK(parsed.settings.backend == zv::ttusb::Backend::kNone);
