@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
+
 #include "tests/terrestrial/dialog_fixture.h"
 
 namespace zv::terr::test {
@@ -396,6 +400,27 @@ TEST_F(AtscTest, IrcAndHrcAreDisabledWhileAQamScanRuns) {
   });
   EXPECT_EQ(host().fHRC, 0);
 }
+
+#ifndef _WIN32
+// A FIFO where the list belongs: the dialog opens at once, its status line
+// says why the list is empty, and closing leaves the FIFO as it was.
+TEST_F(AtscTest, AFifoWhereTheListBelongsIsNamedInTheStatusLine) {
+  const std::string fifo = folder() + "/QAM.lst";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  RunAtsc(AtscLayout::kQam, [&](ScriptedDialog& d) {
+    EXPECT_EQ(d.Text(kAtscStatus), "QAM.lst not read: not a regular file");
+    EXPECT_EQ(d.ListRowCount(kAtscMuxList), 0);
+    backend().OnDialog("add_channel", [&](ScriptedDialog& a) { a.Click("OK"); });
+    d.Type(kAtscChannel, "2");
+    d.Click(kAtscAdd);
+    EXPECT_EQ(d.ListRowCount(kAtscMuxList), 1);
+    d.Close();
+  });
+  struct stat st {};
+  ASSERT_EQ(lstat(fifo.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISFIFO(st.st_mode));
+}
+#endif
 
 TEST_F(AtscTest, TuneDuringAScanStopsItFirst) {
   UseSource("delay=2 tune=0");
