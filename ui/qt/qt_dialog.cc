@@ -494,9 +494,6 @@ QtDialog::Item QtDialog::MakeReportList(const Control& control) {
   view->setSelectionMode(QAbstractItemView::SingleSelection);
   view->setSelectionBehavior(QAbstractItemView::SelectRows);
   view->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  // A cell shows what it holds, as a Win32 list does: a text wider than its
-  // column is cut at the edge, not shortened with an ellipsis.
-  view->setTextElideMode(Qt::ElideNone);
   view->header()->setStretchLastSection(false);
   view->header()->setSectionsMovable(false);
   QObject::connect(view->selectionModel(), &QItemSelectionModel::selectionChanged, window_,
