@@ -59,6 +59,7 @@ struct HostOptions {
   // with arguments), or a helper dialog: dvbs, dss, adv, positioner.
   std::vector<std::string> dialogs;
   bool no_stream = false;  // stop after tuning (dialogs only)
+  bool meter = false;      // after tuning, the signal text five times a second (host_meter.h)
   bool list_exports = false;
   bool quiet = false;   // fQuiet: no message boxes from the plug-in
   int device_skip = 0;  // nDeviceSkip

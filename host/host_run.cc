@@ -13,6 +13,7 @@
 #include "host/data_folder.h"
 #include "host/host_import.h"
 #include "host/host_libraries.h"
+#include "host/host_meter.h"
 #include "host/host_network_scan.h"
 #include "host/host_scan.h"
 #include "host/host_settings.h"
@@ -237,7 +238,12 @@ class Session {
       plugin_.DeInit();
       return code;
     }
-    if (code == kExitOk && !options_.no_stream) code = Stream();
+    if (code == kExitOk && options_.meter) {
+      RunMeter([&] { return Text(plugin_.GetSignalString); }, StderrIsTerminal(),
+               options_.seconds, stdout);
+    } else if (code == kExitOk && !options_.no_stream) {
+      code = Stream();
+    }
     if (code == kExitOk && options_.no_stream) {
       serial_->Start();
       serial_->SignalAndStop();

@@ -55,4 +55,4 @@ set(ZV_HELPER_EXPORTS
   "46 SourceHelper_TCPTuneDialog zv_sh_network tcp tune=tcp"
   "47 SourceHelper_ISDBTTuneDialog zv_sh_terrestrial isdbt tune=isdbt")
 
-set(ZV_PLUGIN_IMPORTS 3 4 5 10 12 13 16 27 31 32 33 34 46 47)
+set(ZV_PLUGIN_IMPORTS 3 4 5 10 12 13 15 16 27 31 32 33 34 46 47)

@@ -13,6 +13,7 @@ namespace zv::dvbfe {
 namespace {
 
 constexpr std::string_view kTransmitterPrefix = "transmitter ";
+constexpr std::string_view kInputPrefix = "input ";
 
 std::vector<std::string> Split(std::string_view s) {
   std::vector<std::string> parts;
@@ -38,24 +39,6 @@ bool ParseInt(std::string_view v, long long lo, long long hi, int* out) {
   if (!ParseSettingsInteger(v, lo, hi, &n)) return false;
   *out = static_cast<int>(n);
   return true;
-}
-
-bool ParseModulation(std::string_view v, Modulation* m) {
-  struct Row {
-    const char* word;
-    Modulation m;
-  };
-  static constexpr Row kRows[] = {{"", Modulation::kAuto},          {"qam16", Modulation::kQam16},
-                                  {"qam32", Modulation::kQam32},    {"qam64", Modulation::kQam64},
-                                  {"qam128", Modulation::kQam128},  {"qam256", Modulation::kQam256},
-                                  {"vsb8", Modulation::kVsb8}};
-  for (const Row& row : kRows) {
-    if (EqualsNoCase(v, row.word)) {
-      *m = row.m;
-      return true;
-    }
-  }
-  return false;
 }
 
 std::string LineError(int line, const std::string& what) {
@@ -114,6 +97,64 @@ bool ParseTransmitter(const SettingsSection& section, Transmitter* t, std::strin
   return true;
 }
 
+bool ParseInput(const SettingsSection& section, SatelliteOptions* satellite, std::string* error) {
+  std::string_view name = section.name;
+  int code = 0;
+  if (!ParseInt(TrimBlanks(name.substr(std::min(name.size(), kInputPrefix.size()))), 1, 20, &code)) {
+    *error = LineError(section.line, "an input section names an input code 1..20");
+    return false;
+  }
+  InputOptions& input = satellite->inputs[code];
+  for (const SettingsKey& key : section.keys) {
+    const std::string& v = key.value;
+    bool ok = true;
+    if (key.name == "uncommitted") {
+      ok = ParseInt(v, 0, 16, &input.uncommitted);
+    } else if (key.name == "single_cable") {
+      if (EqualsNoCase(v, "en50494")) {
+        input.single_cable.protocol = satbus::Protocol::kEn50494;
+      } else if (EqualsNoCase(v, "en50607")) {
+        input.single_cable.protocol = satbus::Protocol::kEn50607;
+      } else {
+        ok = v.empty();
+        input.single_cable.protocol = satbus::Protocol::kNone;
+      }
+    } else if (key.name == "slot") {
+      ok = ParseInt(v, 1, 32, &input.single_cable.slot);
+    } else if (key.name == "user_band") {
+      ok = ParseInt(v, 950, 2150, &input.single_cable.user_band_mhz);
+    } else if (key.name == "pin") {
+      input.single_cable.pin = -1;
+      ok = v.empty() || ParseInt(v, 0, 255, &input.single_cable.pin);
+    } else if (key.name == "position") {
+      ok = ParseInt(v, 0, 3, &input.single_cable.position);
+    } else {
+      *error = LineError(key.line, "unknown key \"" + key.name + "\" in [" + section.name + "]");
+      return false;
+    }
+    if (!ok) {
+      *error = LineError(key.line, "bad value for " + key.name + ": \"" + v + "\"");
+      return false;
+    }
+  }
+  const satbus::SingleCable& c = input.single_cable;
+  if (c.protocol != satbus::Protocol::kNone) {
+    // What the protocol cannot address is refused here, not at the tune.
+    satbus::SingleCableTune probe;
+    std::string why;
+    if (c.user_band_mhz == 0) {
+      *error = LineError(section.line, "[" + section.name + "] needs user_band=");
+      return false;
+    }
+    if (!satbus::SingleCableCommand(c, static_cast<uint32_t>(c.user_band_mhz) * 1000u, false,
+                                    false, &probe, &why)) {
+      *error = LineError(section.line, "[" + section.name + "]: " + why);
+      return false;
+    }
+  }
+  return true;
+}
+
 }  // namespace
 
 SettingsResult ParseFrontendSettings(std::string_view text) {
@@ -135,10 +176,23 @@ SettingsResult ParseFrontendSettings(std::string_view text) {
       any_transmitter = true;
       continue;
     }
+    if (name.compare(0, kInputPrefix.size(), kInputPrefix) == 0) {
+      if (!ParseInput(section, &s.satellite, &result.error)) return result;
+      continue;
+    }
     for (const SettingsKey& key : section.keys) {
       const std::string& v = key.value;
       bool ok = true;
-      if (name == "frontend" && key.name == "backend") {
+      if (name == "satellite" && key.name == "dialog") {
+        ok = EqualsNoCase(v, "dvbs") || EqualsNoCase(v, "adv");
+        s.satellite.advanced = EqualsNoCase(v, "adv");
+      } else if (name == "satellite" && key.name == "repeats") {
+        ok = ParseInt(v, 0, 3, &s.satellite.repeats);
+      } else if (name == "satellite" && key.name == "retries") {
+        ok = ParseInt(v, 0, 5, &s.satellite.retries);
+      } else if (name == "simulated" && key.name == "unicable_collisions") {
+        ok = ParseInt(v, 0, 100, &s.simulation.unicable_collisions);
+      } else if (name == "frontend" && key.name == "backend") {
         if (EqualsNoCase(v, "simulated")) {
           s.backend = Backend::kSimulated;
         } else if (EqualsNoCase(v, "linuxdvb")) {

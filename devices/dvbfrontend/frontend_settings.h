@@ -1,10 +1,10 @@
-// The terrestrial and cable plug-in's settings file, "Zarvelon_DVBFrontend.ini"
-// beside the plug-in:
+// The DVB plug-in's settings file, "Zarvelon_DVBFrontend.ini" beside the
+// plug-in:
 //
 //   [frontend]
 //   backend=simulated      ; simulated | linuxdvb (Linux only); required
-//   standard=dvbt          ; dvbt | dvbc | atsc | qam | isdbt: the dialog the
-//                          ; plug-in opens unless its command line names one
+//   standard=dvbt          ; dvbt | dvbc | atsc | qam | isdbt | dvbs: the dialog
+//                          ; the plug-in opens unless its command line names one
 //   device=                ; adapterN/frontendM; empty: the first front end
 //                          ; that receives the standard (nDeviceSkip counts)
 //   antenna_power=0        ; linuxdvb: the adapters power an active antenna
@@ -12,9 +12,27 @@
 //   signal_wait=300        ; ms a tune waits for any signal (0..10000)
 //   lock_wait=2000         ; ms it then waits for lock (0..30000)
 //
+//   [satellite]
+//   dialog=dvbs            ; dvbs | adv: the helper's DVB-S dialog, or the
+//                          ; advanced one whose modulation and code rate count
+//   repeats=2              ; committed messages repeated after the first (0..3)
+//   retries=2              ; single cable: tunes again after a random short
+//                          ; wait when the lock fails (0..5)
+//
+//   [input 7]              ; an input code 1..20 of the dialogs
+//   uncommitted=2          ; DiSEqC 1.1: the uncommitted switch's input 1..16
+//                          ; behind committed port 1..4, sent after its message
+//   single_cable=en50494   ; en50494 | en50607: a single-cable LNB or router
+//   slot=3                 ; its user band: 1..8 (EN 50494), 1..32 (EN 50607)
+//   user_band=1516         ; the user band's centre in MHz
+//   pin=                   ; 0..255 where the band is protected; empty none
+//   position=0             ; the satellite position: 0..1, 0..3 (EN 50607)
+//
 //   [simulated]
 //   frontends=1            ; how many simulated front ends (1..8)
-//   systems=dvbt,dvbt2,dvbc,atsc,qam,isdbt   ; what each lists
+//   systems=dvbt,dvbt2,dvbc,atsc,qam,isdbt,dvbs,dvbs2   ; what each lists
+//   unicable_collisions=0  ; channel changes the router loses at first, as
+//                          ; when another receiver on the cable speaks
 //   antenna_power=1        ; they can power an active antenna
 //   qam_auto=1             ; 0: they refuse QAM auto (as many cable and ATSC
 //                          ; demodulators do), a mode must be named
@@ -73,13 +91,28 @@ struct Transmitter {
 struct SimulationSettings {
   int frontends = 1;
   std::vector<System> systems = {System::kDvbT, System::kDvbT2, System::kDvbC,
-                                 System::kAtsc, System::kQam,   System::kIsdbT};
+                                 System::kAtsc, System::kQam,   System::kIsdbT,
+                                 System::kDvbS, System::kDvbS2};
+  int unicable_collisions = 0;
   bool antenna_power = true;
   bool qam_auto = true;
   bool inversion_auto = true;
   bool realtime = true;
   long long vanish_after_packets = 0;
   std::vector<Transmitter> transmitters;
+};
+
+// What the input record of the dialogs cannot hold about an input.
+struct InputOptions {
+  int uncommitted = 0;  // 0 none
+  satbus::SingleCable single_cable;
+};
+
+struct SatelliteOptions {
+  bool advanced = false;  // the advanced dialog
+  int repeats = 2;
+  int retries = 2;
+  InputOptions inputs[21];  // by input code; 0 unused
 };
 
 struct FrontendSettings {
@@ -89,6 +122,7 @@ struct FrontendSettings {
   bool antenna_power = false;
   int signal_wait_ms = 300;
   int lock_wait_ms = 2000;
+  SatelliteOptions satellite;
   SimulationSettings simulation;
 };
 

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "base/settings_reader.h"
 #include "platform/bounded_text.h"
 #include "platform/platform.h"
 #include "zarvelon/sourcehelper.h"
@@ -31,12 +32,18 @@ constexpr char kUsageText[] =
     "dvbc freq sr qam = frequency in kHz, symbol rate in ksymbols/s, 16 to 256 (auto when "
     "left out)\n"
     "atsc freq, qam freq, isdbt freq = frequency in MHz\n"
-    "A delivery system alone opens its tune dialog.";
+    "dvbs|dvbs2|adv freq pol sr lnbf 22khz {input {mod {fec}}} = frequency in MHz, polarity "
+    "h/v (1/0, -1 no LNB power), symbol rate in ksymbols/s, LNB frequency in MHz, 22 kHz tone "
+    "0/1, input 0-20, modulation qpsk, 8psk, 16apsk or 32apsk, code rate such as 3/4 or auto\n"
+    "A delivery system alone opens its tune dialog (adv: the advanced one).";
 
 // The modes tried one after the other where the front end cannot find the
 // modulation itself: what North American cable and European cable carry.
 constexpr dvbfe::Modulation kAnnexBModes[] = {dvbfe::Modulation::kQam256,
                                               dvbfe::Modulation::kQam64};
+constexpr dvbfe::Modulation kSatelliteModes[] = {
+    dvbfe::Modulation::kQpsk, dvbfe::Modulation::kPsk8, dvbfe::Modulation::kApsk16,
+    dvbfe::Modulation::kApsk32};
 constexpr dvbfe::Modulation kAnnexAModes[] = {
     dvbfe::Modulation::kQam64, dvbfe::Modulation::kQam256, dvbfe::Modulation::kQam128,
     dvbfe::Modulation::kQam16, dvbfe::Modulation::kQam32};
@@ -55,7 +62,7 @@ void PushModes(TuneRequest r, bool automatic, const dvbfe::Modulation (&modes)[N
   }
 }
 
-const char* ModulationName(dvbfe::Modulation m) {
+const char* QamName(dvbfe::Modulation m) {
   constexpr const char* kNames[] = {"QAM-16", "QAM-32", "QAM-64", "QAM-128", "QAM-256"};
   for (int i = 0; i < 5; ++i)
     if (kQamModes[i] == m) return kNames[i];
@@ -69,7 +76,7 @@ bool Lists(const std::vector<System>& systems, System s) {
 }
 
 int StandardIndex(Standard s) {
-  for (int i = 0; i < 5; ++i)
+  for (int i = 0; i < dvbfe::kStandardCount; ++i)
     if (dvbfe::kStandards[i] == s) return i;
   return 0;
 }
@@ -101,10 +108,69 @@ std::string FigureText(const Figure& f, const char* unit) {
   return text;
 }
 
+std::vector<std::string> Words(const char* p) {
+  std::vector<std::string> words;
+  for (;;) {
+    while (*p == ' ' || *p == '\t') ++p;
+    if (*p == '\0') return words;
+    const char* end = p;
+    while (*end != '\0' && *end != ' ' && *end != '\t') ++end;
+    words.emplace_back(p, static_cast<size_t>(end - p));
+    p = end;
+  }
+}
+
+bool WholeNumber(const std::string& word, int lo, int hi, int* out) {
+  std::vector<int> n;
+  if (!ReadIntegers(word.c_str(), &n) || n.size() != 1 || n[0] < lo || n[0] > hi) return false;
+  *out = n[0];
+  return true;
+}
+
+// "freq pol sr lnbf 22khz {input {mod {fec}}}", as the USB receiver's
+// command line with the satellite delivery words after it.
+bool ParseSatelliteWords(const char* text, bool s2, ParsedTuning* t, SatelliteChoice* choice) {
+  const std::vector<std::string> w = Words(text);
+  choice->given = s2;
+  choice->system = s2 ? SatelliteChoice::kS2 : SatelliteChoice::kEither;
+  if (w.empty()) return true;
+  if (w.size() < 5 || w.size() > 8) return false;
+  if (!WholeNumber(w[0], 1, 100000, &t->frequency)) return false;
+  const std::string pol = LowerAscii(w[1]);
+  if (pol == "h" || pol == "l" || pol == "1") {
+    t->polarity = 1;
+  } else if (pol == "v" || pol == "r" || pol == "0") {
+    t->polarity = 0;
+  } else if (pol == "-1") {
+    t->polarity = -1;
+  } else {
+    return false;
+  }
+  if (!WholeNumber(w[2], 1, 100000, &t->symbol_rate) || !WholeNumber(w[3], 0, 100000, &t->lnb) ||
+      !WholeNumber(w[4], 0, 1, &t->tone))
+    return false;
+  if (w.size() > 5 && !WholeNumber(w[5], 0, 20, &t->input)) return false;
+  if (w.size() > 6) {
+    if (!dvbfe::ParseModulation(w[6], &choice->modulation) ||
+        (choice->modulation != dvbfe::Modulation::kQpsk &&
+         choice->modulation != dvbfe::Modulation::kPsk8 &&
+         choice->modulation != dvbfe::Modulation::kApsk16 &&
+         choice->modulation != dvbfe::Modulation::kApsk32))
+      return false;
+    choice->given = true;
+    // Only DVB-S2 has more than QPSK.
+    if (choice->modulation != dvbfe::Modulation::kQpsk) choice->system = SatelliteChoice::kS2;
+  }
+  if (w.size() > 7 && !dvbfe::ParseCodeRate(w[7], &choice->code_rate)) return false;
+  t->given = true;
+  return true;
+}
+
 }  // namespace
 
-DvbSource::DvbSource(const DialogCall (&dialogs)[5]) {
-  for (int i = 0; i < 5; ++i) dialogs_[i] = dialogs[i];
+DvbSource::DvbSource(const DialogCall (&dialogs)[dvbfe::kStandardCount], DialogCall advanced)
+    : advanced_dialog_(advanced) {
+  for (int i = 0; i < dvbfe::kStandardCount; ++i) dialogs_[i] = dialogs[i];
 }
 
 void DvbSource::Configure(dvbfe::FrontendBackend* backend, const SourceOptions& options) {
@@ -174,6 +240,7 @@ void DvbSource::Fail(const char* text) {
 
 bool DvbSource::BuildRequests(const SourceContext& c, std::vector<TuneRequest>* requests,
                               const char** failure) {
+  if (options_.standard == Standard::kDvbS) return BuildSatelliteRequests(c, requests, failure);
   const std::vector<System>& systems = info_.systems;
   TuneRequest r;
   // kHz from the DVB-T and DVB-C dialogs, whole MHz from the others.
@@ -234,9 +301,151 @@ bool DvbSource::BuildRequests(const SourceContext& c, std::vector<TuneRequest>* 
       r.bandwidth_hz = 6000000;
       requests->push_back(r);
       break;
+    case Standard::kDvbS:
+      break;
   }
   if (requests->empty()) *failure = "The front end cannot receive this delivery system";
   return !requests->empty();
+}
+
+SatelliteChoice AdvancedChoice(int modulation, int code_rate) {
+  using CR = dvbfe::CodeRate;
+  // The code-rate entries of the dialog's lists, in their order.
+  static constexpr CR kDvbS[] = {CR::k1_2, CR::k2_3, CR::k3_4, CR::k5_6, CR::k7_8, CR::kAuto};
+  static constexpr CR k8Psk[] = {CR::k2_3, CR::k3_4, CR::k3_4, CR::k5_6, CR::k8_9};
+  static constexpr CR kDvbS2[] = {CR::k1_2, CR::k2_3, CR::k3_5, CR::k3_4, CR::k4_5,
+                                  CR::k5_6, CR::k7_8, CR::k8_9, CR::k9_10, CR::kAuto};
+  SatelliteChoice c;
+  c.given = true;
+  auto pick = [&](const CR* rates, int count) {
+    c.code_rate = code_rate >= 0 && code_rate < count ? rates[code_rate] : CR::kAuto;
+  };
+  switch (modulation) {
+    case 0:  // "DVB-S QPSK"
+      c.system = SatelliteChoice::kS;
+      c.modulation = dvbfe::Modulation::kQpsk;
+      pick(kDvbS, 6);
+      break;
+    case 2:  // "8PSK": DVB-S2's
+      c.system = SatelliteChoice::kS2;
+      c.modulation = dvbfe::Modulation::kPsk8;
+      pick(k8Psk, 5);
+      break;
+    case 8:  // "DVB-S2": its modulation the front end's to find
+      c.system = SatelliteChoice::kS2;
+      pick(kDvbS2, 10);
+      break;
+    case 1:
+      c.refused = "The front end cannot receive Turbo QPSK";
+      break;
+    case 3:
+      c.refused = "The front end cannot receive 16QAM satellite delivery";
+      break;
+    default:
+      c.refused = "The front end cannot receive DigiCipher II";
+      break;
+  }
+  return c;
+}
+
+bool DvbSource::BuildSatelliteRequests(const SourceContext& c, std::vector<TuneRequest>* requests,
+                                       const char** failure) {
+  const int64_t if_khz = std::llabs(static_cast<int64_t>(c.nFrequency) - c.nLNBFrequency) * 1000;
+  if (c.nFrequency <= 0 || if_khz == 0 || if_khz > 4000000) {
+    *failure = "Frequency out of range";
+    return false;
+  }
+  if (c.nSymbolRate <= 0 || c.nSymbolRate > 100000) {
+    *failure = "Symbol rate out of range";
+    return false;
+  }
+  const SatelliteChoice choice = command_choice_.given ? command_choice_
+                                 : Advanced() ? AdvancedChoice(c.nModulation, c.nCodeRate)
+                                              : SatelliteChoice();
+  if (choice.refused != nullptr) {
+    *failure = choice.refused;
+    return false;
+  }
+  TuneRequest r;
+  r.symbol_rate = static_cast<uint32_t>(c.nSymbolRate) * 1000u;
+  r.code_rate = choice.code_rate;
+  r.inversion = info_.inversion_auto ? dvbfe::Inversion::kAuto : dvbfe::Inversion::kOff;
+  const int input = c.nDiSEqCInput >= 1 && c.nDiSEqCInput <= 20 ? c.nDiSEqCInput : 0;
+  const bool horizontal = c.nPolarity == 1;
+  const dvbfe::InputOptions& options = options_.satellite.inputs[input];
+  if (input != 0 && options.single_cable.protocol != satbus::Protocol::kNone) {
+    satbus::SingleCableTune sc;
+    std::string error;
+    if (!satbus::SingleCableCommand(options.single_cable, static_cast<uint32_t>(if_khz),
+                                    c.f22kHz != 0, horizontal, &sc, &error)) {
+      failure_text_ = "Single cable: " + error;
+      *failure = failure_text_.c_str();
+      return false;
+    }
+    r.frequency_hz = sc.tuner_khz * 1000u;
+    r.bus = satbus::SingleCableSequence(sc);
+  } else {
+    satbus::SwitchPlan plan;
+    plan.voltage = c.nPolarity == 1 ? 18 : c.nPolarity == 0 ? 13 : 0;
+    plan.tone = c.f22kHz != 0;
+    plan.input = input;
+    plan.repeats = options_.satellite.repeats;
+    plan.uncommitted = options.uncommitted;
+    r.frequency_hz = static_cast<uint32_t>(if_khz) * 1000u;
+    r.bus = satbus::SwitchSequence(plan);
+  }
+  // DVB-S first, as the terrestrial second generation is tried after the first.
+  const std::vector<System>& systems = info_.systems;
+  if (choice.system != SatelliteChoice::kS2 && Lists(systems, System::kDvbS)) {
+    r.system = System::kDvbS;
+    r.modulation = dvbfe::Modulation::kQpsk;
+    requests->push_back(r);
+  }
+  if (choice.system != SatelliteChoice::kS && Lists(systems, System::kDvbS2)) {
+    r.system = System::kDvbS2;
+    if (choice.modulation != dvbfe::Modulation::kAuto) {
+      r.modulation = choice.modulation;
+      requests->push_back(r);
+    } else {
+      PushModes(r, info_.qam_auto, kSatelliteModes, requests);
+    }
+  }
+  if (requests->empty()) *failure = "The front end cannot receive this delivery system";
+  return !requests->empty();
+}
+
+std::string DvbSource::SatelliteTunerText(const SourceContext& c, const TuneRequest& tuned) {
+  const bool s2 = tuned.system == System::kDvbS2;
+  std::string text = s2 ? "DVB-S2 " : "DVB-S ";
+  text += tuned.modulation == dvbfe::Modulation::kAuto ? "auto" : dvbfe::ModulationName(tuned.modulation);
+  text += tuned.code_rate == dvbfe::CodeRate::kAuto ? " FEC auto"
+                                                    : std::string(" ") + dvbfe::CodeRateName(tuned.code_rate);
+  char rest[96];
+  FormatText(rest, sizeof rest, " %d MHz %s %d ksym/s", c.nFrequency,
+             c.nPolarity == 1 ? "H/L" : c.nPolarity == 0 ? "V/R" : "no LNB power", c.nSymbolRate);
+  text += rest;
+  const int input = c.nDiSEqCInput >= 1 && c.nDiSEqCInput <= 20 ? c.nDiSEqCInput : 0;
+  const satbus::SingleCable& cable = options_.satellite.inputs[input].single_cable;
+  if (input != 0 && cable.protocol != satbus::Protocol::kNone) {
+    FormatText(rest, sizeof rest, ", %s slot %d %d MHz", satbus::ProtocolName(cable.protocol),
+               cable.slot, cable.user_band_mhz);
+    text += rest;
+  } else if (input != 0 && options_.satellite.inputs[input].uncommitted != 0) {
+    FormatText(rest, sizeof rest, ", uncommitted %d", options_.satellite.inputs[input].uncommitted);
+    text += rest;
+  }
+  return text;
+}
+
+int DvbSource::SendDiSEqC(const unsigned char* bytes, int length) {
+  // A terrestrial or cable front end has no dish; a message the kernel
+  // cannot carry is not sent.
+  if (bytes == nullptr || length < 3 || length > 6) return 1;
+  std::lock_guard<std::mutex> guard(tune_lock_);
+  if (frontend_ == nullptr || !dvbfe::Receives(info_.systems, Standard::kDvbS)) return 1;
+  frontend_->SendBus(satbus::PassThroughSequence(bytes, length, cable_tone_, cable_voltage_));
+  if (cable_voltage_ == 0) cable_voltage_ = 13;
+  return 1;
 }
 
 int DvbSource::WaitForLock() {
@@ -259,6 +468,7 @@ int DvbSource::Tune() {
   if (ctx_ == nullptr) return 0;
   std::lock_guard<std::mutex> guard(tune_lock_);
   const SourceContext& c = *ctx_;
+  fresh_signal_ = false;
   SetSignalText("n/a");
   if (frontend_ == nullptr) {
     Fail("No front end for this delivery system");
@@ -273,41 +483,56 @@ int DvbSource::Tune() {
   if (options_.standard == Standard::kDvbT && info_.antenna_power) {
     frontend_->SetAntennaPower(c.nPolarity != 0);
   }
+  const bool satellite = options_.standard == Standard::kDvbS;
+  const int input = c.nDiSEqCInput >= 1 && c.nDiSEqCInput <= 20 ? c.nDiSEqCInput : 0;
+  const bool single_cable =
+      satellite && input != 0 &&
+      options_.satellite.inputs[input].single_cable.protocol != satbus::Protocol::kNone;
+  // Two receivers on one single cable may speak at once and one command is
+  // lost: it is sent again after a wait of its own length.
+  const int attempts = 1 + (single_cable ? options_.satellite.retries : 0);
   int result = 0;
   TuneRequest tuned = requests.front();  // the one that answered, else the first
   for (const TuneRequest& r : requests) {
-    if (!frontend_->Tune(r)) {
-      // Refused, or the front end has gone: only its status tells which.
-      FrontendStatus status;
-      if (!frontend_->ReadStatus(&status)) {
-        result = -2;
+    for (int attempt = 0; attempt < attempts && result == 0; ++attempt) {
+      if (attempt > 0) plat::DeviceSleep(20 + static_cast<unsigned>(random_() % 100));
+      if (!frontend_->Tune(r)) {
+        // Refused, or the front end has gone: only its status tells which.
+        FrontendStatus status;
+        if (!frontend_->ReadStatus(&status)) result = -2;
         break;
       }
-      continue;
+      result = WaitForLock();
     }
-    result = WaitForLock();
     if (result != 0) {
-      tuned = r;
+      if (result != -2) tuned = r;
       break;
     }
+  }
+  if (satellite) {
+    cable_voltage_ = single_cable ? 13 : c.nPolarity == 1 ? 18 : c.nPolarity == 0 ? 13 : 0;
+    cable_tone_ = !single_cable && c.f22kHz != 0;
   }
   {
     char tuner[ZV_PLUGIN_TEXT_SIZE];
     const char* name =
         tuned.system == System::kDvbT2 ? "DVB-T2" : dvbfe::StandardName(options_.standard);
     switch (options_.standard) {
+      case Standard::kDvbS:
+        CopyText(tuner, sizeof tuner, SatelliteTunerText(c, tuned).c_str());
+        break;
       case Standard::kDvbT:
         FormatText(tuner, sizeof tuner, "%s %.3f MHz %u MHz", name,
                    c.nFrequency * 0.001, tuned.bandwidth_hz / 1000000u);
         break;
       case Standard::kDvbC:
         FormatText(tuner, sizeof tuner, "%s %.3f MHz %d ksym/s %s", name,
-                   c.nFrequency * 0.001, c.nSymbolRate, ModulationName(tuned.modulation));
+                   c.nFrequency * 0.001, c.nSymbolRate, QamName(tuned.modulation));
         break;
       case Standard::kQam:
         if (tuned.modulation != dvbfe::Modulation::kAuto) {
           FormatText(tuner, sizeof tuner, "%s %d MHz %s", name, c.nFrequency,
-                     ModulationName(tuned.modulation));
+                     QamName(tuned.modulation));
           break;
         }
         FormatText(tuner, sizeof tuner, "%s %d MHz", name, c.nFrequency);
@@ -320,6 +545,7 @@ int DvbSource::Tune() {
   }
   if (result == 1) {
     UpdateSignalText();
+    fresh_signal_ = true;
     return 1;
   }
   if (result == -1) return -1;  // an analogue carrier: the scans show it, no box
@@ -360,11 +586,21 @@ int DvbSource::ParseCommandLine(SourceContext* ctx, char* args, int quiet) {
   const char* word_end = p;
   while (*word_end != '\0' && *word_end != ' ' && *word_end != '\t') ++word_end;
   Standard standard = options_.standard;
-  if (!dvbfe::ParseStandard(std::string_view(p, static_cast<size_t>(word_end - p)), &standard))
+  const std::string_view first(p, static_cast<size_t>(word_end - p));
+  const bool adv = EqualsNoCase(first, "adv"), s2 = EqualsNoCase(first, "dvbs2");
+  if (adv || s2) {
+    standard = Standard::kDvbS;
+  } else if (!dvbfe::ParseStandard(first, &standard)) {
     return usage();
+  }
   std::vector<int> numbers;
-  if (!ReadIntegers(word_end, &numbers)) return usage();
   ParsedTuning t;
+  SatelliteChoice choice;
+  if (standard == Standard::kDvbS) {
+    if (!ParseSatelliteWords(word_end, s2, &t, &choice)) return usage();
+  } else if (!ReadIntegers(word_end, &numbers)) {
+    return usage();
+  }
   if (!numbers.empty()) {
     t.given = true;
     t.frequency = numbers[0];
@@ -401,6 +637,8 @@ int DvbSource::ParseCommandLine(SourceContext* ctx, char* args, int quiet) {
   options_.standard = standard;
   (void)ctx;
   parsed_ = t;
+  advanced_word_ = adv;
+  command_choice_ = choice;
   need_tune_dialog_ = !t.given;
   return 1;
 }
@@ -408,7 +646,9 @@ int DvbSource::ParseCommandLine(SourceContext* ctx, char* args, int quiet) {
 int DvbSource::TuneDialog(HWND parent) {
   if (ctx_ == nullptr) return 0;
   if (need_tune_dialog_ && ctx_->fNoTuneDialog != 1) {
-    DialogCall dialog = dialogs_[StandardIndex(options_.standard)];
+    DialogCall dialog = options_.standard == Standard::kDvbS && Advanced()
+                            ? advanced_dialog_
+                            : dialogs_[StandardIndex(options_.standard)];
     if (dialog == nullptr) {
       char text[ZV_PLUGIN_TEXT_SIZE];
       FormatText(text, sizeof text, "No %s tune dialog: give the tuning on the command line",
@@ -428,7 +668,25 @@ int DvbSource::TuneDialog(HWND parent) {
     ctx_->nSymbolRate = parsed_.symbol_rate;
     ctx_->nQAMMode = parsed_.qam_mode;
   }
+  if (options_.standard == Standard::kDvbS) {
+    ctx_->nSymbolRate = parsed_.symbol_rate;
+    ctx_->nPolarity = parsed_.polarity;
+    ctx_->nLNBFrequency = parsed_.lnb;
+    ctx_->f22kHz = parsed_.tone;
+    ctx_->nDiSEqCInput = parsed_.input;
+  }
   return 1;
+}
+
+int DvbSource::GetSignalString(char* out) {
+  // Between a tune that locked and a stream (a meter pointing a dish)
+  // nothing else reads the front end: the text is read afresh, unless a
+  // tune holds the front end.
+  if (out != nullptr && fresh_signal_.load()) {
+    std::unique_lock<std::mutex> tune(tune_lock_, std::try_to_lock);
+    if (tune.owns_lock() && frontend_ != nullptr && ctx_ != nullptr) UpdateSignalText();
+  }
+  return plugin::Source::GetSignalString(out);
 }
 
 int DvbSource::GetDescription(char* description, char* usage, int* first, int* second,
@@ -449,6 +707,7 @@ int DvbSource::GetDescription(char* description, char* usage, int* first, int* s
       }
     }
     *third = power ? static_cast<int>(kAntennaPowerCap) : 0;
+    if (options_.standard == Standard::kDvbS) *third = static_cast<int>(kSatelliteCaps);
   }
   return 1;
 }
@@ -465,6 +724,7 @@ void DvbSource::StopDevice(void* self) {
 
 int DvbSource::Start() {
   if (ctx_ == nullptr) return 1;
+  fresh_signal_ = false;
   thread_.Start(ctx_, &DvbSource::Body, this, &DvbSource::StartDevice);
   return 1;
 }

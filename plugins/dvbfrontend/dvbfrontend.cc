@@ -1,11 +1,11 @@
-// Zarvelon_DVBFrontend: the source plug-in for terrestrial and cable front
-// ends (DVB-T/T2, DVB-C, ATSC, QAM, ISDB-T). The work is in DvbSource; the
+// Zarvelon_DVBFrontend: the source plug-in for DVB front ends (DVB-T/T2,
+// DVB-C, ATSC, QAM, ISDB-T, DVB-S/S2). The work is in DvbSource; the
 // exports are the shared ones (plugins/common/plugin_exports.h). The front
 // end comes from "Zarvelon_DVBFrontend.ini" beside the plug-in
 // (devices/dvbfrontend/frontend_settings.h), read once, before the first
 // call; without it the plug-in finds no front end and never falls back to
-// the simulation. No dish equipment behind a terrestrial or cable front end:
-// DiSEqC is accepted and nothing sent.
+// the simulation. DiSEqC goes through to a satellite front end's cable; a
+// terrestrial or cable one accepts it and sends nothing.
 #include <memory>
 #include <string>
 
@@ -19,9 +19,9 @@
 namespace {
 
 // In the order of zv::dvbfe::kStandards.
-constexpr zv::dvbsrc::DvbSource::DialogCall kDialogs[5] = {
+constexpr zv::dvbsrc::DvbSource::DialogCall kDialogs[zv::dvbfe::kStandardCount] = {
     &SourceHelper_DVBTTuneDialog, &SourceHelper_DVBCTuneDialog, &SourceHelper_ATSCTuneDialog,
-    &SourceHelper_QAMTuneDialog, &SourceHelper_ISDBTTuneDialog};
+    &SourceHelper_QAMTuneDialog,  &SourceHelper_ISDBTTuneDialog, &SourceHelper_DVBSTuneDialog};
 
 std::string SettingsPath() {
   return zv::plat::SettingsFileOf(
@@ -31,7 +31,7 @@ std::string SettingsPath() {
 
 // The source, configured from the settings file on first use.
 zv::plugin::Source& ThePlugin() {
-  static zv::dvbsrc::DvbSource source(kDialogs);
+  static zv::dvbsrc::DvbSource source(kDialogs, &SourceHelper_ADVTuneDialog);
   static std::unique_ptr<zv::dvbfe::FrontendBackend> backend;
   static bool configured = false;
   if (configured) return source;
@@ -49,6 +49,7 @@ zv::plugin::Source& ThePlugin() {
   options.device = loaded.settings.device;
   options.signal_wait_ms = loaded.settings.signal_wait_ms;
   options.lock_wait_ms = loaded.settings.lock_wait_ms;
+  options.satellite = loaded.settings.satellite;
   source.Configure(backend.get(), options);
   return source;
 }

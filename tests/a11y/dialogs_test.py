@@ -323,7 +323,7 @@ class TerrestrialTest(DialogCase):
         # to be stopped after the two low transmitters.
         host = self.frontend("dvbt", [("First", "dvbt", 474000, 50),
                                       ("Second", "dvbt", 490000, 50)], signal_wait=150)
-        dialog = host.dialog("Tune DVB-T/T2, DVB-C, ATSC, QAM and ISDB-T Frontend")
+        dialog = host.dialog("Tune DVB-T/T2, DVB-C, ATSC, QAM, ISDB-T and DVB-S/S2 Frontend")
         self.conforms(dialog)
         at.choose(at.find(dialog, "combo box", "Bandplan"), "UK UHF")
         scan = at.find(dialog, "push button", "Scan")
@@ -368,7 +368,7 @@ class TerrestrialTest(DialogCase):
     def test_atsc_add_channel(self):
         host = self.frontend("atsc", [("Station", "atsc", 521000, 20)])
         host.write("ATSC.lst", "539\tKnown\r\n")
-        dialog = host.dialog("Tune DVB-T/T2, DVB-C, ATSC, QAM and ISDB-T Frontend")
+        dialog = host.dialog("Tune DVB-T/T2, DVB-C, ATSC, QAM, ISDB-T and DVB-S/S2 Frontend")
         muxes = at.find(dialog, "tree", "Muxes")
         at.set_text(at.find(dialog, "text", "Channel"), "22")
         at.wait_for("channel 22's frequency",

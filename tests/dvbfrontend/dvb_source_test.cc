@@ -27,14 +27,15 @@ using dvbfe::FrontendInfo;
 using dvbfe::Standard;
 using dvbfe::System;
 
-int g_dialog_calls[5];
+int g_dialog_calls[7];  // per standard, then the advanced satellite dialog
 template <int N>
 int Dialog(HWND) {
   ++g_dialog_calls[N];
   return 1;
 }
-constexpr DvbSource::DialogCall kDialogs[5] = {&Dialog<0>, &Dialog<1>, &Dialog<2>, &Dialog<3>,
-                                               &Dialog<4>};
+constexpr DvbSource::DialogCall kDialogs[dvbfe::kStandardCount] = {
+    &Dialog<0>, &Dialog<1>, &Dialog<2>, &Dialog<3>, &Dialog<4>, &Dialog<5>};
+constexpr DvbSource::DialogCall kAdvanced = &Dialog<6>;
 
 // Front ends as listed, each a simulated one behind.
 class ListedBackend : public dvbfe::FrontendBackend {
@@ -111,7 +112,7 @@ class DvbSourceTest : public ::testing::Test {
 
   zv::test::HostRecord record_;
   std::unique_ptr<dvbfe::FrontendBackend> backend_;
-  DvbSource source_{kDialogs};
+  DvbSource source_{kDialogs, kAdvanced};
   std::vector<std::string> boxes_;
 };
 
@@ -149,7 +150,7 @@ TEST_F(DvbSourceTest, InitKeepsTheFirstFrontEndOfTheStandardAfterTheSkip) {
     SCOPED_TRACE(std::string(dvbfe::StandardWord(c.standard)) + " skip " +
                  std::to_string(c.skip) + " " + c.device);
     ListedBackend backend(list, Simulation());
-    DvbSource source(kDialogs);
+    DvbSource source(kDialogs, kAdvanced);
     SourceOptions o = Options(c.standard);
     o.device = c.device;
     source.Configure(&backend, o);
@@ -170,7 +171,7 @@ TEST_F(DvbSourceTest, TheStandardAskedForChoosesTheFrontEndNotTheSettings) {
   for (const char* word : {"atsc 521", "qam"}) {
     SCOPED_TRACE(word);
     ListedBackend backend(list, Simulation());
-    DvbSource source(kDialogs);
+    DvbSource source(kDialogs, kAdvanced);
     source.Configure(&backend, Options(Standard::kDvbT));
     ASSERT_EQ(source.Init(&ctx()), 1);
     std::vector<char> args(word, word + std::strlen(word) + 1);
@@ -230,7 +231,7 @@ TEST_F(DvbSourceTest, ScanAnswersFromTheSimulatedLineUp) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.tuner);
-    DvbSource source(kDialogs);
+    DvbSource source(kDialogs, kAdvanced);
     dvbfe::SimulatedBackend backend(Simulation());
     source.Configure(&backend, Options(c.standard));
     ASSERT_EQ(source.Init(&ctx()), 1);
@@ -300,7 +301,7 @@ TEST_F(DvbSourceTest, CommandLineChoosesTheStandardAndTheTuning) {
     SCOPED_TRACE(c.args);
     for (int& n : g_dialog_calls) n = 0;
     boxes_.clear();
-    DvbSource source(kDialogs);
+    DvbSource source(kDialogs, kAdvanced);
     dvbfe::SimulatedBackend backend(Simulation());
     source.Configure(&backend, Options(Standard::kDvbT));
     ASSERT_EQ(source.Init(&ctx()), 1);
@@ -326,7 +327,7 @@ TEST_F(DvbSourceTest, CommandLineChoosesTheStandardAndTheTuning) {
   }
   // A standard no front end receives is refused with a message.
   ListedBackend only_t({Info("adapter0/frontend0", {System::kDvbT})}, Simulation());
-  DvbSource source(kDialogs);
+  DvbSource source(kDialogs, kAdvanced);
   source.Configure(&only_t, Options(Standard::kDvbT));
   ASSERT_EQ(source.Init(&ctx()), 1);
   boxes_.clear();
@@ -374,8 +375,8 @@ TEST_F(DvbSourceTest, ASimulatedFrontEndWithoutTheAutosLocksOnlyOnItsOwnMode) {
 }
 
 TEST_F(DvbSourceTest, AStandardWithoutADialogSaysSoUnlessQuiet) {
-  const DvbSource::DialogCall none[5] = {};
-  DvbSource source(none);
+  const DvbSource::DialogCall none[dvbfe::kStandardCount] = {};
+  DvbSource source(none, nullptr);
   dvbfe::SimulatedBackend backend(Simulation());
   source.Configure(&backend, Options(Standard::kAtsc));
   ASSERT_EQ(source.Init(&ctx()), 1);
@@ -605,6 +606,25 @@ TEST_F(DvbSourceKernelTest, RelativeFiguresAreMarkedSo) {
   dvb_.stats[DTV_STAT_POST_TOTAL_BIT_COUNT] = {FE_SCALE_COUNTER, 2000000};
   ASSERT_EQ(source_.Tune(), 1);
   EXPECT_EQ(Signal(), "Locked, signal 100% (relative), C/N 31.2 dB, BER 2.5e-06");
+}
+
+TEST_F(DvbSourceKernelTest, BetweenALockAndAStreamTheSignalTextIsReadAfresh) {
+  Use(Standard::kAtsc);
+  dvb_.status = static_cast<fe_status_t>(FE_HAS_SIGNAL | FE_HAS_LOCK);
+  dvb_.stats[DTV_STAT_CNR] = {FE_SCALE_DECIBEL, 12000};
+  ctx().nFrequency = 521;
+  ASSERT_EQ(source_.Tune(), 1);
+  EXPECT_EQ(Signal(), "Locked, signal n/a, C/N 12.0 dB");
+  // A dish being pointed: each reading is the front end's of the moment.
+  dvb_.stats[DTV_STAT_CNR] = {FE_SCALE_DECIBEL, 14500};
+  EXPECT_EQ(Signal(), "Locked, signal n/a, C/N 14.5 dB");
+  dvb_.status = FE_HAS_SIGNAL;
+  EXPECT_EQ(Signal(), "Signal, no lock, signal n/a, C/N 14.5 dB");
+  // A tune that does not lock leaves its text alone.
+  dvb_.status = static_cast<fe_status_t>(0);
+  ctx().fQuiet = 1;
+  EXPECT_EQ(source_.Tune(), 0);
+  EXPECT_EQ(Signal(), "n/a");
 }
 
 TEST_F(DvbSourceKernelTest, AnUnpluggedAdapterEndsTheStreamWithTheEndMarker) {

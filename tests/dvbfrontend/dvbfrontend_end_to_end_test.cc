@@ -49,6 +49,48 @@ TEST(DVBFrontendEndToEnd, EachStandardLocksAndStreamsItsTransmitter) {
   }
 }
 
+// The demo's satellite cable, as a user tunes it: every kind of input, and
+// the summary naming system, modulation, code rate, LNB, tone, supply,
+// input and the single-cable user band.
+TEST(DVBFrontendEndToEnd, SatelliteTunesOfEveryInputKindStreamTheirTransponder) {
+  struct Case {
+    const char* args;
+    const char* tuner;
+    const char* dish;
+    const char* service;
+  };
+  const Case cases[] = {
+      {"dvbs 11836 h 27500 9750 0 1", "DVB-S QPSK FEC auto 11836 MHz H/L 27500 ksym/s",
+       "LNB 9750 MHz, tone off, 18 V (H/L), DiSEqC port 1", "Astra 19.2E 11836 H"},
+      {"dvbs2 11494 h 22000 10600 1 1 8psk 2/3", "DVB-S2 8PSK 2/3 11494 MHz H/L 22000 ksym/s",
+       "LNB 10600 MHz, tone on, 18 V (H/L), DiSEqC port 1", "Astra 19.2E 11494 H HD"},
+      {"dvbs 12380 v 27500 10600 1 6", "DVB-S QPSK FEC auto 12380 MHz V/R 27500 ksym/s",
+       "LNB 10600 MHz, tone on, 13 V (V/R), tone burst B", "Hot Bird 12380 V"},
+      {"dvbs 11739 v 27500 9750 0 3",
+       "DVB-S QPSK FEC auto 11739 MHz V/R 27500 ksym/s, uncommitted 2",
+       "LNB 9750 MHz, tone off, 13 V (V/R), DiSEqC port 3", "Astra 23.5E 11739 V"},
+      {"dvbs 11836 h 27500 9750 0 7",
+       "DVB-S QPSK FEC auto 11836 MHz H/L 27500 ksym/s, EN 50494 slot 3 1516 MHz",
+       "LNB 9750 MHz, tone off, 18 V (H/L), switch input 7", "Astra 19.2E 11836 H"},
+      {"dvbs2 10971 h 29700 9750 0 8 8psk",
+       "DVB-S2 8PSK FEC auto 10971 MHz H/L 29700 ksym/s, EN 50607 slot 10 1324 MHz",
+       "LNB 9750 MHz, tone off, 18 V (H/L), switch input 8", "Hot Bird 10971 H HD"},
+  };
+  for (const Case& c : cases) {
+    HostRun run = Host(std::string("--packets 3000 -- ") + c.args);
+    SCOPED_TRACE(std::string(c.args) + "\n" + run.out + run.err);
+    ASSERT_EQ(run.code, 0);
+    ASSERT_EQ(run.ts.size(), 3000u * 188u);
+    zv::ts::StreamAnalyser analyser;
+    analyser.Feed(run.ts.data(), run.ts.size());
+    zv::test::ExpectCleanStream(analyser.summary());
+    ASSERT_EQ(analyser.summary().service_names.count(1), 1u);
+    EXPECT_EQ(analyser.summary().service_names.at(1), c.service);
+    EXPECT_NE(run.out.find(std::string("tuner:         ") + c.tuner + "\n"), std::string::npos);
+    EXPECT_NE(run.out.find(std::string("dish:          ") + c.dish), std::string::npos);
+  }
+}
+
 TEST(DVBFrontendEndToEnd, NothingOnTheChannelOrBadArgumentsEndTheHost) {
   struct Case {
     const char* args;
@@ -60,6 +102,9 @@ TEST(DVBFrontendEndToEnd, NothingOnTheChannelOrBadArgumentsEndTheHost) {
       {"--quiet -- atsc 69", kExitNotLocked, "only an analogue signal was found"},
       {"--quiet -- dvbc 346000 6900 256", kExitNotLocked, "not locked"},  // wrong QAM
       {"--quiet -- dvbs 12380", kExitArguments, ""},
+      // The S2-only transponder asked for as DVB-S, and a mux on the wrong port.
+      {"--quiet --seconds 3 -- adv 11494 h 22000 10600 1 1 qpsk", kExitNotLocked, "not locked"},
+      {"--quiet --seconds 3 -- dvbs 11836 h 27500 9750 0 2", kExitNotLocked, "DiSEqC port 2"},
       {"--quiet -- dvbt 505833 9", kExitArguments, ""},
   };
   for (const Case& c : cases) {

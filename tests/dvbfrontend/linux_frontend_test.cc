@@ -52,7 +52,7 @@ TEST_F(LinuxFrontendTest, ListingNamesEveryFrontendWithItsSystems) {
   EXPECT_EQ(list[0].systems, (std::vector<System>{System::kDvbT, System::kDvbT2, System::kDvbC}));
   EXPECT_TRUE(list[0].antenna_power);
   EXPECT_EQ(list[1].id, "adapter0/frontend1");
-  EXPECT_TRUE(list[1].systems.empty());  // satellite only: nothing of ours
+  EXPECT_EQ(list[1].systems, (std::vector<System>{System::kDvbS, System::kDvbS2}));
   EXPECT_EQ(list[2].id, "adapter2/frontend0");
   EXPECT_EQ(list[2].systems, (std::vector<System>{System::kAtsc, System::kQam}));
   EXPECT_TRUE(list[2].qam_auto && list[2].inversion_auto);
@@ -258,6 +258,72 @@ TEST_F(LinuxFrontendTest, FrontEndsSharingOneDemuxStreamThroughDemuxZero) {
   dvb_.calls.clear();
   EXPECT_FALSE(fe->StartStream());
   EXPECT_EQ(dvb_.calls, (Lines{"open /dev/dvb/adapter0/dvr1 r nonblock"}));
+}
+
+
+TEST_F(LinuxFrontendTest, SatelliteTunesPlayTheBusThenSetTheirPropertiesWithoutAClear) {
+  LinuxFrontendBackend backend(&dvb_);
+  std::unique_ptr<Frontend> fe = backend.Open(backend.List()[1]);
+  ASSERT_NE(fe, nullptr);
+  satbus::SwitchPlan plan;
+  plan.voltage = 18;
+  plan.tone = true;
+  plan.input = 1;
+  plan.repeats = 0;
+  TuneRequest r;
+  r.system = System::kDvbS2;
+  r.frequency_hz = 894000000;  // 11494 MHz on the high band's 10600
+  r.symbol_rate = 22000000;
+  r.modulation = Modulation::kPsk8;
+  r.code_rate = CodeRate::k2_3;
+  r.bus = satbus::SwitchSequence(plan);
+  const std::string bus[] = {"13 FE_SET_PROPERTY DTV_CLEAR=0",
+                             "13 FE_SET_TONE " + std::to_string(SEC_TONE_OFF),
+                             "13 FE_SET_VOLTAGE " + std::to_string(SEC_VOLTAGE_18),
+                             "13 FE_DISEQC_SEND_MASTER_CMD E0 10 38 F3",
+                             "13 FE_SET_TONE " + std::to_string(SEC_TONE_ON)};
+  struct Case {
+    System system;
+    Modulation modulation;
+    CodeRate code_rate;
+    std::string properties;
+  };
+  const Case cases[] = {
+      {System::kDvbS2, Modulation::kPsk8, CodeRate::k2_3,
+       "DTV_DELIVERY_SYSTEM=6 DTV_FREQUENCY=894000 DTV_SYMBOL_RATE=22000000 DTV_INNER_FEC=2 "
+       "DTV_MODULATION=9 DTV_INVERSION=2 DTV_ROLLOFF=3 DTV_PILOT=2 DTV_STREAM_ID=4294967295 "
+       "DTV_TUNE=0"},
+      {System::kDvbS2, Modulation::kAuto, CodeRate::kAuto,
+       "DTV_DELIVERY_SYSTEM=6 DTV_FREQUENCY=894000 DTV_SYMBOL_RATE=22000000 DTV_INNER_FEC=9 "
+       "DTV_MODULATION=6 DTV_INVERSION=2 DTV_ROLLOFF=3 DTV_PILOT=2 DTV_STREAM_ID=4294967295 "
+       "DTV_TUNE=0"},
+      {System::kDvbS2, Modulation::kApsk32, CodeRate::k9_10,
+       "DTV_DELIVERY_SYSTEM=6 DTV_FREQUENCY=894000 DTV_SYMBOL_RATE=22000000 DTV_INNER_FEC=11 "
+       "DTV_MODULATION=11 DTV_INVERSION=2 DTV_ROLLOFF=3 DTV_PILOT=2 DTV_STREAM_ID=4294967295 "
+       "DTV_TUNE=0"},
+      // DVB-S has QPSK alone, whatever the request says.
+      {System::kDvbS, Modulation::kAuto, CodeRate::k3_4,
+       "DTV_DELIVERY_SYSTEM=5 DTV_FREQUENCY=894000 DTV_SYMBOL_RATE=22000000 DTV_INNER_FEC=3 "
+       "DTV_MODULATION=0 DTV_INVERSION=2 DTV_TUNE=0"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.properties);
+    r.system = c.system;
+    r.modulation = c.modulation;
+    r.code_rate = c.code_rate;
+    dvb_.calls.clear();
+    EXPECT_TRUE(fe->Tune(r));
+    Lines expected(std::begin(bus), std::end(bus));
+    expected.push_back("13 FE_SET_PROPERTY " + c.properties);
+    EXPECT_EQ(dvb_.calls, expected);
+  }
+  // A positioner's message between tunes.
+  dvb_.calls.clear();
+  const uint8_t halt[] = {0xE0, 0x31, 0x60};
+  EXPECT_TRUE(fe->SendBus(satbus::PassThroughSequence(halt, 3, false, 13)));
+  EXPECT_EQ(dvb_.calls, (Lines{"13 FE_DISEQC_SEND_MASTER_CMD E0 31 60"}));
+  dvb_.ioctl_errors["FE_DISEQC_SEND_MASTER_CMD"] = EIO;
+  EXPECT_FALSE(fe->SendBus(satbus::PassThroughSequence(halt, 3, false, 13)));
 }
 
 }  // namespace

@@ -79,11 +79,24 @@ TEST(FrontendSettings, BadFilesAreRefusedWithTheLineNamed) {
   const Case cases[] = {
       {"[frontend]\nstandard=dvbt\n", "no backend= in [frontend]"},
       {"[frontend]\nbackend=usb\n", "line 2: bad value for backend: \"usb\""},
-      {"[frontend]\nbackend=simulated\nstandard=dvbs\n", "line 3: bad value for standard: \"dvbs\""},
+      {"[frontend]\nbackend=simulated\nstandard=isdbs\n", "line 3: bad value for standard: \"isdbs\""},
       {"[frontend]\nbackend=simulated\nlock_wait=-1\n", "line 3: bad value for lock_wait: \"-1\""},
       {"[frontend]\nbackend=simulated\ncolour=red\n", "line 3: unknown key \"colour\" in [frontend]"},
-      {"[frontend]\nbackend=simulated\n[simulated]\nsystems=dvbt,dvbs\n",
-       "line 4: bad value for systems: \"dvbt,dvbs\""},
+      {"[frontend]\nbackend=simulated\n[simulated]\nsystems=dvbt,dvbs3\n",
+       "line 4: bad value for systems: \"dvbt,dvbs3\""},
+      {"[frontend]\nbackend=simulated\n[satellite]\ndialog=dss\n", "line 4: bad value for dialog: \"dss\""},
+      {"[frontend]\nbackend=simulated\n[satellite]\nrepeats=4\n", "line 4: bad value for repeats: \"4\""},
+      {"[frontend]\nbackend=simulated\n[input 21]\n", "line 3: an input section names an input code 1..20"},
+      {"[frontend]\nbackend=simulated\n[input 7]\nuncommitted=17\n",
+       "line 4: bad value for uncommitted: \"17\""},
+      {"[frontend]\nbackend=simulated\n[input 7]\nsingle_cable=en50494\nslot=9\nuser_band=1284\n",
+       "line 3: [input 7]: EN 50494 has user bands 1 to 8"},
+      {"[frontend]\nbackend=simulated\n[input 7]\nsingle_cable=en50607\nposition=3\n",
+       "line 3: [input 7] needs user_band="},
+      {"[frontend]\nbackend=simulated\n[input 7]\nsingle_cable=jess\n",
+       "line 4: bad value for single_cable: \"jess\""},
+      {"[frontend]\nbackend=simulated\n[input 7]\npin=256\n", "line 4: bad value for pin: \"256\""},
+      {"[frontend]\nbackend=simulated\n[input 7]\nband=2\n", "line 4: unknown key \"band\" in [input 7]"},
       {"[frontend]\nbackend=simulated\n[transmitter X]\nsystem=dvbt\n",
        "line 3: transmitter \"X\" needs system= and frequency="},
       {"[frontend]\nbackend=simulated\n[transmitter X]\nsystem=dvbt\nfrequency=1\nbandwidth=9\n",
@@ -95,6 +108,31 @@ TEST(FrontendSettings, BadFilesAreRefusedWithTheLineNamed) {
     SCOPED_TRACE(c.text);
     EXPECT_EQ(ParseFrontendSettings(c.text).error, c.error);
   }
+}
+
+TEST(FrontendSettings, SatelliteInputsKeepWhatTheInputRecordCannot) {
+  SettingsResult r = ParseFrontendSettings(
+      "[frontend]\nbackend=simulated\nstandard=dvbs\n[satellite]\ndialog=adv\nrepeats=1\n"
+      "retries=3\n[input 3]\nuncommitted=2\n[input 7]\nsingle_cable=en50494\nslot=8\n"
+      "user_band=2096\npin=42\nposition=1\n[input 8]\nsingle_cable=EN50607\nslot=32\n"
+      "user_band=2116\n");
+  ASSERT_EQ(r.error, "");
+  const SatelliteOptions& s = r.settings.satellite;
+  EXPECT_EQ(r.settings.standard, Standard::kDvbS);
+  EXPECT_TRUE(s.advanced);
+  EXPECT_EQ(s.repeats, 1);
+  EXPECT_EQ(s.retries, 3);
+  EXPECT_EQ(s.inputs[3].uncommitted, 2);
+  EXPECT_EQ(s.inputs[3].single_cable.protocol, satbus::Protocol::kNone);
+  const satbus::SingleCable& a = s.inputs[7].single_cable;
+  EXPECT_EQ(a.protocol, satbus::Protocol::kEn50494);
+  EXPECT_EQ(a.slot, 8);
+  EXPECT_EQ(a.user_band_mhz, 2096);
+  EXPECT_EQ(a.pin, 42);
+  EXPECT_EQ(a.position, 1);
+  EXPECT_EQ(s.inputs[8].single_cable.protocol, satbus::Protocol::kEn50607);
+  EXPECT_EQ(s.inputs[8].single_cable.pin, -1);
+  EXPECT_EQ(s.inputs[1].uncommitted, 0);
 }
 
 TEST(FrontendSettings, WithoutTransmittersTheDefaultLineUpIsOnTheAir) {

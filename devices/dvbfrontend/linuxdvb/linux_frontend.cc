@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "devices/dvbkernel/bus_player.h"
 #include "platform/bounded_text.h"
 #include "platform/platform.h"
 
@@ -29,6 +30,8 @@ uint32_t KernelSystem(System s) {
     case System::kAtsc: return SYS_ATSC;
     case System::kQam: return SYS_DVBC_ANNEX_B;
     case System::kIsdbT: return SYS_ISDBT;
+    case System::kDvbS: return SYS_DVBS;
+    case System::kDvbS2: return SYS_DVBS2;
   }
   return SYS_UNDEFINED;
 }
@@ -42,6 +45,8 @@ bool OurSystem(uint32_t kernel, System* s) {
     case SYS_ATSC: *s = System::kAtsc; return true;
     case SYS_DVBC_ANNEX_B: *s = System::kQam; return true;
     case SYS_ISDBT: *s = System::kIsdbT; return true;
+    case SYS_DVBS: *s = System::kDvbS; return true;
+    case SYS_DVBS2: *s = System::kDvbS2; return true;
     default: return false;
   }
 }
@@ -54,9 +59,29 @@ uint32_t KernelModulation(Modulation m) {
     case Modulation::kQam128: return QAM_128;
     case Modulation::kQam256: return QAM_256;
     case Modulation::kVsb8: return VSB_8;
+    case Modulation::kQpsk: return QPSK;
+    case Modulation::kPsk8: return PSK_8;
+    case Modulation::kApsk16: return APSK_16;
+    case Modulation::kApsk32: return APSK_32;
     case Modulation::kAuto: break;
   }
   return QAM_AUTO;
+}
+
+uint32_t KernelCodeRate(CodeRate r) {
+  switch (r) {
+    case CodeRate::k1_2: return FEC_1_2;
+    case CodeRate::k2_3: return FEC_2_3;
+    case CodeRate::k3_4: return FEC_3_4;
+    case CodeRate::k5_6: return FEC_5_6;
+    case CodeRate::k7_8: return FEC_7_8;
+    case CodeRate::k8_9: return FEC_8_9;
+    case CodeRate::k3_5: return FEC_3_5;
+    case CodeRate::k4_5: return FEC_4_5;
+    case CodeRate::k9_10: return FEC_9_10;
+    case CodeRate::kAuto: break;
+  }
+  return FEC_AUTO;
 }
 
 uint32_t KernelInversion(Inversion i) {
@@ -100,12 +125,28 @@ LinuxFrontend::~LinuxFrontend() {
 }
 
 bool LinuxFrontend::Tune(const TuneRequest& r) {
-  std::vector<dtv_property> props = {
-      Property(DTV_CLEAR),
-      Property(DTV_DELIVERY_SYSTEM, KernelSystem(r.system)),
-      Property(DTV_FREQUENCY, r.frequency_hz),
-  };
+  const bool satellite = IsSatellite(r.system);
+  // A satellite tune's bus steps start with DTV_CLEAR of their own, so the
+  // cache keeps the supply and tone they set.
+  std::vector<dtv_property> props;
+  if (!satellite) props.push_back(Property(DTV_CLEAR));
+  props.push_back(Property(DTV_DELIVERY_SYSTEM, KernelSystem(r.system)));
+  props.push_back(Property(DTV_FREQUENCY, satellite ? r.frequency_hz / 1000 : r.frequency_hz));
   switch (r.system) {
+    case System::kDvbS:
+    case System::kDvbS2:
+      props.push_back(Property(DTV_SYMBOL_RATE, r.symbol_rate));
+      props.push_back(Property(DTV_INNER_FEC, KernelCodeRate(r.code_rate)));
+      // DVB-S has QPSK alone.
+      props.push_back(Property(DTV_MODULATION, r.system == System::kDvbS ? static_cast<uint32_t>(QPSK)
+                                                                         : KernelModulation(r.modulation)));
+      props.push_back(Property(DTV_INVERSION, KernelInversion(r.inversion)));
+      if (r.system == System::kDvbS2) {
+        props.push_back(Property(DTV_ROLLOFF, ROLLOFF_AUTO));
+        props.push_back(Property(DTV_PILOT, PILOT_AUTO));
+        props.push_back(Property(DTV_STREAM_ID, NO_STREAM_ID_FILTER));
+      }
+      break;
     case System::kDvbT:
     case System::kDvbT2:
       props.push_back(Property(DTV_BANDWIDTH_HZ, r.bandwidth_hz));
@@ -149,6 +190,7 @@ bool LinuxFrontend::Tune(const TuneRequest& r) {
   props.push_back(Property(DTV_TUNE));
   dtv_properties list{static_cast<uint32_t>(props.size()), props.data()};
   std::lock_guard<std::mutex> guard(lock_);
+  if (satellite) dvb::PlayBus(*system_, frontend_, r.bus, "DVBFrontend");
   int result = system_->Ioctl(frontend_, FE_SET_PROPERTY, &list);
   if (result < 0) {
     plat::DebugPrintf("DVBFrontend: %s/frontend%d: FE_SET_PROPERTY failed (%d)\n",
@@ -187,6 +229,11 @@ bool LinuxFrontend::ReadStatus(FrontendStatus* status) {
 void LinuxFrontend::SetAntennaPower(bool on) {
   std::lock_guard<std::mutex> guard(lock_);
   system_->Ioctl(frontend_, FE_SET_VOLTAGE, IoctlValue(on ? SEC_VOLTAGE_13 : SEC_VOLTAGE_OFF));
+}
+
+bool LinuxFrontend::SendBus(const satbus::Sequence& steps) {
+  std::lock_guard<std::mutex> guard(lock_);
+  return dvb::PlayBus(*system_, frontend_, steps, "DVBFrontend");
 }
 
 bool LinuxFrontend::StartStream() {

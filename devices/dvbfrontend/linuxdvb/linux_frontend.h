@@ -1,4 +1,4 @@
-// Terrestrial and cable front ends through the kernel's DVB API v5, over the
+// DVB front ends (terrestrial, cable, satellite) through the kernel's DVB API v5, over the
 // shared system-call seam (devices/dvbkernel).
 //
 // Listing: every /dev/dvb/adapterN/frontendM (N < 16, M < 4) that opens,
@@ -7,7 +7,11 @@
 // systems.
 // Tune: one FE_SET_PROPERTY per request: DTV_CLEAR, DTV_DELIVERY_SYSTEM,
 // DTV_FREQUENCY, then the system's own properties (see linux_frontend.cc),
-// DTV_TUNE. Antenna power: FE_SET_VOLTAGE, 13 V on, off otherwise, which
+// DTV_TUNE. Satellite (DVB-S, DVB-S2): the request's bus steps first
+// (DTV_CLEAR on its own, then the switch or single-cable sequence), then
+// one FE_SET_PROPERTY without DTV_CLEAR: the system, the tuner frequency in
+// kHz, symbol rate, inner FEC, modulation (QPSK for DVB-S auto), inversion,
+// and for DVB-S2 roll-off and pilots auto and every stream. Antenna power: FE_SET_VOLTAGE, 13 V on, off otherwise, which
 // the adapters that power an active antenna take for 5 V on the input.
 // Status: FE_READ_STATUS, then DTV_STAT_SIGNAL_STRENGTH, DTV_STAT_CNR,
 // DTV_STAT_POST_ERROR_BIT_COUNT, DTV_STAT_POST_TOTAL_BIT_COUNT and
@@ -42,6 +46,7 @@ class LinuxFrontend : public Frontend {
   bool Tune(const TuneRequest& request) override;
   bool ReadStatus(FrontendStatus* status) override;
   void SetAntennaPower(bool on) override;
+  bool SendBus(const satbus::Sequence& steps) override;
   bool StartStream() override;
   void StopStream() override;
   int Read(uint8_t* buffer, int size) override;

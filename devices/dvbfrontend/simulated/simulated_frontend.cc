@@ -26,7 +26,8 @@ bool SameSystem(System a, System b) {
 
 }  // namespace
 
-SimulatedFrontend::SimulatedFrontend(const SimulationSettings& settings) : settings_(settings) {}
+SimulatedFrontend::SimulatedFrontend(const SimulationSettings& settings)
+    : settings_(settings), dish_(settings.unicable_collisions) {}
 
 bool SimulatedFrontend::Tune(const TuneRequest& r) {
   std::lock_guard<std::mutex> guard(lock_);
@@ -37,6 +38,14 @@ bool SimulatedFrontend::Tune(const TuneRequest& r) {
   if (std::find(settings_.systems.begin(), settings_.systems.end(), r.system) ==
       settings_.systems.end())
     return false;
+  if (IsSatellite(r.system)) {
+    dish_.Play(r.bus, true);
+    why_.clear();
+    tuned_ = dish_.Receive(r, &why_);
+    matches_ = tuned_ != nullptr;
+    if (!matches_) plat::DebugPrintf("DVBFrontend: simulated dish: %s\n", why_.c_str());
+    return true;
+  }
   // What a demodulator without these capabilities does with "auto".
   const bool cable = r.system == System::kDvbC || r.system == System::kDvbCAnnexC ||
                      r.system == System::kQam;
@@ -106,6 +115,28 @@ bool SimulatedFrontend::ReadStatus(FrontendStatus* status) {
 void SimulatedFrontend::SetAntennaPower(bool on) {
   std::lock_guard<std::mutex> guard(lock_);
   antenna_power_ = on && settings_.antenna_power;
+}
+
+bool SimulatedFrontend::SendBus(const satbus::Sequence& steps) {
+  std::lock_guard<std::mutex> guard(lock_);
+  if (Gone()) return false;
+  dish_.Play(steps, false);
+  return true;
+}
+
+std::vector<std::string> SimulatedFrontend::bus_log() const {
+  std::lock_guard<std::mutex> guard(lock_);
+  return dish_.log();
+}
+
+std::string SimulatedFrontend::why() const {
+  std::lock_guard<std::mutex> guard(lock_);
+  return why_;
+}
+
+double SimulatedFrontend::motor_angle() const {
+  std::lock_guard<std::mutex> guard(lock_);
+  return dish_.motor_angle();
 }
 
 bool SimulatedFrontend::antenna_power() const {

@@ -1,5 +1,5 @@
 // A simulated multi-standard front end: the transmitters of the settings
-// file on the air. A tune within a transmitter's tolerance whose system,
+// file on the air, and for DVB-S/S2 the dish of sat_dish.h on its cable. A tune within a transmitter's tolerance whose system,
 // bandwidth, symbol rate and modulation match locks after its lock time and
 // streams a generated multiplex whose SDT names the transmitter; an analogue
 // transmitter only ever reports its carrier. The adapter can be made to
@@ -10,9 +10,12 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <string>
+#include <vector>
 
 #include "devices/dvbfrontend/frontend.h"
 #include "devices/dvbfrontend/frontend_settings.h"
+#include "devices/dvbfrontend/simulated/sat_dish.h"
 #include "devices/tsgen/ts_generator.h"
 
 namespace zv::dvbfe {
@@ -24,11 +27,16 @@ class SimulatedFrontend : public Frontend {
   bool Tune(const TuneRequest& request) override;
   bool ReadStatus(FrontendStatus* status) override;
   void SetAntennaPower(bool on) override;
+  bool SendBus(const satbus::Sequence& steps) override;
   bool StartStream() override;
   void StopStream() override;
   int Read(uint8_t* buffer, int size) override;
 
   bool antenna_power() const;
+  // What the dish heard, and why the last satellite tune found nothing.
+  std::vector<std::string> bus_log() const;
+  std::string why() const;
+  double motor_angle() const;
 
  private:
   // REQUIRES: lock_ held
@@ -37,6 +45,8 @@ class SimulatedFrontend : public Frontend {
 
   SimulationSettings settings_;
   mutable std::mutex lock_;
+  SatDish dish_;
+  std::string why_;
   const Transmitter* tuned_ = nullptr;  // within tolerance and of the system
   bool matches_ = false;                // and its parameters lock
   uint64_t tuned_at_ms_ = 0;
