@@ -126,6 +126,8 @@ const char* HostUsage() {
         "                       (cable finds are printed), then exit\n"
         "  --other              --scan nit takes the networks of NIT other too\n"
         "  --no-stream          tune only, do not stream\n"
+        "  --meter              after the tune, show the signal (lock, level, C/N, errors)\n"
+        "                       five times a second until Ctrl-C or --seconds; no stream\n"
         "  --skip N             pass over N eligible devices (nDeviceSkip)\n"
         "  --quiet              no message boxes from the plug-in\n"
         "  --status | --no-status  live status line on stderr (default: on a terminal)\n"
@@ -338,6 +340,7 @@ bool SetHrc(OptionWords&, HostOptions* o) { return o->scan.hrc = true; }
 bool SetOther(OptionWords&, HostOptions* o) { return o->scan.other = true; }
 bool SetYes(OptionWords&, HostOptions* o) { return o->import.yes = true; }
 bool SetNoStream(OptionWords&, HostOptions* o) { return o->no_stream = true; }
+bool SetMeter(OptionWords&, HostOptions* o) { return o->meter = true; }
 bool SetListExports(OptionWords&, HostOptions* o) { return o->list_exports = true; }
 bool SetQuiet(OptionWords&, HostOptions* o) { return o->quiet = true; }
 bool SetHelp(OptionWords&, HostOptions* o) { return o->help = true; }
@@ -378,6 +381,7 @@ constexpr OptionRule kOptionRules[] = {
     {"--serial-port", ReadSerialPort},
     {"--serial-tune", ReadSerialTune},
     {"--no-stream", SetNoStream},
+    {"--meter", SetMeter},
     {"--list-exports", SetListExports},
     {"--quiet", SetQuiet},
     {"--status", SetStatus},

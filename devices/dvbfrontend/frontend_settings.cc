@@ -100,7 +100,7 @@ bool ParseTransmitter(const SettingsSection& section, Transmitter* t, std::strin
 bool ParseInput(const SettingsSection& section, SatelliteOptions* satellite, std::string* error) {
   std::string_view name = section.name;
   int code = 0;
-  if (!ParseInt(TrimBlanks(name.substr(std::min(name.size(), kInputPrefix.size()))), 1, 20, &code)) {
+  if (!ParseInt(Trim(name.substr(std::min(name.size(), kInputPrefix.size()))), 1, 20, &code)) {
     *error = LineError(section.line, "an input section names an input code 1..20");
     return false;
   }

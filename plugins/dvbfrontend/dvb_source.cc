@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string>
 
-#include "base/settings_reader.h"
+#include "base/text.h"
 #include "platform/bounded_text.h"
 #include "platform/platform.h"
 #include "zarvelon/sourcehelper.h"
@@ -136,7 +136,7 @@ bool ParseSatelliteWords(const char* text, bool s2, ParsedTuning* t, SatelliteCh
   if (w.empty()) return true;
   if (w.size() < 5 || w.size() > 8) return false;
   if (!WholeNumber(w[0], 1, 100000, &t->frequency)) return false;
-  const std::string pol = LowerAscii(w[1]);
+  const std::string pol = Lower(w[1]);
   if (pol == "h" || pol == "l" || pol == "1") {
     t->polarity = 1;
   } else if (pol == "v" || pol == "r" || pol == "0") {

@@ -91,6 +91,26 @@ TEST(DVBFrontendEndToEnd, SatelliteTunesOfEveryInputKindStreamTheirTransponder) 
   }
 }
 
+// Pointing a dish: after the tune, the signal about five times a second and
+// no stream; a tune that does not lock ends the host as a stream's would.
+TEST(DVBFrontendEndToEnd, TheMeterShowsTheSignalWithoutAStream) {
+  HostRun run = Host("--meter --seconds 1 -- dvbs2 11494 h 22000 10600 1 1 8psk 2/3");
+  SCOPED_TRACE(run.out + run.err);
+  ASSERT_EQ(run.code, 0);
+  EXPECT_TRUE(run.ts.empty());
+  int readings = 0;
+  for (size_t at = run.out.find("Locked, signal "); at != std::string::npos;
+       at = run.out.find("Locked, signal ", at + 1))
+    ++readings;
+  EXPECT_GE(readings, 4);
+  EXPECT_LE(readings, 8);
+  EXPECT_NE(run.out.find(" s  Locked, signal -40.0 dBm, C/N 11.5 dB"), std::string::npos);
+  EXPECT_EQ(run.out.find("packets:"), std::string::npos);
+  HostRun none = Host("--quiet --meter --seconds 1 -- dvbs 11494 h 22000 10600 1 2");
+  EXPECT_EQ(none.code, kExitNotLocked);
+  EXPECT_EQ(none.out.find("Locked"), std::string::npos);
+}
+
 TEST(DVBFrontendEndToEnd, NothingOnTheChannelOrBadArgumentsEndTheHost) {
   struct Case {
     const char* args;
