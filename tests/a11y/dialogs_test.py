@@ -230,6 +230,38 @@ class PositionerTest(DialogCase):
         self.assertEqual(at_press, ["E0 10 38 C4", "E0 31 68 FF", "E0 31 6B 05"], out)
 
 
+class SatelliteFrontendTest(unittest.TestCase):
+    def test_usals_swings_the_motorised_dish_and_the_tune_locks(self):
+        """The DVB plug-in's simulated dish: its motorised dish behind
+        DiSEqC port 4 sees Thor 0.8W only after the positioner's USALS
+        Go To has gone through the plug-in to the cable."""
+        host = at.Host(BIN, "Zarvelon_DVBFrontend")
+        try:
+            host.write("Zarvelon_DVBFrontend.ini",
+                       "[frontend]\r\nbackend=simulated\r\nstandard=dvbs\r\nsignal_wait=20\r\n"
+                       "lock_wait=300\r\n[simulated]\r\nrealtime=1\r\n")
+            host.start("--dialog", "positioner", "--seconds", "1", "-o", os.devnull,
+                       "--", "dvbs", "11216", "v", "24500", "9750", "0", "4")
+            positioner = host.dialog("DiSEqC Positioner Controller")
+            at.set_text(at.find(positioner, "text", "Location - Lat."), "52.000")
+            at.set_text(at.find(positioner, "text", "Lon."), "0.000")
+            at.set_text(at.find(positioner, "text", "Orbital Location"), "-0.800")
+            go_to = [c for c in at.controls(positioner)
+                     if at.role(c) == "push button" and "Go To" in at.names_of(c)]
+            at.press(go_to[-1])  # the USALS group's, after the memories'
+            # The press is delivered on its own; its messages go out before the close.
+            time.sleep(1.0)
+            positioner.queryComponent().grabFocus()
+            at.key(0xFF1B)  # Escape closes the dialog
+            out = host.finish(timeout=20)
+            self.assertIn("SourceHelper: USALS: e0 31 6e", out)
+            self.assertIn("tuner:         DVB-S QPSK FEC auto 11216 MHz V/R 24500 ksym/s", out)
+            self.assertIn("dish:          LNB 9750 MHz, tone off, 13 V (V/R), DiSEqC port 4", out)
+            self.assertIn('service:       1 "Thor 0.8W 11216 V"', out)
+        finally:
+            host.close()
+
+
 class NetworkStreamTest(DialogCase):
     def test_a_stream_chosen_from_the_recent_list(self):
         with open(os.path.join(self.host.dir, "TCP.lst"), "wb") as out:

@@ -14,6 +14,7 @@
 
 #include "devices/dvbfrontend/frontend_settings.h"
 #include "devices/dvbfrontend/simulated/simulated_frontend.h"
+#include "platform/platform.h"
 #include "plugins/dvbfrontend/dvb_source.h"
 #include "sourcehelper/positioner/positioner.h"
 #include "tests/core/host_record.h"
@@ -368,9 +369,20 @@ TEST_F(SatelliteSourceTest, ThePositionersMessagesMoveTheDishBetweenTunes) {
   Use("");
   // Thor 0.8W on the motorised dish behind port 4: nothing before the move.
   EXPECT_EQ(TuneWith("dvbs 11216 v 24500 9750 0 4"), 0);
+  // The USALS sequence as the helper sends it: power on, reset, power on,
+  // then the go-to, 15 ms apart (the dish hears the time between them).
   const double angle = pos::USALSAngle(52000, 0, -800);
   const pos::DiSEqCMessage go = pos::GoToAngleMessage(0xE0, pos::EncodeUSALSAngle(angle));
+  const uint8_t power[] = {0xE0, 0x10, 0x03}, reset[] = {0xE0, 0x10, 0x00};
+  for (const uint8_t* m : {power, reset, power}) {
+    ASSERT_EQ(source_->SendDiSEqC(m, 3), 1);
+    plat::Sleep(15);
+  }
   ASSERT_EQ(source_->SendDiSEqC(go.bytes, go.length), 1);
+  const std::vector<std::string> heard = Log();
+  EXPECT_EQ(std::count_if(heard.begin(), heard.end(),
+                          [](const std::string& l) { return l.rfind("refused", 0) == 0; }),
+            0);
   EXPECT_NEAR(static_cast<dvbfe::SimulatedFrontend*>(Frontend())->motor_angle(), angle, 0.1);
   EXPECT_EQ(TuneWith("dvbs 11216 v 24500 9750 0 4"), 1);
   EXPECT_EQ(Tuner(), "DVB-S QPSK FEC auto 11216 MHz V/R 24500 ksym/s");

@@ -67,6 +67,8 @@ class SatDish {
   // The steps of a tune or of a pass-through message; a tune's must start
   // with the cache cleared.
   void Play(const satbus::Sequence& steps, bool tune);
+  // Time that passed on the bus between two plays (the caller's own waits).
+  void Advance(int64_t ms) { now_ += ms; }
 
   // The transponder a tune receives now, or null with *why.
   const Transmitter* Receive(const TuneRequest& request, std::string* why) const;

@@ -39,6 +39,7 @@ bool SimulatedFrontend::Tune(const TuneRequest& r) {
       settings_.systems.end())
     return false;
   if (IsSatellite(r.system)) {
+    AdvanceDish();
     dish_.Play(r.bus, true);
     why_.clear();
     tuned_ = dish_.Receive(r, &why_);
@@ -81,6 +82,12 @@ bool SimulatedFrontend::Tune(const TuneRequest& r) {
   return true;
 }
 
+void SimulatedFrontend::AdvanceDish() {
+  const uint64_t now = plat::MonotonicMs();
+  if (last_bus_ms_ != 0) dish_.Advance(static_cast<int64_t>(now - last_bus_ms_));
+  last_bus_ms_ = now;
+}
+
 bool SimulatedFrontend::Locked() const {
   return tuned_ != nullptr && matches_ &&
          plat::MonotonicMs() - tuned_at_ms_ >= static_cast<uint64_t>(tuned_->lock_time_ms);
@@ -120,6 +127,7 @@ void SimulatedFrontend::SetAntennaPower(bool on) {
 bool SimulatedFrontend::SendBus(const satbus::Sequence& steps) {
   std::lock_guard<std::mutex> guard(lock_);
   if (Gone()) return false;
+  AdvanceDish();
   dish_.Play(steps, false);
   return true;
 }

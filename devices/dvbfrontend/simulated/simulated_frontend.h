@@ -41,11 +41,14 @@ class SimulatedFrontend : public Frontend {
  private:
   // REQUIRES: lock_ held
   bool Locked() const;
+  // The dish's clock follows the real one between plays.
+  void AdvanceDish();
   bool Gone() const;
 
   SimulationSettings settings_;
   mutable std::mutex lock_;
   SatDish dish_;
+  uint64_t last_bus_ms_ = 0;
   std::string why_;
   const Transmitter* tuned_ = nullptr;  // within tolerance and of the system
   bool matches_ = false;                // and its parameters lock
