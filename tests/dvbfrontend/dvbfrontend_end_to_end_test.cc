@@ -3,6 +3,7 @@
 // in bin/, run the way a user runs them, on every target.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
 #include "base/ts_analyser.h"
@@ -86,7 +87,11 @@ TEST(DVBFrontendEndToEnd, SatelliteTunesOfEveryInputKindStreamTheirTransponder) 
     zv::test::ExpectCleanStream(analyser.summary());
     ASSERT_EQ(analyser.summary().service_names.count(1), 1u);
     EXPECT_EQ(analyser.summary().service_names.at(1), c.service);
-    EXPECT_NE(run.out.find(std::string("tuner:         ") + c.tuner + "\n"), std::string::npos);
+    // The whole tuner line, whatever line end the platform writes.
+    const size_t tuner = run.out.find(std::string("tuner:         ") + c.tuner);
+    ASSERT_NE(tuner, std::string::npos);
+    const char after = run.out[tuner + 15 + std::strlen(c.tuner)];
+    EXPECT_TRUE(after == '\r' || after == '\n');
     EXPECT_NE(run.out.find(std::string("dish:          ") + c.dish), std::string::npos);
   }
 }
