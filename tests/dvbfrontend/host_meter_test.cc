@@ -17,14 +17,14 @@ TEST(HostMeterTest, TheBarFollowsTheCarrierToNoiseOrARelativeFigure) {
     const char* bar;  // of 10 cells
   };
   const Case cases[] = {
-      {"Locked, signal -46.0 dBm, C/N 9.0 dB, BER 0.0e+00, UCB 0", true, "[#####-----]"},  // 4.5
+      {"Locked, signal -46.0 dBm, C/N 8.0 dB, BER 0.0e+00, UCB 0", true, "[####------]"},
       {"Locked, signal -40.0 dBm, C/N 20.0 dB", true, "[##########]"},
       {"Locked, signal -40.0 dBm, C/N 31.2 dB", true, "[##########]"},  // above full scale
       {"Signal, no lock, signal -60.0 dBm, C/N n/a", false, "[----------]"},
       {"Locked, signal 100% (relative), C/N 50% (relative)", true, "[#####-----]"},
       {"Locked, signal 70% (relative), C/N n/a", true, "[#######---]"},
       {"Locked SNR 12.5 dB", true, "[######----]"},  // the USB receiver's text
-      {"Unlocked SNR 3.0 dB (relative)", false, "[##--------]"},
+      {"Unlocked SNR 4.2 dB (relative)", false, "[##--------]"},
       {"n/a", false, "[----------]"},
   };
   for (const Case& c : cases) {

@@ -83,8 +83,12 @@ bool SimulatedFrontend::Tune(const TuneRequest& r) {
 }
 
 void SimulatedFrontend::AdvanceDish() {
+  // Plays come one at a time through the plug-in, each a whole transaction
+  // its caller spaced (the helper waits 15 ms between messages); a clock
+  // coarser than that (Windows') must not make them look too close.
   const uint64_t now = plat::MonotonicMs();
-  if (last_bus_ms_ != 0) dish_.Advance(static_cast<int64_t>(now - last_bus_ms_));
+  if (last_bus_ms_ != 0)
+    dish_.Advance(std::max<int64_t>(static_cast<int64_t>(now - last_bus_ms_), satbus::kQuietMs));
   last_bus_ms_ = now;
 }
 

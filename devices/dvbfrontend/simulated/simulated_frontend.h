@@ -41,7 +41,7 @@ class SimulatedFrontend : public Frontend {
  private:
   // REQUIRES: lock_ held
   bool Locked() const;
-  // The dish's clock follows the real one between plays.
+  // The dish's clock follows the real one between plays, 15 ms at least.
   void AdvanceDish();
   bool Gone() const;
 
