@@ -246,9 +246,7 @@ class SatelliteFrontendTest(unittest.TestCase):
             at.set_text(at.find(positioner, "text", "Location - Lat."), "52.000")
             at.set_text(at.find(positioner, "text", "Lon."), "0.000")
             at.set_text(at.find(positioner, "text", "Orbital Location"), "-0.800")
-            go_to = [c for c in at.controls(positioner)
-                     if at.role(c) == "push button" and "Go To" in at.names_of(c)]
-            at.press(go_to[-1])  # the USALS group's, after the memories'
+            at.press(at.find(positioner, "push button", "USALS: Go To"))
             # The press is delivered on its own; its messages go out before the close.
             time.sleep(1.0)
             positioner.queryComponent().grabFocus()
