@@ -1,32 +1,27 @@
 #include "sourcehelper/satellite/number_text.h"
 
-#include <climits>
 #include <cstdint>
 #include <cstdio>
+
+#include "base/text.h"
 
 namespace zv::sat {
 namespace {
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+// The satellite files and dialog fields skip only spaces and TABs before a
+// number, where "%d" would skip any white space.
+std::string_view AfterSpacesAndTabs(std::string_view text) {
+  size_t k = 0;
+  while (k < text.size() && (text[k] == ' ' || text[k] == '\t')) ++k;
+  return text.substr(k);
+}
 
 }  // namespace
 
 bool ParseLeadingInt(std::string_view text, int* value) {
-  size_t k = 0;
-  while (k < text.size() && IsBlank(text[k])) ++k;
-  bool negative = false;
-  if (k < text.size() && (text[k] == '-' || text[k] == '+')) negative = text[k++] == '-';
-  if (k >= text.size() || !IsDigit(text[k])) return false;
-  int64_t magnitude = 0;
-  for (; k < text.size() && IsDigit(text[k]); ++k) {
-    if (magnitude <= INT_MAX) magnitude = magnitude * 10 + (text[k] - '0');
-  }
-  int64_t signed_value = negative ? -magnitude : magnitude;
-  if (signed_value > INT_MAX) signed_value = INT_MAX;
-  if (signed_value < INT_MIN) signed_value = INT_MIN;
-  *value = static_cast<int>(signed_value);
-  return true;
+  text = AfterSpacesAndTabs(text);
+  if (!text.empty() && IsSpace(text.front())) return false;
+  return ReadDecimal(text, Overflow::kClamp, value);
 }
 
 int ReadInt(std::string_view text) {
@@ -35,22 +30,15 @@ int ReadInt(std::string_view text) {
 }
 
 unsigned ReadUnsigned(std::string_view text) {
-  size_t k = 0;
-  while (k < text.size() && IsBlank(text[k])) ++k;
-  if (k >= text.size() || !IsDigit(text[k])) return 0;
-  uint64_t value = 0;
-  for (; k < text.size() && IsDigit(text[k]); ++k) {
-    value = value * 10 + static_cast<unsigned>(text[k] - '0');
-    if (value > UINT32_MAX) return 0;
-  }
-  return static_cast<unsigned>(value);
+  uint32_t value = 0;
+  return ReadUnsignedDecimal(AfterSpacesAndTabs(text), &value) ? value : 0;
 }
 
 std::string ShowUnsigned(int value) { return std::to_string(static_cast<unsigned>(value)); }
 
 int ReadTenths(std::string_view text) {
+  text = AfterSpacesAndTabs(text);
   size_t k = 0;
-  while (k < text.size() && IsBlank(text[k])) ++k;
   int whole = 0;
   for (; k < text.size() && IsDigit(text[k]); ++k) {
     if (whole < 100000) whole = whole * 10 + (text[k] - '0');
