@@ -98,3 +98,50 @@ TEST(LineUpTables, CableDeliveryAndNoTablesForAtsc) {
 
 }  // namespace
 }  // namespace zv::dvbfe
+
+namespace zv::dvbfe {
+namespace {
+
+TEST(LineUpTables, TheDishSatellitesAnnounceTheirTransponders) {
+  const std::vector<SatOrbit> orbits = DefaultSatellites();
+  const SatOrbit& astra = orbits.at(0);
+  ts::TransportStreamGenerator generator(
+      MultiplexConfig(DefaultTransmitters(), orbits, astra.transponders.at(3).carrier));
+  std::vector<uint8_t> stream(188 * 4000);
+  generator.Fill(stream.data(), 4000);
+  ts::ServiceInformationCollector si;
+  si.Feed(stream.data(), stream.size());
+
+  ASSERT_TRUE(si.nit_actual());
+  EXPECT_EQ(si.nit_actual()->network_name, "Astra 19.2E");
+  const std::vector<ts::NitTransport>& t = si.nit_actual()->transports;
+  ASSERT_EQ(t.size(), astra.transponders.size() - 1);
+  // 11494 H: DVB-S2 8PSK 2/3 at 22 Msym/s, 19.2 E.
+  const ts::SatelliteDelivery& hd = *t.at(2).satellite;
+  EXPECT_EQ(hd.frequency_khz, 11494000u);
+  EXPECT_TRUE(hd.dvb_s2);
+  EXPECT_EQ(hd.modulation, 2);
+  EXPECT_EQ(hd.fec_inner, 2);
+  EXPECT_EQ(hd.orbital_position, 192);
+  EXPECT_TRUE(hd.east);
+  EXPECT_EQ(hd.symbol_rate, 22000000u);
+  // The last only in NIT other.
+  ASSERT_EQ(si.nit_other().size(), 1u);
+  EXPECT_EQ(si.nit_other().begin()->second.transports.at(0).satellite->frequency_khz, 12188000u);
+  ASSERT_TRUE(si.sdt_actual());
+  EXPECT_EQ(si.sdt_actual()->services.at(0).service_name, "Astra 19.2E 11836 H");
+
+  // Thor, 0.8 W, alone on its satellite: no second network.
+  ts::TransportStreamGenerator thor(
+      MultiplexConfig(DefaultTransmitters(), orbits, orbits.at(4).transponders.at(0).carrier));
+  thor.Fill(stream.data(), 4000);
+  ts::ServiceInformationCollector west;
+  west.Feed(stream.data(), stream.size());
+  ASSERT_TRUE(west.nit_actual());
+  EXPECT_FALSE(west.nit_actual()->transports.at(0).satellite->east);
+  EXPECT_EQ(west.nit_actual()->transports.at(0).satellite->orbital_position, 8);
+  EXPECT_TRUE(west.nit_other().empty());
+}
+
+}  // namespace
+}  // namespace zv::dvbfe

@@ -1,5 +1,7 @@
 #include "devices/dvbfrontend/simulated/line_up_tables.h"
 
+#include <cmath>
+#include <cstdlib>
 #include <string>
 
 #include "base/dvb_text.h"
@@ -106,6 +108,40 @@ ts::GeneratorConfig MultiplexConfig(const std::vector<Transmitter>& line_up,
   config.provider_name = "Zarvelon";
   config.seed = static_cast<uint32_t>(tuned.frequency_khz);
   return config;
+}
+
+ts::GeneratorConfig MultiplexConfig(const std::vector<Transmitter>& line_up,
+                                    const std::vector<SatOrbit>& orbits, const Transmitter& tuned) {
+  for (const SatOrbit& orbit : orbits) {
+    for (size_t i = 0; i < orbit.transponders.size(); ++i) {
+      if (&orbit.transponders[i].carrier != &tuned) continue;
+      const int east = static_cast<int>(std::lround(orbit.position * 10));
+      const uint16_t id = static_cast<uint16_t>(0x0100 + (east + 3600) % 3600);
+      ts::LineUpNetwork main{id, id, ts::EncodeDvbTextUtf8(orbit.name)};
+      ts::LineUpNetwork extra{static_cast<uint16_t>(id + 0x1000), static_cast<uint16_t>(id + 0x1000),
+                              ts::EncodeDvbTextUtf8(std::string(orbit.name) + " Extra")};
+      std::vector<ts::LineUpMultiplex> members;
+      for (const SatTransponder& t : orbit.transponders) {
+        ts::SatelliteDelivery d;
+        d.frequency_khz = static_cast<uint32_t>(t.carrier.frequency_khz);
+        d.orbital_position = static_cast<uint16_t>(std::abs(east) % 3600);
+        d.east = east >= 0;
+        d.polarisation = t.polarity == 'V' ? 1 : t.polarity == 'L' ? 2 : t.polarity == 'R' ? 3 : 0;
+        d.dvb_s2 = t.carrier.system == System::kDvbS2;
+        d.modulation = t.modulation == Modulation::kQpsk ? 1 : t.modulation == Modulation::kPsk8 ? 2 : 0;
+        d.fec_inner = static_cast<int>(t.code_rate);  // the descriptor's codes, in order
+        d.symbol_rate = static_cast<uint32_t>(t.carrier.symbol_rate_ksym) * 1000;
+        members.push_back({static_cast<uint16_t>(members.size() + 1), {t.carrier.name},
+                           ts::SatelliteDeliveryDescriptor(d), false});
+      }
+      if (members.size() > 1) members.back().second_network = true;
+      ts::GeneratorConfig config = ts::LineUpConfig(main, extra, members, i);
+      config.provider_name = "Zarvelon";
+      config.seed = static_cast<uint32_t>(tuned.frequency_khz);
+      return config;
+    }
+  }
+  return MultiplexConfig(line_up, tuned);
 }
 
 }  // namespace zv::dvbfe

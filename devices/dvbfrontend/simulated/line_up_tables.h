@@ -7,7 +7,8 @@
 // announce only in their NIT other. Every multiplex of a family carries the
 // NIT of its own network, the NIT other of the family's other network and
 // the SDT other of each other multiplex, with names in several of the DVB
-// text tables. ATSC, QAM and ISDB-T multiplexes carry no DVB tables.
+// text tables. ATSC, QAM and ISDB-T multiplexes carry no DVB tables; the
+// dish's satellites carry theirs, a network each.
 #ifndef ZARVELON_DEVICES_DVBFRONTEND_SIMULATED_LINE_UP_TABLES_H_
 #define ZARVELON_DEVICES_DVBFRONTEND_SIMULATED_LINE_UP_TABLES_H_
 
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "devices/dvbfrontend/frontend_settings.h"
+#include "devices/dvbfrontend/simulated/sat_dish.h"
 #include "devices/tsgen/ts_generator.h"
 
 namespace zv::dvbfe {
@@ -25,6 +27,12 @@ uint16_t TransportStreamId(const Transmitter& t);
 // The generator settings of `tuned`'s multiplex within `line_up`.
 ts::GeneratorConfig MultiplexConfig(const std::vector<Transmitter>& line_up,
                                     const Transmitter& tuned);
+// The same where `tuned` may be a transponder of the dish's satellites:
+// each satellite is a network of its own, its last transponder announced
+// only in NIT other, with the delivery system, modulation and code rate
+// it carries.
+ts::GeneratorConfig MultiplexConfig(const std::vector<Transmitter>& line_up,
+                                    const std::vector<SatOrbit>& orbits, const Transmitter& tuned);
 
 }  // namespace zv::dvbfe
 

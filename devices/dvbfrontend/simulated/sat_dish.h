@@ -74,6 +74,7 @@ class SatDish {
   const Transmitter* Receive(const TuneRequest& request, std::string* why) const;
 
   const std::vector<std::string>& log() const { return log_; }
+  const std::vector<SatOrbit>& orbits() const { return orbits_; }
   void ClearLog() { log_.clear(); }
   double motor_angle() const { return state_.motor; }
 

@@ -180,7 +180,7 @@ int SimulatedFrontend::Read(uint8_t* buffer, int size) {
   if (!Locked()) return 0;
   if (generating_ != tuned_) {
     generator_ = std::make_unique<ts::TransportStreamGenerator>(
-        MultiplexConfig(settings_.transmitters, *tuned_));
+        MultiplexConfig(settings_.transmitters, dish_.orbits(), *tuned_));
     generating_ = tuned_;
     stream_started_ms_ = plat::MonotonicMs();
     packets_streamed_ = 0;
