@@ -159,6 +159,10 @@ bool Word(const std::string& word, TestSourceOptions* o) {
     o->delay_ms = static_cast<unsigned>(n);
     return true;
   }
+  if (key == "report" && Unsigned(value, 3600000, &n)) {
+    o->report_ms = static_cast<unsigned>(n);
+    return true;
+  }
   if (key == "caps") {
     const bool hex = value.size() > 2 && value[0] == '0' && (value[1] == 'x' || value[1] == 'X');
     char* end = nullptr;

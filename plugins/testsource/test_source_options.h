@@ -24,6 +24,10 @@
 //                       "any"); K is digital (reports 1) or analog (-1).
 //                       With transmitters, every other tune reports 0.
 //   delay=MS            milliseconds each Zarvelon_Tune takes (0..60000)
+//   report=MS           the signal text's packet count is brought up to date
+//                       at most every MS ms while streaming (as a device that
+//                       reports its counters now and then), and when the
+//                       stream ends; 0 (the default) with every chunk
 //   caps=N              the capability bits Zarvelon_GetDescription reports
 //                       (decimal or 0x hex), e.g. caps=0x1000 antenna power
 #ifndef ZARVELON_PLUGINS_TESTSOURCE_TEST_SOURCE_OPTIONS_H_
@@ -57,6 +61,7 @@ struct TestSourceOptions {
   int tune_result = 1;
   std::vector<Transmitter> transmitters;
   unsigned delay_ms = 0;
+  unsigned report_ms = 0;
   uint32_t caps = 0x2 | 0x20;  // tone-burst inputs and positioner
 };
 

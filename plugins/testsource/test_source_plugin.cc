@@ -72,6 +72,7 @@ void StreamBody(zv::StreamThread& thread, void*) {
   uint32_t random = options.seed * 2246822519u + 1;
   if (random == 0) random = 1;
   uint64_t start = zv::plat::MonotonicMs();
+  uint64_t last_report = start;
   bool ended = false;
   while (!thread.StopRequested()) {
     uint64_t elapsed = zv::plat::MonotonicMs() - start;
@@ -99,6 +100,12 @@ void StreamBody(zv::StreamThread& thread, void*) {
       continue;
     }
     SourceHelper_SyncData(chunk.data(), static_cast<int>(n));
+    if (options.report_ms > 0 && zv::plat::MonotonicMs() - last_report < options.report_ms) continue;
+    last_report = zv::plat::MonotonicMs();
+    std::lock_guard<std::mutex> guard(g_source.lock);
+    g_source.packets_sent = stream.packets();
+  }
+  {
     std::lock_guard<std::mutex> guard(g_source.lock);
     g_source.packets_sent = stream.packets();
   }

@@ -116,6 +116,20 @@ TEST_F(HostEndToEnd, StopsAtPacketCountTimeAndStreamEnd) {
   EXPECT_NE(run.out.find("Device 0: generated 188-byte packets"), std::string::npos);
 }
 
+// The summary's signal line is the plug-in's after the stop: a source that
+// brings its counts up to date now and then (here never while streaming)
+// has counted by then every packet it sent, all the host wrote among them.
+TEST_F(HostEndToEnd, TheSummarySignalIsReadAfterTheStop) {
+  HostRun run = Stream("--seconds 1", "report=3600000");
+  ASSERT_EQ(run.code, 0) << run.err;
+  const size_t at = run.out.find("Test source ");
+  ASSERT_NE(at, std::string::npos) << run.out;
+  const long long counted = std::atoll(run.out.c_str() + at + 12);
+  const long long written = static_cast<long long>(run.ts.size() / 188);
+  EXPECT_GT(written, 0);
+  EXPECT_GE(counted, written + static_cast<long long>(FirstDelivered(188))) << run.out;
+}
+
 TEST_F(HostEndToEnd, FileSource) {
   // The stream of a file, here the generator's own 204-byte packets.
   std::vector<uint8_t> raw(8000 * 204);
