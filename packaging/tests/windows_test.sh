@@ -104,7 +104,8 @@ user_data=$prefix/drive_c/$(sed -E 's/^[Cc]:\\//; s/\\/\//g' <<<"$data")
 rm -rf "$user_data"
 
 # 12380 MHz horizontal, 27500 kSym/s, LNB 10600 MHz, tone on, DiSEqC input 2.
-if ! run "$program/zarvelon-host.exe" --seconds 2 -o "$(zpath "$scratch/out.ts")" \
+# Bounded: a crash under Wine waits on its debugger's window for ever.
+if ! timeout 120 "$src/cmake/wine-run" "$arch" "$program/zarvelon-host.exe" --seconds 2 -o "$(zpath "$scratch/out.ts")" \
     -- 12380 H 27500 10600 1 2 >"$scratch/host.out" 2>"$scratch/host.err"; then
   cat "$scratch/host.out" "$scratch/host.err"
   fail "the installed host did not stream from the simulated receiver"
