@@ -13,9 +13,11 @@ struct Library {
   std::unique_ptr<Receiver> open;
 };
 
+// Destroyed when the module is unloaded, after the plug-in's DeInit has
+// closed the receiver, so that nothing it held outlives the module.
 Library& TheLibrary() {
-  static Library* library = new Library;  // lives as long as the module
-  return *library;
+  static Library library;
+  return library;
 }
 
 Receiver* OpenReceiver() {

@@ -83,6 +83,7 @@ TEST(AdvancedDialogQtTest, AnEightPskMuxPickedFromTheListLocks) {
   auto tune = Find<int (*)()>(plugin, "Zarvelon_Tune");
   auto tuner = Find<int (*)(char*)>(plugin, "Zarvelon_GetTunerString");
   auto deinit = Find<int (*)()>(plugin, "Zarvelon_DeInit");
+  auto release = Find<void (*)()>(helper, "SourceHelper_ResetFirstTimeFlag");
   ASSERT_TRUE(init && set_hook && plugin_init && parse && describe && tune_dialog && tune &&
               tuner && deinit);
 
@@ -128,6 +129,7 @@ TEST(AdvancedDialogQtTest, AnEightPskMuxPickedFromTheListLocks) {
   tuner(text);
   EXPECT_STREQ(text, "DVB-S2 8PSK 2/3 11494 MHz H/L 22000 ksym/s");
   deinit();
+  release();  // the satellite table the dialog loaded
   init(nullptr);
   // The libraries stay loaded: Qt's application object lives until the
   // process ends.
