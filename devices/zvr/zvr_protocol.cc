@@ -1,8 +1,8 @@
 #include "devices/zvr/zvr_protocol.h"
 
+#include <cerrno>
 #include <cstdio>
-
-#include "base/text.h"
+#include <cstdlib>
 
 namespace zv::zvr {
 namespace {
@@ -21,13 +21,17 @@ std::string_view NextWord(std::string_view* text) {
   return word;
 }
 
-// A whole word of digits with an optional minus, within the int range.
+// Its own reader, not the toolkit's: the protocol is also built alone for the
+// build machine's simulator, with nothing of base/.
 bool ParseInt(std::string_view word, int* value) {
-  if (word.empty() || (word.front() != '-' && !IsDigit(word.front()))) return false;
-  size_t used = 0;
-  int v = 0;
-  if (!ReadDecimal(word, Overflow::kNoNumber, &v, &used) || used != word.size()) return false;
-  *value = v;
+  if (word.empty() || word.size() > 11) return false;
+  std::string text(word);
+  errno = 0;
+  char* end = nullptr;
+  long v = std::strtol(text.c_str(), &end, 10);
+  if (errno != 0 || *end != '\0' || v < -2147483647L - 1 || v > 2147483647L) return false;
+  if (text[0] != '-' && (text[0] < '0' || text[0] > '9')) return false;
+  *value = static_cast<int>(v);
   return true;
 }
 
