@@ -2,7 +2,7 @@
 
 #include <array>
 
-#if defined(__x86_64__) || defined(__i386__)
+#if defined(__x86_64__)
 #include <immintrin.h>
 #endif
 
@@ -76,7 +76,10 @@ constexpr uint32_t ShiftFactor(size_t bytes) {
 constexpr int kLanes = 4;
 constexpr size_t kLanesFrom = 1024;
 
-#if defined(__x86_64__) || defined(__i386__)
+#if defined(__x86_64__)
+// 32-bit x86 keeps the tables: its Windows threads run on stacks aligned to
+// 4 bytes, where the folding's vectors fault.
+//
 // Carry-less multiplication, where the processor has it. A block of 16
 // bytes, most significant byte first, is a polynomial A = H x^64 + L of
 // degree < 128; moving it n bits further along the message multiplies it by
@@ -305,7 +308,7 @@ uint32_t TablesMethod(const uint8_t* data, size_t size, uint32_t crc) {
 }
 
 Method Implementation(CrcMethod method) {
-#if defined(__x86_64__) || defined(__i386__)
+#if defined(__x86_64__)
   switch (method) {
     case CrcMethod::kFold128: return Fold128;
     case CrcMethod::kFold256: return Fold256Blocks;
