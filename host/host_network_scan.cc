@@ -74,11 +74,12 @@ class PluginSource : public NetworkScanSource {
   size_t buffer_size_;
 };
 
-std::string ServiceNames(const FoundMultiplex& f) {
+// The services' names joined by `separator`.
+std::string ServiceNames(const FoundMultiplex& f, const char* separator = ", ") {
   std::string names;
   for (const FoundService& s : f.services) {
     if (s.name.empty()) continue;
-    names += (names.empty() ? "" : ", ") + s.name;
+    names += (names.empty() ? "" : separator) + s.name;
   }
   return names;
 }
@@ -176,11 +177,7 @@ bool SatelliteRecord(const FoundMultiplex& f, imp::ImportRecord* r) {
   r->nSymbolRate = static_cast<int>(m.symbol_rate / 1000);
   r->nPolarisation = kPolarisations[m.polarisation & 3];
   // A comma ends a field of a mux line: the names are joined otherwise.
-  std::string names;
-  for (const FoundService& s : f.services) {
-    if (s.name.empty()) continue;
-    names += (names.empty() ? "" : " / ") + s.name;
-  }
+  std::string names = ServiceNames(f, " / ");
   std::replace(names.begin(), names.end(), ',', ' ');
   CopyText(r->szName, ts::Utf8ToLatin1(names));
   const char* rate = m.fec_inner >= 0 && m.fec_inner <= 9 ? kRates[m.fec_inner] : "";

@@ -26,18 +26,6 @@
 #include "tests/ui/win32_screenshot.h"
 #endif
 
-// The plug-in's exports, from plugins/dvbfrontend/dvbfrontend.cc.
-extern "C" {
-int Zarvelon_Init(SourceContext* ctx);
-int Zarvelon_DeInit(void);
-int Zarvelon_Tune(void);
-int Zarvelon_GetDescription(char* description, char* usage, int* first, int* second, int* third);
-int Zarvelon_ParseCommandLine(SourceContext* ctx, char* args, int quiet);
-int Zarvelon_TuneDialog(HWND parent);
-int Zarvelon_GetTunerString(char* out);
-int Zarvelon_SendDiSEqC(unsigned char* msg, int length);
-}
-
 namespace zv::dvbsrc::test {
 namespace {
 
